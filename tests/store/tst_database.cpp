@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestMain.h"
+
 using namespace yq;
 
 class TestDatabase : public QObject {
@@ -72,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+YQ_REGISTER_TEST(TestDatabase)
 #include "tst_database.moc"

@@ -1,0 +1,11 @@
+#include "api/ApiConfig.h"
+
+namespace yq {
+
+ApiConfig &apiConfig()
+{
+    static ApiConfig config;
+    return config;
+}
+
+} // namespace yq
