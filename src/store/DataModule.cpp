@@ -1,0 +1,101 @@
+#include "store/DataModule.h"
+
+#include "store/Prompter.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace yq {
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The database and its journal companions hold shop sessions and stored
+// passwords: nobody but the owner may read them.
+void restrictToOwner(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QString file = path + suffix;
+        if (QFileInfo(file).isFile() && !QFile::setPermissions(file, kOwnerOnly) && suffix.isEmpty())
+            throw DbError(QStringLiteral("无法设置数据库文件权限: ") + file);
+    }
+}
+
+// Creates the folder and an empty owner-only file, so SQLite (which gives its
+// companion files the database file's permissions) never writes a readable one.
+void prepareFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw DbError(QStringLiteral("无法创建数据库目录: ") + info.absolutePath());
+    if (info.exists())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+        throw DbError(file.errorString() + QStringLiteral(": ") + path);
+    file.close();
+}
+
+// With SQLite there is no provider to register; the branch stays for error
+// texts that name one, as the start-up always offered.
+void reportOpenFailure(const QString &text, Prompter &prompter)
+{
+    if (text.contains(QLatin1String("OLE DB")) || text.contains(QLatin1String("provider"))) {
+        if (prompter.askYesNo(QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + text,
+                              QStringLiteral("提示"), Prompter::Kind::Warning))
+            prompter.inform(QStringLiteral("成功安装 SQL CE 驱动,请重新运行云鹊店铺."), QStringLiteral("提示"));
+        return;
+    }
+    prompter.error(text, QStringLiteral("错误"));
+}
+
+} // namespace
+
+DataModule &DataModule::instance()
+{
+    static DataModule module;
+    return module;
+}
+
+bool DataModule::open(const QString &path, Prompter &prompter)
+{
+    close();
+    std::unique_ptr<Database> db;
+    try {
+        prepareFile(path);
+        db = Database::open(path);
+        restrictToOwner(path);
+    } catch (const DbError &e) {
+        reportOpenFailure(e.text(), prompter);
+        return false;
+    }
+    CreateBaseTables(*db);
+    m_hideNonUnique = RunMigration(*db);
+    m_db = std::move(db);
+    return true;
+}
+
+Database &DataModule::db()
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("数据库未打开"));
+    return *m_db;
+}
+
+void DataModule::close()
+{
+    m_db.reset();
+    m_hideNonUnique = 0;
+}
+
+bool OpenDatabase(const QString &path, Prompter &prompter)
+{
+    return DataModule::instance().open(path, prompter);
+}
+
+} // namespace yq
