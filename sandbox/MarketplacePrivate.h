@@ -1,0 +1,69 @@
+#pragma once
+
+// Inner state of the local marketplace, shared by the server plumbing
+// (Marketplace.cpp) and the REST gateway (Gateway.cpp).
+
+#include "Marketplace.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <map>
+
+namespace yq::sandbox {
+
+struct Session {
+    QString nick;
+    bool canChangePrices = false;
+};
+
+// What the server does with one parsed request.
+struct Outcome {
+    enum Kind { Answer, Close, Stall, CutAnswer } kind = Answer;
+    QByteArray bytes; // the complete HTTP answer (for CutAnswer: what is sent before the cut)
+};
+
+struct Marketplace::Private {
+    explicit Private(Marketplace *owner) : q(owner) {}
+
+    Marketplace *q;
+    QTcpServer server;
+    QList<QPointer<QTcpSocket>> connections;
+    QHash<QString, QString> applications; // key → secret
+    std::map<QString, Shop> shops;        // references stay valid while shops are added
+    QHash<QString, Session> sessions;
+    struct PendingFault {
+        Fault fault;
+        QString method;
+        int remaining;
+    };
+    QList<PendingFault> faults;
+    QList<ReceivedRequest> received;
+    QHash<QString, PageAnswer> pages;
+    QHash<QString, PageHandler> handlers;
+    QHash<QString, QString> quotas;
+    bool timestampCheck = true;
+    // The HTTP library of a client may send a request again by itself when the
+    // connection dies before the answer; such a resend (the same bytes) meets
+    // the same fault, so one injected fault is one failure the client sees.
+    QByteArray lastCutRequest;
+    Outcome lastCutOutcome;
+
+    void accept();
+    void readFrom(QTcpSocket *socket);
+    Outcome handle(ReceivedRequest request);
+    PageAnswer route(const ReceivedRequest &request);
+    bool takeFault(const QString &apiMethod, bool isApiRequest, Fault *fault);
+
+    // Gateway.cpp: the REST gateway over decoded form fields.
+    PageAnswer gateway(const QList<QPair<QString, QString>> &params);
+};
+
+// Gateway.cpp: the marketplace's error answer, and the one an injected error fault gives.
+PageAnswer errorAnswer(int code, const QString &msg, const QString &subCode = QString(),
+                       const QString &subMsg = QString());
+PageAnswer faultAnswer(Fault fault);
+
+} // namespace yq::sandbox
