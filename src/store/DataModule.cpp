@@ -41,11 +41,17 @@ void prepareFile(const QString &path)
     file.close();
 }
 
+} // namespace
+
 // With SQLite there is no provider to register; the branch stays for error
-// texts that name one, as the start-up always offered.
-void reportOpenFailure(const QString &text, Prompter &prompter)
+// texts that name one. The path is left out of the test so a folder that
+// happens to be called "provider" is not taken for a missing driver.
+void ReportOpenFailure(const QString &text, const QString &path, Prompter &prompter)
 {
-    if (text.contains(QLatin1String("OLE DB")) || text.contains(QLatin1String("provider"))) {
+    QString reason = text;
+    if (!path.isEmpty())
+        reason.remove(path);
+    if (reason.contains(QLatin1String("OLE DB")) || reason.contains(QLatin1String("provider"))) {
         if (prompter.askYesNo(QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + text,
                               QStringLiteral("提示"), Prompter::Kind::Warning))
             prompter.inform(QStringLiteral("成功安装 SQL CE 驱动,请重新运行云鹊店铺."), QStringLiteral("提示"));
@@ -53,8 +59,6 @@ void reportOpenFailure(const QString &text, Prompter &prompter)
     }
     prompter.error(text, QStringLiteral("错误"));
 }
-
-} // namespace
 
 DataModule &DataModule::instance()
 {
@@ -71,7 +75,7 @@ bool DataModule::open(const QString &path, Prompter &prompter)
         db = Database::open(path);
         restrictToOwner(path);
     } catch (const DbError &e) {
-        reportOpenFailure(e.text(), prompter);
+        ReportOpenFailure(e.text(), path, prompter);
         return false;
     }
     CreateBaseTables(*db);

@@ -38,6 +38,10 @@ private:
     int m_hideNonUnique = 0;
 };
 
+// Tells the user why the database could not be opened: the driver question
+// when the error (outside the path) names a provider, else the error text.
+void ReportOpenFailure(const QString &text, const QString &path, Prompter &prompter);
+
 // Start-up entry: opens path through DataModule::instance().
 bool OpenDatabase(const QString &path, Prompter &prompter);
 

@@ -204,6 +204,10 @@ void CreateBaseTables(Database &db)
     createTableIfMissing(db, "TB_URL", kCreateUrl);
     createTableIfMissing(db, "TB_Source", kCreateSource);
     createTableIfMissing(db, "TB_Object", kCreateObject);
+    // Older files already hold the stock list (the migration adds its
+    // oldcode); creating it here keeps a new database complete after its
+    // first start instead of gaining that column only at the next one.
+    createTableIfMissing(db, "TB_Source_Stock", kCreateSourceStock);
 }
 
 int RunMigration(Database &db)

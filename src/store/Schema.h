@@ -31,7 +31,8 @@ inline constexpr const char *kCreateTmpObjectSql =
     "num int not null default 0)";
 
 // Creates each missing base table (_Parameter, _AppKey, _Account, TB_Groups,
-// TB_URL, TB_Source, TB_Object) in the layout older files have, i.e. without
+// TB_URL, TB_Source, TB_Object, TB_Source_Stock) in the layout older files
+// have, i.e. without
 // the columns the migration adds, with the rows such a file comes with.
 // Throws DbError.
 void CreateBaseTables(Database &db);
