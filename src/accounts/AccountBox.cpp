@@ -1,0 +1,71 @@
+#include "accounts/AccountBox.h"
+
+#include "accounts/AccountForms.h"
+#include "accounts/Accounts.h"
+#include "api/ApiConfig.h"
+#include "api/Signing.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+#include "store/Version.h"
+
+#include <QComboBox>
+
+namespace yq {
+
+AccountBox::AccountBox(QComboBox *box, Database &db, QObject *parent)
+    : QObject(parent)
+    , m_box(box)
+    , m_db(db)
+{
+    connect(m_box, &QComboBox::activated, this, &AccountBox::usersClick);
+}
+
+void AccountBox::GetUserList(bool simpleSkuTicked)
+{
+    const QList<AccountRow> rows = ListAccounts(m_db);
+    const QString selected = GetParameter(m_db, nm::SelectedAccount);
+    {
+        const QSignalBlocker quiet(m_box);
+        m_box->clear();
+        for (const AccountRow &row : rows)
+            m_box->addItem(row.userName.trimmed(), row.password);
+        m_box->setCurrentIndex(selected.isEmpty() ? -1 : m_box->findText(selected));
+    }
+    copySelectionToApiConfig(!simpleSkuTicked);
+}
+
+void AccountBox::usersClick()
+{
+    SetParameter(m_db, nm::SelectedAccount, m_box->currentText());
+    copySelectionToApiConfig(false);
+    emit accountChanged();
+}
+
+void AccountBox::copySelectionToApiConfig(bool appendDataMarker)
+{
+    ApiConfig &config = apiConfig();
+    const int index = m_box->currentIndex();
+    config.accountName = index >= 0 ? m_box->currentText() : QString();
+    config.accountPassword = index >= 0 ? m_box->itemData(index).toString() : QString();
+    config.relaySuffix = BuildRelaySuffix(config.accountName, FileVersionText(), appendDataMarker);
+}
+
+bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
+                       const std::function<bool()> &panelVisible,
+                       const std::function<bool()> &simpleSkuTicked)
+{
+    if (panelVisible && panelVisible())
+        return false;
+    auto *window = owner ? owner->findChild<frmAccountAdmin *>(QStringLiteral("frmAccountAdmin"),
+                                                               Qt::FindDirectChildrenOnly)
+                         : nullptr;
+    if (!window)
+        window = new frmAccountAdmin(db, prompter, owner);
+    window->exec();
+    if (!owner)
+        delete window;
+    box.GetUserList(simpleSkuTicked ? simpleSkuTicked() : false);
+    return true;
+}
+
+} // namespace yq

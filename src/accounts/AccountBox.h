@@ -1,0 +1,58 @@
+#pragma once
+
+// The account box of the main window's target tool bar (_users): the member
+// names of every account, the stored password with each, and the selection
+// copied into the API configuration and kept in parameter 3.
+
+#include <QObject>
+
+#include <functional>
+
+class QComboBox;
+class QWidget;
+
+namespace yq {
+
+class Database;
+class Prompter;
+
+class AccountBox : public QObject {
+    Q_OBJECT
+public:
+    // Binds to the box; the user's picks (QComboBox::activated) run usersClick.
+    AccountBox(QComboBox *box, Database &db, QObject *parent = nullptr);
+
+    QComboBox *box() const { return m_box; }
+
+    // Fills the box from _Account (trimmed names, stored passwords as item
+    // data), selects the name kept in parameter 3 (none when it is missing),
+    // copies name and password into apiConfig() and builds the relay suffix,
+    // with "&t=data" unless simpleSkuTicked (_chkEasy).
+    void GetUserList(bool simpleSkuTicked);
+
+public Q_SLOTS:
+    // The user picked an account: keeps it in parameter 3, copies it into
+    // apiConfig(), rebuilds the relay suffix without "&t=data", then emits
+    // accountChanged() (the main window shows the quota and reloads the
+    // matched view).
+    void usersClick();
+
+Q_SIGNALS:
+    void accountChanged();
+
+private:
+    void copySelectionToApiConfig(bool appendDataMarker);
+
+    QComboBox *m_box;
+    Database &m_db;
+};
+
+// "帐号管理" / "店铺帐号管理(&A)...": nothing while a progress panel is visible
+// (panelVisible() true; returns false). Otherwise shows the account window
+// modally (created on first use as a child of owner, then kept) and reloads
+// the box with GetUserList(simpleSkuTicked()) after it closes.
+bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
+                       const std::function<bool()> &panelVisible,
+                       const std::function<bool()> &simpleSkuTicked);
+
+} // namespace yq
