@@ -1,0 +1,446 @@
+#include "api/CallChain.h"
+
+#include "api/ApiAnswer.h"
+#include "api/ApiConfig.h"
+#include "store/ProgressDisplay.h"
+#include "store/Prompter.h"
+
+#include <cmath>
+
+namespace yq {
+
+WorkItem WorkItem::batch(const QStringList &numIids)
+{
+    WorkItem item;
+    item.numIids = numIids;
+    item.id = numIids.join(QLatin1Char(','));
+    return item;
+}
+
+QList<WorkItem> MakeBatches(const QStringList &numIids, int size)
+{
+    QList<WorkItem> batches;
+    QStringList current;
+    for (const QString &raw : numIids) {
+        const QString numIid = raw.trimmed();
+        if (numIid.isEmpty())
+            continue;
+        current << numIid;
+        if (current.size() == size) {
+            batches << WorkItem::batch(current);
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        batches << WorkItem::batch(current);
+    return batches;
+}
+
+// ---------------------------------------------------------------------------
+
+ChainHost::ChainHost(Prompter &prompter, ProgressDisplay &panel1, ProgressDisplay &panel2,
+                     QObject *parent)
+    : QObject(parent)
+    , m_prompter(prompter)
+    , m_panel1(panel1)
+    , m_panel2(panel2)
+    , m_retryTimer(new QTimer(this))
+{
+    m_retryTimer->setObjectName(QStringLiteral("_TimerTry"));
+    connect(m_retryTimer, &QTimer::timeout, this, &ChainHost::countdownTick);
+}
+
+ChainHost::~ChainHost() = default;
+
+ProgressDisplay &ChainHost::panel(int which) const
+{
+    return which == 2 ? m_panel2 : m_panel1;
+}
+
+bool ChainHost::anyPanelVisible() const
+{
+    return m_panel1.isPanelVisible() || m_panel2.isPanelVisible();
+}
+
+void ChainHost::setCancelRefresh(int panel, std::function<void()> refresh)
+{
+    (panel == 2 ? m_refresh2 : m_refresh1) = std::move(refresh);
+}
+
+void ChainHost::cancel(int which)
+{
+    m_cancelFlag = true;
+    panel(which).hidePanel();
+    // The flag is shared and cleared by the next start; the running chain also
+    // remembers the cancel, so a chain started meanwhile cannot revive it.
+    if (m_active && m_active->spec().panel == which)
+        m_active->markCancelled();
+    const auto &refresh = which == 2 ? m_refresh2 : m_refresh1;
+    if (refresh)
+        refresh();
+}
+
+void ChainHost::hideBothPanels()
+{
+    m_panel1.hidePanel();
+    m_panel2.hidePanel();
+}
+
+void ChainHost::startCountdown(CallChain *chain, const QString &prefix)
+{
+    m_retryChain = chain;
+    m_retryPrefix = prefix;
+    m_countdown = Settings::instance().intValue(kRetryCountdown);
+    chain->panel().setRetryText(prefix + QStringLiteral("重试 = ") + QString::number(m_countdown));
+    m_retryTimer->setInterval(Settings::instance().intValue(kRetryTickMs));
+    m_retryTimer->start();
+}
+
+void ChainHost::countdownTick()
+{
+    CallChain *chain = m_retryChain.data();
+    if (!chain) {
+        m_retryTimer->stop();
+        return;
+    }
+    --m_countdown;
+    chain->panel().setRetryText(m_retryPrefix + QStringLiteral("重试 = ")
+                                + QString::number(m_countdown));
+    if (m_countdown <= 0) {
+        m_retryTimer->stop();
+        m_retryChain.clear();
+        chain->panel().hideRetry();
+        chain->retryFinished();
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CallChain::CallChain(ChainHost &host, ChainSpec spec, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+    , m_spec(std::move(spec))
+    , m_pacing(new QTimer(this))
+{
+    m_pacing->setSingleShot(true);
+    if (!m_spec.timerName.isEmpty())
+        m_pacing->setObjectName(m_spec.timerName);
+    connect(m_pacing, &QTimer::timeout, this, &CallChain::tick);
+    makeComponent();
+}
+
+CallChain::~CallChain()
+{
+    if (m_component)
+        m_component->abort();
+}
+
+ProgressDisplay &CallChain::panel() const
+{
+    return m_host.panel(m_spec.panel);
+}
+
+Prompter &CallChain::prompter() const
+{
+    return m_host.prompter();
+}
+
+void CallChain::showPanel()
+{
+    panel().showPanel();
+}
+
+void CallChain::hidePanel()
+{
+    panel().hidePanel();
+}
+
+void CallChain::setCaption(const QString &caption)
+{
+    panel().setCaption(caption);
+}
+
+void CallChain::showFailure(const QString &text)
+{
+    prompter().error(text, QStringLiteral("提示"));
+}
+
+bool CallChain::canStart() const
+{
+    // A component still carrying the answer of a cancelled run would refuse
+    // the first request and leave the new run hanging.
+    return !m_host.anyPanelVisible() && !m_component->isBusy();
+}
+
+bool CallChain::cancelRequested() const
+{
+    return m_cancelLatched || (m_host.m_cancelFlag && m_host.m_active == this);
+}
+
+void CallChain::clearCancel()
+{
+    m_cancelLatched = false;
+    if (m_host.m_active == this)
+        m_host.m_cancelFlag = false;
+}
+
+void CallChain::setWorkList(const QList<WorkItem> &items)
+{
+    m_work = items;
+}
+
+std::optional<WorkItem> CallChain::currentItem()
+{
+    if (m_work.isEmpty())
+        return std::nullopt;
+    return m_work.first();
+}
+
+int CallChain::remainingCount() const
+{
+    return int(m_work.size());
+}
+
+int CallChain::percent() const
+{
+    const int total = m_done + remainingCount();
+    if (total <= 0)
+        return 0;
+    // Nearest integer, halves to even (the default rounding mode).
+    return int(std::nearbyint(100.0 * m_done / total));
+}
+
+bool CallChain::begin(const QString &startCaption)
+{
+    if (!canStart())
+        return false;
+    // A cancelled chain may still be waiting for its retry countdown; the new
+    // run takes the shared countdown over and that chain ends now.
+    if (m_host.isCountingDown()) {
+        m_host.m_retryTimer->stop();
+        if (CallChain *waiting = m_host.m_retryChain.data()) {
+            m_host.m_retryChain.clear();
+            waiting->panel().hideRetry();
+            waiting->end(EndReason::Cancelled);
+        }
+    }
+    m_pacing->stop();
+    m_host.m_cancelFlag = false;
+    m_host.m_failureCounter = 0;
+    m_host.m_lastErrorText.clear();
+    m_host.m_active = this;
+    m_cancelLatched = false;
+    m_inFlight.reset();
+    m_done = 0;
+    m_state = State::Running;
+
+    panel().hideRetry();
+    setCaption(startCaption);
+    showPanel();
+    sendCurrent();
+    return true;
+}
+
+void CallChain::sendCurrent()
+{
+    const std::optional<WorkItem> item = currentItem();
+    if (!item) {
+        complete();
+        return;
+    }
+    if (!prepareSend(*item)) {
+        itemFinished(*item);
+        return;
+    }
+    const ApiRequest request = buildRequest(*item);
+    if (!m_component->start(request)) {
+        armPacing(); // still busy: try again at the next tick
+        return;
+    }
+    m_inFlight = *item;
+    Q_EMIT requestSent(request);
+}
+
+void CallChain::armPacing()
+{
+    m_pacing->setInterval(Settings::instance().intValue(m_spec.pacing));
+    m_pacing->start();
+}
+
+void CallChain::tick()
+{
+    m_pacing->stop();
+    if (m_state != State::Running)
+        return;
+    if (cancelRequested()) {
+        clearCancel();
+        // The countdown shows the panel again when it ends; a cancelled run
+        // must not leave it visible (it would refuse every later command).
+        hidePanel();
+        end(EndReason::Cancelled);
+        return;
+    }
+    const QString caption = progressCaption(percent());
+    setCaption(caption);
+    captionShown(caption);
+    sendCurrent();
+}
+
+void CallChain::onDone(const QByteArray &bytes)
+{
+    const std::optional<WorkItem> item = m_inFlight;
+    m_inFlight.reset();
+    const QString answer = ReceiveAnswer(bytes);
+    m_host.m_lastErrorText.clear();
+    if (m_state != State::Running || !item)
+        return;
+    if (IsErrorAnswer(answer)) {
+        handleMarketError(*item, answer);
+        return;
+    }
+    if (handleAnswer(*item, answer) == Step::Stop) {
+        end(EndReason::Stopped);
+        return;
+    }
+    itemFinished(*item);
+}
+
+void CallChain::itemFinished(const WorkItem &item)
+{
+    for (qsizetype i = 0; i < m_work.size(); ++i) {
+        if (m_work.at(i).id == item.id) {
+            m_work.removeAt(i);
+            break;
+        }
+    }
+    ++m_done;
+    if (m_state != State::Running)
+        return;
+    if (!currentItem())
+        complete();
+    else
+        armPacing();
+}
+
+void CallChain::handleMarketError(const WorkItem &item, const QString &answer)
+{
+    m_host.m_lastErrorText = ReadApiError(answer);
+    const bool platformSide = IsPlatformSideError(answer);
+    switch (m_spec.marketErrors) {
+    case MarketErrorPolicy::Retry:
+        if (apiConfig().retryOn && !cancelRequested() && platformSide) {
+            if (m_host.m_failureCounter >= kMarketErrorRetryLimit) {
+                showFailure(m_host.m_lastErrorText);
+                m_host.hideBothPanels();
+                end(EndReason::RetryLimit);
+            } else {
+                m_state = State::WaitingRetry;
+                m_host.startCountdown(this, QString::fromUtf8(kMarketRetryPrefix));
+            }
+            return;
+        }
+        break;
+    case MarketErrorPolicy::Skip:
+        if (ignoreErrors() && !platformSide) {
+            onSkipped(item);
+            itemFinished(item);
+            return;
+        }
+        break;
+    case MarketErrorPolicy::Stop:
+        break;
+    }
+    failWithText();
+}
+
+void CallChain::failWithText()
+{
+    showFailure(m_spec.failureText + QStringLiteral("\r\n错误原因: ") + m_host.m_lastErrorText);
+    hidePanel();
+    end(EndReason::MarketError);
+}
+
+void CallChain::onAnyError()
+{
+    m_inFlight.reset();
+    if (m_state != State::Running) {
+        replaceComponent();
+        return;
+    }
+    onTransportError();
+    const QString text = QString::fromUtf8(kServerFailureText);
+    switch (m_spec.transportErrors) {
+    case TransportErrorPolicy::RetryCountdown:
+        replaceComponent();
+        if (m_host.m_failureCounter >= kTransportErrorRetryLimit) {
+            showFailure(text);
+            m_host.hideBothPanels();
+            end(EndReason::TransportError);
+        } else {
+            m_state = State::WaitingRetry;
+            m_host.startCountdown(this, QString());
+        }
+        break;
+    case TransportErrorPolicy::SingleShot:
+        m_host.hideBothPanels();
+        showFailure(text);
+        replaceComponent();
+        end(EndReason::TransportError);
+        break;
+    }
+}
+
+void CallChain::retryFinished()
+{
+    if (m_state != State::WaitingRetry)
+        return;
+    m_state = State::Running;
+    ++m_host.m_failureCounter;
+    if (!cancelRequested())
+        showPanel();
+    armPacing();
+}
+
+void CallChain::complete()
+{
+    m_state = State::Idle;
+    m_pacing->stop();
+    finish();
+    m_cancelLatched = false;
+    if (m_host.m_active == this) {
+        m_host.m_active.clear();
+        m_host.m_cancelFlag = false;
+    }
+    Q_EMIT ended(EndReason::Completed);
+}
+
+void CallChain::end(EndReason reason)
+{
+    m_state = State::Idle;
+    m_pacing->stop();
+    m_cancelLatched = false;
+    if (m_host.m_active == this)
+        m_host.m_active.clear();
+    onEnded(reason);
+    Q_EMIT ended(reason);
+}
+
+void CallChain::makeComponent()
+{
+    m_component = new HttpComponent(m_spec.componentName, this);
+    connect(m_component, &HttpComponent::done, this, &CallChain::onDone);
+    connect(m_component, &HttpComponent::anyError, this, &CallChain::onAnyError);
+}
+
+void CallChain::replaceComponent()
+{
+    // A fresh client after a transport error, with the same handlers and the
+    // configured time-out (an unset one could hang the chain for good).
+    HttpComponent *old = m_component;
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
+    makeComponent();
+}
+
+} // namespace yq
