@@ -1,7 +1,59 @@
-#include <QApplication>
+// Yunque's start-up: the application object, settings and paths, the splash
+// window while the database opens, then the main window.
+
+#include "app/MainWindow.h"
+#include "app/MessageBoxPrompter.h"
+#include "app/ShellApplication.h"
+#include "app/SplashWindow.h"
+#include "store/AppPaths.h"
+#include "store/DataModule.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <memory>
+#include <unistd.h>
+
+using namespace yq;
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    // The browser engine's sandbox cannot start as root.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    ShellApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Yunque"));
+    app.setApplicationDisplayName(QStringLiteral("云鹊"));
+    app.loadChineseTranslations();
+
+    AppPaths::initialise(app.arguments());
+    Settings::instance().load(AppPaths::dataDir());
+
+    MessageBoxPrompter prompter;
+    app.setErrorPrompter(&prompter);
+
+    SplashWindow splash;
+    if (!OpenDatabase(AppPaths::databasePath(), prompter))
+        return 1;
+
+    std::unique_ptr<MainWindow> mainWindow;
+    QObject::connect(&splash, &SplashWindow::ready, &app, [&] {
+        try {
+            mainWindow = std::make_unique<MainWindow>(DataModule::instance().db(), prompter);
+            splash.hide();
+            mainWindow->showMaximized();
+        } catch (const DbError &e) {
+            prompter.error(e.text(), QStringLiteral("错误"));
+            QCoreApplication::exit(1);
+        } catch (const std::exception &e) {
+            prompter.error(QString::fromUtf8(e.what()), QStringLiteral("错误"));
+            QCoreApplication::exit(1);
+        }
+    });
+    splash.show();
+
+    const int rc = app.exec();
+    mainWindow.reset();
+    DataModule::instance().close();
+    return rc;
 }

@@ -1,0 +1,379 @@
+#include "app/MainWindow.h"
+
+#include "app/AboutWindow.h"
+#include "app/DesktopServices.h"
+#include "app/MarqueeLabel.h"
+#include "app/NewsTips.h"
+#include "app/PlatformServices.h"
+#include "app/ProgressPanel.h"
+#include "app/ShellSettings.h"
+#include "store/AppPaths.h"
+#include "store/DataModule.h"
+#include "store/DatabaseOptimizer.h"
+#include "store/Diagnostics.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+#include "store/Prompter.h"
+#include "store/Version.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace yq {
+
+QString MainWindow::productName()
+{
+    return QStringLiteral("云鹊店铺");
+}
+
+MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent)
+    , m_db(db)
+    , m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    resize(1024, 662);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(213, 211, 211));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    buildMenus();
+    buildSourceToolbar();
+    buildHiddenToolbar();
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralArea"));
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    buildSourcePane(central);
+    buildTargetPane(central);
+    layout->addWidget(m_panelSource);
+    layout->addWidget(m_panelObject, 1);
+    m_debug = new QPlainTextEdit(central);
+    m_debug->setObjectName(QStringLiteral("_Debug"));
+    m_debug->setReadOnly(true);
+    m_debug->setMaximumBlockCount(20000);
+    m_debug->setFixedHeight(160);
+    m_debug->hide();
+    layout->addWidget(m_debug);
+    setCentralWidget(central);
+
+    buildStatusBar();
+    buildFloatingPanels();
+    nameTextlessControls();
+
+    // The window sees Ctrl+Alt+I whichever control has the focus.
+    auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);
+    toggleDebug->setObjectName(QStringLiteral("actToggleDebug"));
+    toggleDebug->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
+    toggleDebug->setShortcutContext(Qt::WindowShortcut);
+    connect(toggleDebug, &QAction::triggered, this, &MainWindow::toggleDebugPane);
+    addAction(toggleDebug);
+
+    m_timerShow = new QTimer(this);
+    m_timerShow->setObjectName(QStringLiteral("_TimerShow"));
+    m_timerShow->setSingleShot(true);
+    m_timerShow->setInterval(200);
+    connect(m_timerShow, &QTimer::timeout, this, &MainWindow::timerShowTick);
+
+    const QString version = FileVersionText();
+    m_versionStatus->setText(QStringLiteral("版本:") + version);
+    setWindowTitle(productName() + QStringLiteral(" V") + version.left(3));
+    SetColor();
+    loadApiConfiguration();
+}
+
+MainWindow::~MainWindow()
+{
+    if (isDebugPaneShown())
+        Diagnostics::instance().setSink({});
+}
+
+bool MainWindow::isProgressShowing() const
+{
+    return m_panel1->isPanelVisible() || m_panel2->isPanelVisible();
+}
+
+void MainWindow::EnableControl(bool enabled)
+{
+    m_sourcePage->setEnabled(enabled);
+    m_objectPage->setEnabled(enabled);
+    m_sourceToolbar->setEnabled(enabled);
+    m_objectToolbar->setEnabled(enabled);
+}
+
+void MainWindow::SetColor()
+{
+    // Menus: light icon bar, light background, salmon selection with a dark
+    // red frame; tool buttons highlight the same way.
+    menuBar()->setStyleSheet(QStringLiteral(
+        "QMenuBar { background: rgb(246,246,246); }"
+        "QMenuBar::item:selected { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+        "QMenu { background: rgb(246,246,246); border: 1px solid rgb(168,168,168); }"
+        "QMenu::item { padding: 3px 24px 3px 28px; border: 1px solid transparent; }"
+        "QMenu::item:selected { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+        " stop:0 rgb(237,128,128), stop:1 rgb(237,128,128)); border: 1px solid rgb(168,4,4); }"
+        "QMenu::item:disabled { color: rgb(150,150,150); }"
+        "QMenu::icon { background: rgb(233,238,238); }"
+        "QMenu::separator { height: 1px; background: rgb(210,210,210); margin: 2px 4px 2px 28px; }"));
+    const QString buttons = QStringLiteral(
+        "QToolButton { border: 1px solid transparent; padding: 2px 4px; }"
+        "QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 rgb(237,128,128), stop:1 rgb(237,128,128)); border: 1px solid rgb(168,4,4); }"
+        "QToolButton:pressed { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }");
+    m_sourceToolbar->setStyleSheet(buttons);
+    m_objectToolbar->setStyleSheet(buttons);
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        if (menu->parent() == this)
+            menu->setStyleSheet(menuBar()->styleSheet());
+    }
+}
+
+QColor MainWindow::modeColour(int value)
+{
+    return value == 0 ? QColor(237, 128, 128) : QColor(252, 247, 186);
+}
+
+void MainWindow::colourModeBox(QComboBox *box, int value)
+{
+    const QColor colour = modeColour(value);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Button, colour);
+    pal.setColor(QPalette::Base, colour);
+    box->setPalette(pal);
+    box->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; }").arg(colour.name()));
+}
+
+bool MainWindow::isSourceListShown() const
+{
+    return !m_sourceList->isHidden();
+}
+
+void MainWindow::expandSourcePane()
+{
+    m_sourceList->show();
+    m_sourceTop->show();
+    m_sourcePage->tabBar()->show();
+    m_panelSource->setFixedHeight(kExpandedSourceHeight);
+}
+
+void MainWindow::collapseSourcePane()
+{
+    // Only the total line stays: list, filter bar and tabs go.
+    m_sourcePage->setCurrentIndex(0);
+    m_sourceList->hide();
+    m_sourceTop->hide();
+    m_sourcePage->tabBar()->hide();
+    m_panelSource->setFixedHeight(m_sourceTotal->sizeHint().height() + 5);
+}
+
+QLabel *MainWindow::newsLine() const
+{
+    return m_news;
+}
+
+bool MainWindow::isDebugPaneShown() const
+{
+    return !m_debug->isHidden();
+}
+
+void MainWindow::setDebugPaneShown(bool shown)
+{
+    m_debug->setVisible(shown);
+    if (shown) {
+        QPointer<QPlainTextEdit> pane = m_debug;
+        Diagnostics::instance().setSink([pane](const QString &line) {
+            if (pane)
+                pane->appendPlainText(line);
+        });
+    } else {
+        Diagnostics::instance().setSink({});
+    }
+}
+
+void MainWindow::toggleDebugPane()
+{
+    setDebugPaneShown(!isDebugPaneShown());
+}
+
+QAction *MainWindow::command(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    runFirstShowSteps();
+    emit firstShown();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    centreBrowserPanel();
+}
+
+void MainWindow::centreBrowserPanel()
+{
+    const int top = int(std::lround(height() / 2.0 - m_browser1->height() / 2.0));
+    const int left = int(std::lround(width() / 2.0 - m_browser1->width() / 2.0));
+    m_browser1->move(left, top);
+}
+
+void MainWindow::runFirstShowSteps()
+{
+    m_showPrice->setCurrentIndex(0);
+    m_showDigit->setCurrentIndex(0);
+    m_noShowOnly->setChecked(DataModule::instance().hideNonUniqueOption() == 1);
+
+    m_browser1->lower();
+    m_browser2->lower();
+    collapseSourcePane();
+    m_sourcePage->setCurrentIndex(0);
+    m_objectPage->setCurrentIndex(0);
+
+    loadFormula();
+
+    if (!ParameterExists(m_db, nm::SimpleSku))
+        InsertParameter(m_db, nm::SimpleSku, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
+    m_chkEasy->setChecked(GetParameter(m_db, nm::SimpleSku) == QLatin1String("1"));
+
+    // A stored mode outside the box's entries falls back to the first one.
+    const auto readMode = [this](int key, QComboBox *box) {
+        int mode = GetParameter(m_db, key).trimmed().toInt();
+        if (mode < 0 || mode >= box->count())
+            mode = 0;
+        box->setCurrentIndex(mode);
+        box->setProperty("tag", mode);
+        colourModeBox(box, mode);
+    };
+    readMode(nm::AssociationKey, m_uniqid);
+    readMode(nm::StockUpdateMode, m_upgradeStock);
+
+    applyAssociationKeyOptions();
+
+    m_timerShow->start();
+    QTimer::singleShot(Settings::instance().intValue(kTipsDelayMs), this, &MainWindow::startNewsTips);
+}
+
+void MainWindow::timerShowTick()
+{
+    m_timerShow->stop();
+    if (isSourceListShown())
+        fillSourceList();
+    else
+        m_sourceUpdate->setText(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    showSourceTotals();
+    loadAccountList();
+    reloadTargetView();
+    showQuota();
+}
+
+void MainWindow::startNewsTips()
+{
+    // The fetch refreshes the cache for the next start; this start shows the
+    // copy already there.
+    const QString path = NewsTipsFilePath();
+    NewsTipsFetch::start(Settings::instance().value(kMakerBaseUrl) + QStringLiteral("/YQTIPS.asp"), path,
+                         Settings::instance().intValue(kTipsTimeoutMs), this);
+    if (const auto tips = ReadNewsTipsFile(path)) {
+        m_news->setText(tips->text);
+        m_news->setToolTip(tips->hint);
+    }
+}
+
+void MainWindow::loadApiConfiguration() {}
+void MainWindow::loadFormula() {}
+void MainWindow::applyAssociationKeyOptions() {}
+void MainWindow::fillSourceList() {}
+void MainWindow::showSourceTotals() {}
+void MainWindow::loadAccountList() {}
+void MainWindow::reloadTargetView() {}
+void MainWindow::showQuota() {}
+
+void MainWindow::exitCommand()
+{
+    if (m_prompter.askYesNo(QStringLiteral("是否要退出软件?"), QStringLiteral("提示"), Prompter::Kind::Question))
+        close();
+}
+
+void MainWindow::calculatorCommand()
+{
+    const QString calculator = FindCalculator();
+    if (!calculator.isEmpty())
+        DesktopServices::instance().startDetached(calculator);
+}
+
+void MainWindow::installProviderCommand()
+{
+    RegisterProviderLibrary(AppPaths::executableDir() + QStringLiteral("sqlceoledb30.dll"));
+    m_prompter.inform(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + productName() + QStringLiteral("."),
+                      QStringLiteral("提示"));
+}
+
+void MainWindow::updateOnlineCommand()
+{
+    if (isProgressShowing())
+        return;
+    if (!m_prompter.askYesNo(QStringLiteral("是否要执行在线升级?"), QStringLiteral("在线升级"), Prompter::Kind::Question))
+        return;
+    DesktopServices &desktop = DesktopServices::instance();
+    desktop.quitApplication();
+    desktop.startDetached(AppPaths::executableDir() + UpdaterFileName());
+}
+
+void MainWindow::helpCommand()
+{
+    DesktopServices::instance().openUrl(QUrl(Settings::instance().value(kMakerBaseUrl) + QStringLiteral("/helpYQ")));
+}
+
+void MainWindow::homeCommand()
+{
+    DesktopServices::instance().openUrl(QUrl(Settings::instance().value(kMakerBaseUrl)));
+}
+
+void MainWindow::feedbackCommand()
+{
+    DesktopServices::instance().openUrl(QUrl(QStringLiteral("mailto:") + Settings::instance().value(kMakerFeedbackMail)));
+}
+
+void MainWindow::aboutCommand()
+{
+    if (!m_about)
+        m_about = new AboutWindow(this);
+    m_about->exec();
+}
+
+void MainWindow::newsDetailCommand()
+{
+    if (!m_news->text().isEmpty())
+        m_prompter.inform(m_news->text(), QStringLiteral("消息"));
+}
+
+void MainWindow::optimizeDatabaseCommand()
+{
+    OptimizeDatabase(m_db, m_prompter);
+}
+
+} // namespace yq

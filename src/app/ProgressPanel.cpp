@@ -1,0 +1,159 @@
+#include "app/ProgressPanel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace yq {
+
+Spinner::Spinner(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+    m_timer.setInterval(90);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_step = (m_step + 1) % 12;
+        update();
+    });
+}
+
+void Spinner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    const double radius = qMin(width(), height()) / 2.0;
+    for (int i = 0; i < 12; ++i) {
+        // The spoke at the current step is darkest; the others fade behind it.
+        const int age = (m_step - i + 12) % 12;
+        QColor colour(168, 4, 4);
+        colour.setAlphaF(1.0 - age / 13.0);
+        painter.setPen(QPen(colour, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.save();
+        painter.rotate(i * 30.0);
+        painter.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.9));
+        painter.restore();
+    }
+}
+
+void Spinner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_timer.start();
+}
+
+void Spinner::hideEvent(QHideEvent *event)
+{
+    m_timer.stop();
+    QWidget::hideEvent(event);
+}
+
+ProgressPanel::ProgressPanel(int number, QWidget *parent)
+    : QFrame(parent)
+    , m_number(number)
+{
+    setObjectName(QStringLiteral("_ProcessPanel%1").arg(number));
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto *spinner = new Spinner(this);
+    spinner->setObjectName(QStringLiteral("_Animator%1").arg(number));
+    spinner->setAccessibleName(QStringLiteral("正在处理中..."));
+
+    m_caption = new QLabel(QStringLiteral("正在处理中..."), this);
+    m_caption->setObjectName(QStringLiteral("_lblCaption%1").arg(number));
+    m_retry = new QLabel(this);
+    m_retry->setObjectName(number == 1 ? QStringLiteral("lblTry") : QStringLiteral("lblTry2"));
+    m_retry->hide();
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("_Cancel%1").arg(number));
+    m_cancel->setAccessibleName(QStringLiteral("取消"));
+    m_cancel->setFlat(true);
+    connect(m_cancel, &QPushButton::clicked, this, &ProgressPanel::cancelRequested);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_caption);
+    if (number == 2) {
+        m_counter1 = new QLabel(this);
+        m_counter1->setObjectName(QStringLiteral("_lblProcess1"));
+        m_counter2 = new QLabel(this);
+        m_counter2->setObjectName(QStringLiteral("_lblProcess2"));
+        auto *counters = new QHBoxLayout;
+        counters->addWidget(m_counter1);
+        counters->addWidget(m_counter2);
+        counters->addStretch(1);
+        texts->addLayout(counters);
+    }
+    texts->addWidget(m_retry);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->addWidget(spinner, 0, Qt::AlignVCenter);
+    row->addLayout(texts, 1);
+    row->addWidget(m_cancel, 0, Qt::AlignVCenter);
+
+    setMinimumWidth(320);
+    resize(360, number == 2 ? 72 : 56);
+    hide();
+}
+
+void ProgressPanel::showPanel()
+{
+    show();
+    raise();
+}
+
+void ProgressPanel::hidePanel()
+{
+    hide();
+}
+
+void ProgressPanel::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+    m_caption->setAccessibleName(caption);
+}
+
+QString ProgressPanel::caption() const
+{
+    return m_caption->text();
+}
+
+void ProgressPanel::setRetryText(const QString &text)
+{
+    m_retry->setText(text);
+    m_retry->setAccessibleName(text);
+    m_retry->show();
+}
+
+void ProgressPanel::hideRetry()
+{
+    m_retry->hide();
+}
+
+void ProgressPanel::setCounters(const QString &first, const QString &second)
+{
+    if (!m_counter1)
+        return;
+    m_counter1->setText(first);
+    m_counter2->setText(second);
+}
+
+void ProgressPanel::centreOver(const QWidget *area)
+{
+    if (!area || !parentWidget())
+        return;
+    const QPoint centre = area->mapTo(window(), area->rect().center());
+    const QPoint inParent = parentWidget()->mapFrom(window(), centre);
+    move(inParent.x() - width() / 2, inParent.y() - height() / 2);
+}
+
+} // namespace yq
