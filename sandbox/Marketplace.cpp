@@ -246,7 +246,6 @@ void Marketplace::injectFault(Fault fault, const QString &method, int count)
 void Marketplace::clearFaults()
 {
     d->faults.clear();
-    d->lastCutRequest.clear();
 }
 
 QList<ReceivedRequest> Marketplace::received() const { return d->received; }
@@ -343,15 +342,9 @@ void Marketplace::Private::readFrom(QTcpSocket *socket)
     const Outcome out = handle(r);
     switch (out.kind) {
     case Outcome::Answer:
+    case Outcome::CutAnswer: // the Content-Length promised more than what is written
         socket->write(out.bytes);
         socket->disconnectFromHost(); // flushes first
-        break;
-    case Outcome::CutAnswer:
-        socket->write(out.bytes);
-        socket->disconnectFromHost();
-        break;
-    case Outcome::Close:
-        socket->abort();
         break;
     case Outcome::Stall:
         break; // held open until the client gives up or the marketplace stops
@@ -377,21 +370,21 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
     received.append(r);
     Q_EMIT q->requestReceived(r);
 
-    const QByteArray identity = r.method.toLatin1() + ' ' + r.path.toUtf8() + '?' + r.query.toUtf8() + '\n' + r.body;
-    if (!lastCutRequest.isEmpty() && identity == lastCutRequest)
-        return lastCutOutcome;
-    lastCutRequest.clear();
-
     const bool isApi = r.path == QLatin1String("/router/rest") || r.path == QLatin1String("/openapi/getdata.aspx");
     const bool headOnly = r.method == QLatin1String("HEAD");
     Fault fault;
     const bool faulty = takeFault(isApi ? r.param(QStringLiteral("method")) : QString(), isApi, &fault);
     if (faulty) {
         switch (fault) {
-        case Fault::Refuse:
-            lastCutRequest = identity;
-            lastCutOutcome = Outcome{Outcome::Close, {}};
-            return lastCutOutcome;
+        case Fault::Refuse: {
+            // Headers promising a body that never comes: a close before the first
+            // byte would make the client's HTTP library resend the request by itself.
+            PageAnswer a;
+            a.contentType = "text/html";
+            a.body = QByteArray(64, ' ');
+            const QByteArray full = httpAnswer(a, false);
+            return Outcome{Outcome::CutAnswer, full.left(full.indexOf("\r\n\r\n") + 4)};
+        }
         case Fault::Stall:
             return Outcome{Outcome::Stall, {}};
         case Fault::Http500: {
@@ -427,9 +420,7 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
     case Fault::ResetMidAnswer: {
         const QByteArray full = httpAnswer(a, headOnly);
         const qsizetype headerLength = full.indexOf("\r\n\r\n") + 4;
-        lastCutRequest = identity;
-        lastCutOutcome = Outcome{Outcome::CutAnswer, full.left(headerLength + (full.size() - headerLength) / 2)};
-        return lastCutOutcome;
+        return Outcome{Outcome::CutAnswer, full.left(headerLength + (full.size() - headerLength) / 2)};
     }
     default:
         return Outcome{Outcome::Answer, httpAnswer(a, headOnly)};

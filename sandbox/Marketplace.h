@@ -41,7 +41,7 @@ namespace yq::sandbox {
 // TruncatedXml and MalformedXml spoil the answer of a request that was carried
 // out; the four error answers replace the call, which then changes nothing.
 enum class Fault {
-    Refuse,          // the connection is closed at once, without an answer
+    Refuse,          // the call is not carried out; the connection drops before the answer's body
     Stall,           // the connection stays open and is never answered
     ResetMidAnswer,  // headers and half the body, then the connection is cut
     Http500,         // "500 Internal Server Error" with a short text body

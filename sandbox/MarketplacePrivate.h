@@ -21,7 +21,7 @@ struct Session {
 
 // What the server does with one parsed request.
 struct Outcome {
-    enum Kind { Answer, Close, Stall, CutAnswer } kind = Answer;
+    enum Kind { Answer, Stall, CutAnswer } kind = Answer;
     QByteArray bytes; // the complete HTTP answer (for CutAnswer: what is sent before the cut)
 };
 
@@ -45,12 +45,6 @@ struct Marketplace::Private {
     QHash<QString, PageHandler> handlers;
     QHash<QString, QString> quotas;
     bool timestampCheck = true;
-    // The HTTP library of a client may send a request again by itself when the
-    // connection dies before the answer; such a resend (the same bytes) meets
-    // the same fault, so one injected fault is one failure the client sees.
-    QByteArray lastCutRequest;
-    Outcome lastCutOutcome;
-
     void accept();
     void readFrom(QTcpSocket *socket);
     Outcome handle(ReceivedRequest request);
