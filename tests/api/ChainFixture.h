@@ -1,0 +1,141 @@
+#pragma once
+
+// A started local marketplace with a seller whose items each have one SKU, the
+// API configured for it, shortened pacing and countdowns, two recording
+// progress panels and a test chain over item-number batches.
+
+#include "api/ApiConfig.h"
+#include "api/CallChain.h"
+#include "store/ProgressDisplay.h"
+#include "store/ScriptedPrompter.h"
+#include "store/Settings.h"
+
+#include "Marketplace.h"
+#include "TempDataDir.h"
+
+#include <functional>
+
+namespace apitest {
+
+struct FakePanel : yq::ProgressDisplay {
+    bool visible = false;
+    bool retryVisible = false;
+    QStringList captions;
+    QStringList retryTexts;
+    std::function<void(const QString &)> onRetryText;
+
+    void showPanel() override { visible = true; }
+    void hidePanel() override { visible = false; }
+    bool isPanelVisible() const override { return visible; }
+    void setCaption(const QString &caption) override { captions << caption; }
+    void setRetryText(const QString &text) override
+    {
+        retryVisible = true;
+        retryTexts << text;
+        if (onRetryText)
+            onRetryText(text);
+    }
+    void hideRetry() override { retryVisible = false; }
+    void setCounters(const QString &, const QString &) override {}
+};
+
+class BatchChain : public yq::CallChain {
+public:
+    BatchChain(yq::ChainHost &host, yq::ChainSpec spec) : CallChain(host, std::move(spec)) {}
+
+    QList<QPair<QString, QString>> handled; // batch id, answer
+    QStringList skipped;
+    int finished = 0;
+    bool ignore = false;
+
+protected:
+    yq::ApiRequest buildRequest(const yq::WorkItem &item) override
+    {
+        return yq::BuildItemSkusGet(item.id);
+    }
+    Step handleAnswer(const yq::WorkItem &item, const QString &answer) override
+    {
+        handled << qMakePair(item.id, answer);
+        return Step::ItemDone;
+    }
+    QString progressCaption(int percent) const override
+    {
+        return QStringLiteral("正在下载...(") + QString::number(percent) + QStringLiteral("%)");
+    }
+    void finish() override
+    {
+        ++finished;
+        hidePanel();
+    }
+    bool ignoreErrors() const override { return ignore; }
+    void onSkipped(const yq::WorkItem &item) override { skipped << item.id; }
+};
+
+inline yq::ChainSpec sourceSpec()
+{
+    return {QString::fromLatin1(yq::kComponentSource), yq::kPaceSourceMs, 1,
+            QStringLiteral("下载失败."), yq::MarketErrorPolicy::Retry,
+            yq::TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Source")};
+}
+
+inline yq::ChainSpec listingSpec()
+{
+    return {QString::fromLatin1(yq::kComponentListing), yq::kPaceUpdateMs, 2,
+            QStringLiteral("商品上架失败."), yq::MarketErrorPolicy::Skip,
+            yq::TransportErrorPolicy::SingleShot, QStringLiteral("_TimerListing")};
+}
+
+struct ChainFixture {
+    yq::test::TempDataDir dataDir;
+    yq::sandbox::Marketplace market;
+    yq::ScriptedPrompter prompter;
+    FakePanel panel1;
+    FakePanel panel2;
+    yq::ChainHost host{prompter, panel1, panel2};
+    QStringList numIids;
+
+    static QString seller() { return QStringLiteral("我的店"); }
+
+    explicit ChainFixture(int items = 3)
+    {
+        market.start();
+        yq::sandbox::Shop &shop = market.shop(seller());
+        for (int i = 0; i < items; ++i) {
+            const QString numIid = QString::number(6100000000000LL + i);
+            yq::sandbox::Item &item = shop.addItem(numIid, QStringLiteral("连衣裙"),
+                                                   QStringLiteral("10.00"));
+            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"),
+                                          QStringLiteral("1627207:28341"),
+                                          QStringLiteral("1627207:28341:颜色:黑色"), 3,
+                                          QStringLiteral("10.00")};
+            item.recount();
+            numIids << numIid;
+        }
+        yq::ApiConfig &c = yq::apiConfig();
+        c = yq::ApiConfig();
+        c.appKey = market.appKey();
+        c.appSecret = market.appSecret();
+        c.sessionKey = market.issueSession(seller());
+        c.apiUrl = market.gatewayUrl();
+        c.apiBase = market.baseUrl();
+        c.retryOn = true;
+
+        yq::Settings &s = yq::Settings::instance();
+        s.overrideValue(yq::kPaceSourceMs, QStringLiteral("1"));
+        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("1"));
+        s.overrideValue(yq::kRetryTickMs, QStringLiteral("1"));
+        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
+    }
+    ~ChainFixture() { yq::Settings::instance().clearOverrides(); }
+
+    int apiRequests(const QString &method = QStringLiteral("taobao.item.skus.get")) const
+    {
+        int n = 0;
+        for (const auto &r : market.received())
+            if (r.param(QStringLiteral("method")) == method)
+                ++n;
+        return n;
+    }
+};
+
+} // namespace apitest
