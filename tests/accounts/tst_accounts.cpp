@@ -4,6 +4,7 @@
 #include "store/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,30 @@ private Q_SLOTS:
         QVERIFY(row.password != QStringLiteral("p@ss 密"));
         QCOMPARE(DecipherPassword(row.password, row.userName), QStringLiteral("p@ss 密"));
         QCOMPARE(CountAccountsNamed(db(), QStringLiteral("my'shop:客服")), 1);
+    }
+
+    void enterMovesToNextFieldAndEscCancels()
+    {
+        frmAccountModi dialog(db(), m_prompter);
+        dialog.setupNew();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("_UserName"));
+        auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("_Password"));
+        auto *remark = dialog.findChild<QPlainTextEdit *>(QStringLiteral("_Remark"));
+        name->setText(QStringLiteral("shop"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), password);
+        QTest::keyClick(password, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), remark);
+        QTest::keyClick(remark, Qt::Key_Return);
+        QCOMPARE(remark->toPlainText(), QString());
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(ListAccounts(db()).isEmpty());
     }
 
     void refusedInputKeepsDialogOpen_data()
