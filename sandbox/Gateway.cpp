@@ -343,14 +343,7 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
     const QString secret = applications.value(appKey);
     QString expected;
     if (call.arg("sign_method") == QLatin1String("hmac")) {
-        QList<QPair<QString, QString>> sorted;
-        for (const auto &p : params)
-            if (p.first != QLatin1String("sign") && !p.first.isEmpty() && !p.second.isEmpty())
-                sorted.append(p);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first.toUtf8() < b.first.toUtf8(); });
-        QByteArray text;
-        for (const auto &p : sorted)
-            text += p.first.toUtf8() + p.second.toUtf8();
+        const QByteArray text = signedText(params);
         expected = QString::fromLatin1(QMessageAuthenticationCode::hash(text, secret.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
     } else if (call.arg("sign_method").isEmpty() || call.arg("sign_method") == QLatin1String("md5")) {
         expected = signMd5(params, secret);
@@ -372,12 +365,6 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
             return errorAnswer(40, QStringLiteral("Missing Required Arguments"), QStringLiteral("isv.missing-parameter:") + name);
 
     const QString root = rootFor(call.method);
-    const auto findOwnItem = [&](Item **item) -> bool {
-        if (!isDigits(call.arg("num_iid")))
-            return false;
-        *item = call.shop->item(call.arg("num_iid"));
-        return true;
-    };
 
     if (call.method == QLatin1String("taobao.item.skus.get")) {
         QStringList ids;
@@ -436,9 +423,10 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
         return successAnswer(root, fields);
     }
 
-    Item *item = nullptr;
-    if (!findOwnItem(&item))
+    // The update methods: one item of the session's own shop.
+    if (!isDigits(call.arg("num_iid")))
         return invalidArgument(QStringLiteral("num_iid"));
+    Item *item = call.shop->item(call.arg("num_iid"));
     if (!item)
         return itemNotFound();
 

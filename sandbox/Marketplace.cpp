@@ -126,7 +126,7 @@ Item *Shop::item(const QString &numIid)
     return it == items.end() ? nullptr : &it.value();
 }
 
-QString signMd5(const QList<QPair<QString, QString>> &params, const QString &secret)
+QByteArray signedText(const QList<QPair<QString, QString>> &params)
 {
     QList<QPair<QByteArray, QByteArray>> sorted;
     for (const auto &p : params)
@@ -134,10 +134,15 @@ QString signMd5(const QList<QPair<QString, QString>> &params, const QString &sec
             sorted.append({p.first.toUtf8(), p.second.toUtf8()});
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    QByteArray text = secret.toUtf8();
+    QByteArray text;
     for (const auto &p : sorted)
         text += p.first + p.second;
-    text += secret.toUtf8();
+    return text;
+}
+
+QString signMd5(const QList<QPair<QString, QString>> &params, const QString &secret)
+{
+    const QByteArray text = secret.toUtf8() + signedText(params) + secret.toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
 }
 

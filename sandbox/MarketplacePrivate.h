@@ -60,4 +60,7 @@ PageAnswer errorAnswer(int code, const QString &msg, const QString &subCode = QS
                        const QString &subMsg = QString());
 PageAnswer faultAnswer(Fault fault);
 
+// Marketplace.cpp: name + value of the signed parameters, sorted by name (no secret).
+QByteArray signedText(const QList<QPair<QString, QString>> &params);
+
 } // namespace yq::sandbox
