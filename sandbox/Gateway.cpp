@@ -83,9 +83,8 @@ PageAnswer xmlAnswer(const QString &body)
 // A success answer: the root's fields in name order, request_id last.
 PageAnswer successAnswer(const QString &root, const QList<Node> &fields)
 {
-    Node r{root, {}, fields, false};
     QString out;
-    QList<Node> kids = r.children;
+    QList<Node> kids = fields;
     std::stable_sort(kids.begin(), kids.end(), [](const Node &a, const Node &b) { return a.name < b.name; });
     out += QLatin1Char('<') + root + QLatin1Char('>');
     for (const Node &k : kids)

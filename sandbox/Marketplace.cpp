@@ -345,15 +345,10 @@ void Marketplace::Private::readFrom(QTcpSocket *socket)
         r.params += decodeForm(r.body);
 
     const Outcome out = handle(r);
-    switch (out.kind) {
-    case Outcome::Answer:
-    case Outcome::CutAnswer: // the Content-Length promised more than what is written
-        socket->write(out.bytes);
-        socket->disconnectFromHost(); // flushes first
-        break;
-    case Outcome::Stall:
-        break; // held open until the client gives up or the marketplace stops
-    }
+    if (out.stall)
+        return; // held open until the client gives up or the marketplace stops
+    socket->write(out.bytes);
+    socket->disconnectFromHost(); // flushes first
 }
 
 bool Marketplace::Private::takeFault(const QString &apiMethod, bool isApiRequest, Fault *fault)
@@ -388,22 +383,22 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
             a.contentType = "text/html";
             a.body = QByteArray(64, ' ');
             const QByteArray full = httpAnswer(a, false);
-            return Outcome{Outcome::CutAnswer, full.left(full.indexOf("\r\n\r\n") + 4)};
+            return Outcome{false, full.left(full.indexOf("\r\n\r\n") + 4)};
         }
         case Fault::Stall:
-            return Outcome{Outcome::Stall, {}};
+            return Outcome{true, {}};
         case Fault::Http500: {
             PageAnswer a;
             a.status = 500;
             a.contentType = "text/html; charset=utf-8";
             a.body = "<html><body><h1>500 Internal Server Error</h1></body></html>";
-            return Outcome{Outcome::Answer, httpAnswer(a, headOnly)};
+            return Outcome{false, httpAnswer(a, headOnly)};
         }
         case Fault::Limited:
         case Fault::IspError:
         case Fault::BusinessError:
         case Fault::InsufficientPermissions:
-            return Outcome{Outcome::Answer, httpAnswer(faultAnswer(fault), headOnly)};
+            return Outcome{false, httpAnswer(faultAnswer(fault), headOnly)};
         default:
             break; // the answer is produced, then spoiled below
         }
@@ -411,24 +406,24 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
 
     PageAnswer a = route(r);
     if (!faulty)
-        return Outcome{Outcome::Answer, httpAnswer(a, headOnly)};
+        return Outcome{false, httpAnswer(a, headOnly)};
     switch (fault) {
     case Fault::TruncatedXml:
         a.body.truncate(a.body.size() / 2);
-        return Outcome{Outcome::Answer, httpAnswer(a, headOnly)};
+        return Outcome{false, httpAnswer(a, headOnly)};
     case Fault::MalformedXml: {
         // The closing tag of the root loses its name and a stray "<" opens nothing.
         const qsizetype last = a.body.lastIndexOf("</");
         a.body = (last < 0 ? a.body : a.body.left(last)) + "<</>&";
-        return Outcome{Outcome::Answer, httpAnswer(a, headOnly)};
+        return Outcome{false, httpAnswer(a, headOnly)};
     }
     case Fault::ResetMidAnswer: {
         const QByteArray full = httpAnswer(a, headOnly);
         const qsizetype headerLength = full.indexOf("\r\n\r\n") + 4;
-        return Outcome{Outcome::CutAnswer, full.left(headerLength + (full.size() - headerLength) / 2)};
+        return Outcome{false, full.left(headerLength + (full.size() - headerLength) / 2)};
     }
     default:
-        return Outcome{Outcome::Answer, httpAnswer(a, headOnly)};
+        return Outcome{false, httpAnswer(a, headOnly)};
     }
 }
 

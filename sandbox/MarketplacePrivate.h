@@ -21,8 +21,8 @@ struct Session {
 
 // What the server does with one parsed request.
 struct Outcome {
-    enum Kind { Answer, Stall, CutAnswer } kind = Answer;
-    QByteArray bytes; // the complete HTTP answer (for CutAnswer: what is sent before the cut)
+    bool stall = false; // hold the connection open, answer nothing
+    QByteArray bytes;   // what is written before the connection closes (a cut answer is shorter than its Content-Length)
 };
 
 struct Marketplace::Private {
