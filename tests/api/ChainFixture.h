@@ -121,9 +121,9 @@ struct ChainFixture {
         c.retryOn = true;
 
         yq::Settings &s = yq::Settings::instance();
-        s.overrideValue(yq::kPaceSourceMs, QStringLiteral("1"));
-        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("1"));
-        s.overrideValue(yq::kRetryTickMs, QStringLiteral("1"));
+        s.overrideValue(yq::kPaceSourceMs, QStringLiteral("0"));
+        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("0"));
+        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
         s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
     }
     ~ChainFixture() { yq::Settings::instance().clearOverrides(); }
