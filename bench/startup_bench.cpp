@@ -1,0 +1,108 @@
+// Time from creating the main window to the end of its start-up fills (the
+// _TimerShow tick), on an empty database and on one with 500,000 source SKU
+// rows. Start-up shows the source pane collapsed, so the large table should
+// cost little more than the empty one. Prints the median and the best run.
+//
+//     startup_bench [rows=500000] [runs=5]
+
+#include "app/MainWindow.h"
+#include "app/ShellSettings.h"
+#include "store/AppPaths.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "store/ScriptedPrompter.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace yq;
+
+namespace {
+
+std::unique_ptr<Database> makeDatabase(const QString &path, int rows)
+{
+    auto db = Database::open(path);
+    CreateBaseTables(*db);
+    RunMigration(*db);
+    Transaction tx(*db);
+    Statement insert = db->prepare(QStringLiteral(
+        "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, approve_status, nick)"
+        " values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '供货商')"));
+    for (int i = 0; i < rows; ++i) {
+        const QString item = QString::number(520000000000LL + i / 20);
+        insert.reset();
+        insert.bindAll(QStringLiteral("宝贝 %1").arg(i / 20), QStringLiteral("A%1").arg(i / 20),
+                       QStringLiteral("颜色%1").arg(i % 4), QStringLiteral("尺码%1").arg(i % 5), i % 50,
+                       10.0 + (i % 100), QStringLiteral("A%1-%2").arg(i / 20).arg(i % 20), item,
+                       QString::number(3100000000000LL + i));
+        insert.exec();
+    }
+    tx.commit();
+    return db;
+}
+
+// Milliseconds from construction until the start-up tick has run.
+double timeStartup(Database &db)
+{
+    ScriptedPrompter prompter;
+    QElapsedTimer clock;
+    clock.start();
+    MainWindow window(db, prompter);
+    // The tick waits 200 ms on purpose; count the work, not the wait.
+    auto *timerShow = window.findChild<QTimer *>(QStringLiteral("_TimerShow"));
+    timerShow->setInterval(0);
+    window.show();
+    while (timerShow->isActive())
+        QApplication::processEvents();
+    QApplication::processEvents();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void report(const char *name, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    std::printf("%-28s median %8.1f ms   best %8.1f ms\n", name, times[times.size() / 2], times.front());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 500000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+    QTemporaryDir dir;
+    AppPaths::setDataDir(dir.path());
+    Settings::instance().load(dir.path());
+    // No tips fetch during the measurement.
+    Settings::instance().overrideValue(kTipsDelayMs, QStringLiteral("3600000"));
+
+    auto empty = makeDatabase(dir.filePath(QStringLiteral("empty.db")), 0);
+    QElapsedTimer fill;
+    fill.start();
+    auto large = makeDatabase(dir.filePath(QStringLiteral("large.db")), rows);
+    std::printf("filled %d TB_Source rows in %.0f ms\n", rows, fill.nsecsElapsed() / 1e6);
+
+    std::vector<double> emptyTimes, largeTimes;
+    for (int i = 0; i < runs; ++i) {
+        emptyTimes.push_back(timeStartup(*empty));
+        largeTimes.push_back(timeStartup(*large));
+    }
+    report("empty database", emptyTimes);
+    report(qPrintable(QStringLiteral("%1 source rows").arg(rows)), largeTimes);
+    std::sort(emptyTimes.begin(), emptyTimes.end());
+    std::sort(largeTimes.begin(), largeTimes.end());
+    std::printf("ratio (median) %.2f\n", largeTimes[largeTimes.size() / 2] / emptyTimes[emptyTimes.size() / 2]);
+    return 0;
+}
