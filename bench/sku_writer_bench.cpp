@@ -1,0 +1,117 @@
+// Time to store one marketplace SKU answer (20 items, 1,000 SKUs, ~200 KB)
+// into TB_Source in a database file, as the source download does per batch.
+// Prints the median and the best of the runs; the budget is a few ms.
+
+#include "source/SkuRowWriter.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace yq;
+
+static QString buildAnswer(int items, int skusPerItem)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
+    for (int i = 0; i < items; ++i) {
+        for (int k = 0; k < skusPerItem; ++k) {
+            xml += QStringLiteral("<sku><barcode></barcode>"
+                                  "<num_iid>5200%1</num_iid><price>%3.90</price>"
+                                  "<properties>1627207:%2;20509:28383</properties>"
+                                  "<properties_name>1627207:%2:颜色分类:色%2;20509:28383:尺码:XL"
+                                  "</properties_name><property_alias>%5</property_alias>"
+                                  "<quantity>%4</quantity><sku_id>3100%1%2</sku_id></sku>")
+                       .arg(i, 4, 10, QLatin1Char('0'))
+                       .arg(k, 3, 10, QLatin1Char('0'))
+                       .arg(10 + k)
+                       .arg(k * 3)
+                       .arg(k == 0 ? QStringLiteral("1627207:000:别名") : QString());
+        }
+    }
+    return xml + QStringLiteral("</skus></item_skus_get_response>");
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto db = Database::open(dir.filePath(QStringLiteral("bench.db")));
+    CreateBaseTables(*db);
+    RunMigration(*db);
+    {
+        // A URL list of realistic size; the answer's 20 items are among it.
+        Transaction tx(*db);
+        auto st = db->prepare(QStringLiteral("insert into TB_URL (Tag, num_iid, title, outer_id) values (0, ?, ?, ?)"));
+        for (int i = 0; i < 5000; ++i)
+            st.bindAll(QStringLiteral("5200%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("宝贝标题 %1").arg(i),
+                       QStringLiteral("A%1").arg(i))
+                .exec();
+        tx.commit();
+    }
+
+    if (qEnvironmentVariableIsSet("BENCH_NO_INDEX"))
+        for (int i = 1; i <= 8; ++i)
+            db->exec(QStringLiteral("drop index if exists IX_Source_0%1").arg(i));
+    const QString answer = buildAnswer(20, 50);
+    SkuRowWriter writer = SkuRowWriter::forSource(*db);
+    writer.setUseAlias(true);
+    std::vector<double> ms;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
+    for (int r = 0; r < runs; ++r) {
+        db->exec(QStringLiteral("delete from TB_Source"));
+        QElapsedTimer timer;
+        timer.start();
+        const SkuSaveResult result = writer.ProcessXML_Save(answer);
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+        if (result.stored != 1000 || result.failed != 0) {
+            std::fprintf(stderr, "unexpected result: %d stored, %d failed\n", result.stored, result.failed);
+            return 1;
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+
+    // The floor: the same 1,000 rows (values taken from the table just
+    // written) inserted by a bare prepared statement in one transaction.
+    std::vector<std::vector<QVariant>> stored;
+    {
+        auto st = db->prepare(QStringLiteral("select title, oldcode, nick, outer_id_sku, outer_id, color, sku, num, "
+                                             "price, num_iid, sku_id from TB_Source order by Uniqid"));
+        while (st.step()) {
+            std::vector<QVariant> row;
+            for (int c = 0; c < st.columnCount(); ++c)
+                row.push_back(st.value(c));
+            stored.push_back(std::move(row));
+        }
+    }
+    std::vector<double> floorMs;
+    for (int r = 0; r < runs; ++r) {
+        db->exec(QStringLiteral("delete from TB_Source"));
+        QElapsedTimer timer;
+        timer.start();
+        Transaction tx(*db);
+        auto st = db->prepare(QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, outer_id_sku, "
+                                             "approve_status, outer_id, color, sku, num, price, num_iid, sku_id) "
+                                             "values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"));
+        for (const auto &row : stored) {
+            for (int c = 0; c < int(row.size()); ++c)
+                st.bind(c + 1, row[c]);
+            st.exec();
+        }
+        tx.commit();
+        floorMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(floorMs.begin(), floorMs.end());
+    const double median = ms[ms.size() / 2];
+    const double floorMedian = floorMs[floorMs.size() / 2];
+    std::printf("sku_writer: answer %lld KB, 1000 SKUs, %d runs: median %.2f ms, best %.2f ms\n",
+                qlonglong(answer.toUtf8().size() / 1024), runs, median, ms.front());
+    std::printf("bare inserts of the same rows: median %.2f ms; writer/bare ratio %.2f\n", floorMedian,
+                median / floorMedian);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The SKU row writer: turns one taobao.item.skus.get answer into rows of
+// TB_Source (source download) or TB_Object (target download in simple SKU
+// mode), one row per <sku>. Colour and size are cut out of the SKU's
+// property names; title and outer id come from the item's URL-list entry.
+//
+// One writer lives as long as its download chain: the statements are
+// prepared once and reused for every answer, and each answer is stored in one
+// transaction. A bad SKU (non-numeric quantity or price, database error) ends
+// the answer there; the rows before it stay, and the result says how many
+// rows could not be stored so the chain never reports plain success.
+
+#include "store/Database.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace yq {
+
+struct SkuSaveResult {
+    int stored = 0;   // rows written for this answer
+    int failed = 0;   // SKUs of this answer that could not be stored
+    QString error;    // text of the first failure; empty when there was none
+};
+
+class SkuRowWriter {
+public:
+    // Source side: TB_Source rows, URL entries with tag 0, nick left empty.
+    static SkuRowWriter forSource(Database &db);
+    // Target side: TB_Object rows owned by `account` (UserID), URL entries
+    // with tag 1.
+    static SkuRowWriter forTarget(Database &db, const QString &account);
+
+    SkuRowWriter(SkuRowWriter &&) = default;
+
+    // Alias colours ("下载时不使用别名属性" unticked): the seller's alias of the
+    // colour property replaces the colour value.
+    void setUseAlias(bool on) { m_useAlias = on; }
+    bool useAlias() const { return m_useAlias; }
+
+    // Stores the SKUs of one answer (the XML text, already decoded). Failures
+    // are also written to the diagnostic pane. Never throws for bad answers
+    // or database errors; they are counted in the result.
+    SkuSaveResult ProcessXML_Save(const QString &answer);
+
+private:
+    struct UrlInfo {
+        QString title;
+        QString outerId; // effective outer id of the entry
+        bool found = false;
+    };
+
+    SkuRowWriter(Database &db, int tag, std::optional<QString> account);
+    const UrlInfo &urlInfo(const QString &numIid);
+
+    Database *m_db;
+    int m_tag;
+    std::optional<QString> m_account;
+    bool m_useAlias = false;
+    Statement m_lookup;
+    Statement m_insert;
+    QHash<QString, UrlInfo> m_urlCache; // per answer; entries may change between answers
+};
+
+// Colour of a SKU from its property names ("pid:vid:name:value" joined by
+// ";"), with the seller's aliases ("pid:vid:alias" joined by ";") when
+// useAlias is on. Empty when the names hold no "颜色" property.
+QString DeriveSkuColour(const QString &propertiesName, const QString &propertyAlias, bool useAlias);
+// Size of a SKU: the value after the first known size label, without
+// "（成人）" and cut at the next ";".
+QString DeriveSkuSize(const QString &propertiesName);
+
+// The effective outer id of a URL entry: empty when outer_id2 is "null",
+// else outer_id2 when set, else outer_id (all trimmed).
+QString EffectiveOuterId(const QString &outerId, const QString &outerId2);
+
+// A chain's completion message, with the count of SKU rows that could not be
+// stored added when there were any (details are in the diagnostic pane).
+QString WithUnsavedSkuNote(const QString &message, int unsavedRows);
+
+} // namespace yq

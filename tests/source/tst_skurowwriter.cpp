@@ -1,0 +1,208 @@
+#include "source/SkuRowWriter.h"
+#include "store/Database.h"
+#include "store/Diagnostics.h"
+#include "store/Schema.h"
+
+#include <QTest>
+
+#include "TestMain.h"
+
+using namespace yq;
+
+namespace {
+
+struct Sku {
+    QString numIid;
+    QString properties;
+    QString alias = {};
+    QString quantity = QStringLiteral("3");
+    QString price = QStringLiteral("12.5");
+};
+
+QString answerOf(const QList<Sku> &skus)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
+    int n = 0;
+    for (const Sku &s : skus) {
+        ++n;
+        xml += QStringLiteral("<sku><barcode>B%1</barcode><num_iid>%2</num_iid><price>%3</price>"
+                              "<properties_name>%4</properties_name><property_alias>%5</property_alias>"
+                              "<quantity>%6</quantity><sku_id>%7</sku_id></sku>")
+                   .arg(n).arg(s.numIid, s.price, s.properties.toHtmlEscaped(), s.alias, s.quantity)
+                   .arg(1000 + n);
+    }
+    return xml + QStringLiteral("</skus></item_skus_get_response>");
+}
+
+std::unique_ptr<Database> migratedDb()
+{
+    auto db = Database::openMemory();
+    CreateBaseTables(*db);
+    RunMigration(*db);
+    return db;
+}
+
+void addUrl(Database &db, int tag, const QString &numIid, const QString &title, const QString &outerId,
+            const QString &outerId2)
+{
+    db.prepare(QStringLiteral("insert into TB_URL (Tag, num_iid, title, outer_id, outer_id2) values (?,?,?,?,?)"))
+        .bindAll(qint64(tag), numIid, title, outerId, outerId2)
+        .exec();
+}
+
+QStringList rows(Database &db, const QString &sql)
+{
+    QStringList out;
+    auto st = db.prepare(sql);
+    while (st.step()) {
+        QStringList cells;
+        for (int i = 0; i < st.columnCount(); ++i)
+            cells << st.text(i);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSkuRowWriter : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Diagnostics::instance().setSink({}); }
+    void cleanup() { Diagnostics::instance().setSink({}); }
+
+    void propertyNames_data()
+    {
+        QTest::addColumn<QStringList>("properties"); // one SKU each
+        QTest::addColumn<QString>("alias");          // of every SKU
+        QTest::addColumn<bool>("useAlias");
+        QTest::addColumn<QString>("lastQuantity");
+        QTest::addColumn<QStringList>("expected"); // colour|size|num per stored row
+        QTest::addColumn<int>("failed");
+
+        const QString plain = QStringLiteral("1:11:颜色分类:黑色;2:21:尺码:S");
+        QTest::newRow("colour first") << QStringList{plain} << "" << false << "3"
+                                      << QStringList{"黑色|S|3"} << 0;
+        QTest::newRow("colour second") << QStringList{"2:21:尺码:S;1:11:颜色分类:黑色"} << "" << false << "3"
+                                       << QStringList{"黑色|S|3"} << 0;
+        QTest::newRow("colour second, alias by its key")
+            << QStringList{"2:21:尺码:S;1:11:颜色分类:黑色"} << "2:21:小码;1:11:墨黑" << true << "3"
+            << QStringList{"墨黑|S|3"} << 0;
+        QTest::newRow("alias used when not simple") << QStringList{plain} << "21:11:错;1:11:象牙黑" << true << "3"
+                                                    << QStringList{"象牙黑|S|3"} << 0;
+        QTest::newRow("alias ignored in simple mode") << QStringList{plain} << "1:11:象牙黑" << false << "3"
+                                                      << QStringList{"黑色|S|3"} << 0;
+        QTest::newRow("plain colour label, last property")
+            << QStringList{"3:31:鞋码:42;1:11:颜色:黑"} << "" << false << "3" << QStringList{"黑|42|3"} << 0;
+        QTest::newRow("height wins over size label")
+            << QStringList{"1:11:颜色分类:红;2:21:尺码:M;3:31:参考身高:120cm"} << "" << false << "3"
+            << QStringList{"红|120cm|3"} << 0;
+        QTest::newRow("adult mark removed") << QStringList{"1:11:颜色分类:白;2:21:尺码:XL（成人）"} << "" << false << "3"
+                                            << QStringList{"白|XL|3"} << 0;
+        QTest::newRow("no colour after a colour")
+            << QStringList{plain, "2:21:尺码:M"} << "" << false << "4" << QStringList{"黑色|S|3", "|M|4"} << 0;
+        QTest::newRow("non-numeric quantity ends the answer")
+            << QStringList{plain, plain, plain} << "" << false << "x3"
+            << QStringList{"黑色|S|3", "黑色|S|3"} << 1;
+    }
+
+    void propertyNames()
+    {
+        QFETCH(QStringList, properties);
+        QFETCH(QString, alias);
+        QFETCH(bool, useAlias);
+        QFETCH(QString, lastQuantity);
+        QFETCH(QStringList, expected);
+        QFETCH(int, failed);
+
+        auto db = migratedDb();
+        QList<Sku> skus;
+        for (const QString &p : properties)
+            skus.append({QStringLiteral("501"), p, alias});
+        skus.last().quantity = lastQuantity;
+
+        SkuRowWriter writer = SkuRowWriter::forSource(*db);
+        writer.setUseAlias(useAlias);
+        const SkuSaveResult result = writer.ProcessXML_Save(answerOf(skus));
+        QCOMPARE(rows(*db, QStringLiteral("select color, sku, num from TB_Source order by Uniqid")), expected);
+        QCOMPARE(result.stored, expected.size());
+        QCOMPARE(result.failed, failed);
+    }
+
+    void partialFailureIsCountedAndReported()
+    {
+        auto db = migratedDb();
+        QStringList pane;
+        Diagnostics::instance().setSink([&](const QString &line) { pane << line; });
+
+        QList<Sku> skus;
+        for (int i = 0; i < 5; ++i)
+            skus.append({QStringLiteral("7%1").arg(i), QStringLiteral("1:1:尺码:S")});
+        skus[2].price = QStringLiteral("abc");
+        SkuRowWriter writer = SkuRowWriter::forSource(*db);
+        const SkuSaveResult bad = writer.ProcessXML_Save(answerOf(skus));
+        QCOMPARE(bad.stored, 2);
+        QCOMPARE(bad.failed, 3);
+        QCOMPARE(pane.size(), 1);
+        QVERIFY(pane.first().startsWith(QStringLiteral("Error:")));
+        QVERIFY(pane.first().contains(QStringLiteral("abc")));
+        QVERIFY(pane.first().contains(QStringLiteral("insert into TB_Source")));
+        QCOMPARE(rows(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({"70", "71"}));
+
+        // The same writer goes on with the next answer.
+        const SkuSaveResult next = writer.ProcessXML_Save(answerOf({{QStringLiteral("80"), QString()}}));
+        QCOMPARE(next.stored, 1);
+        QCOMPARE(next.failed, 0);
+        QVERIFY(next.error.isEmpty());
+
+        QCOMPARE(WithUnsavedSkuNote(QStringLiteral("完成"), 0), QStringLiteral("完成"));
+        QVERIFY(WithUnsavedSkuNote(QStringLiteral("完成"), 3).contains(QStringLiteral(" 3 ")));
+    }
+
+    void truncatedAnswerKeepsCompleteSkus()
+    {
+        auto db = migratedDb();
+        QString answer = answerOf({{QStringLiteral("1"), QString()}, {QStringLiteral("2"), QString()}});
+        answer.truncate(answer.indexOf(QStringLiteral("<quantity>3</quantity><sku_id>1002")));
+        SkuRowWriter writer = SkuRowWriter::forSource(*db);
+        const SkuSaveResult result = writer.ProcessXML_Save(answer);
+        QCOMPARE(result.stored, 1);
+        QCOMPARE(result.failed, 1);
+        QVERIFY(!result.error.isEmpty());
+    }
+
+    void titleAndOuterIdFromTheUrlEntry_data()
+    {
+        QTest::addColumn<QString>("outerId");
+        QTest::addColumn<QString>("outerId2");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("outer id") << " A1 " << "" << "A1";
+        QTest::newRow("replacement wins") << "A1" << "B2 " << "B2";
+        QTest::newRow("null empties it") << "A1" << "null" << "";
+    }
+
+    void titleAndOuterIdFromTheUrlEntry()
+    {
+        QFETCH(QString, outerId);
+        QFETCH(QString, outerId2);
+        QFETCH(QString, expected);
+        auto db = migratedDb();
+        addUrl(*db, 0, QStringLiteral("9"), QStringLiteral("源标题"), outerId, outerId2);
+        addUrl(*db, 1, QStringLiteral("9"), QStringLiteral("目标标题"), QStringLiteral("T9"), QString());
+        const QString answer = answerOf({{QStringLiteral("9"), QStringLiteral("1:11:颜色分类:黑色;2:21:尺码:S")}});
+
+        SkuRowWriter source = SkuRowWriter::forSource(*db);
+        QCOMPARE(source.ProcessXML_Save(answer).stored, 1);
+        QCOMPARE(rows(*db, QStringLiteral("select title, outer_id, oldcode, nick, approve_status, sku_properties, "
+                                          "outer_id_sku, price, num_iid, sku_id from TB_Source")),
+                 QStringList{QStringLiteral("源标题|%1|%1||onsale||B1|12.5|9|1001").arg(expected)});
+
+        SkuRowWriter target = SkuRowWriter::forTarget(*db, QStringLiteral("shop:op"));
+        QCOMPARE(target.ProcessXML_Save(answer).stored, 1);
+        QCOMPARE(rows(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku from TB_Object")),
+                 QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S")});
+    }
+};
+
+YQ_REGISTER_TEST(TestSkuRowWriter)
+#include "tst_skurowwriter.moc"
