@@ -1,0 +1,121 @@
+#include "matching/MatchedRows.h"
+
+#include "store/Database.h"
+
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace yq {
+
+void MatchedRows::clear()
+{
+    m_arena.clear();
+    m_cells.clear();
+    m_rows.clear();
+}
+
+QByteArrayView MatchedRows::utf8(int row, int column) const
+{
+    const Cell &c = cell(row, column);
+    return QByteArrayView(m_arena.constData() + c.offset, qsizetype(c.length));
+}
+
+QString MatchedRows::text(int row, int column) const
+{
+    const QByteArrayView bytes = utf8(row, column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+void MatchedRows::setText(int row, int column, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    Cell &c = cell(row, column);
+    c.offset = quint32(m_arena.size());
+    c.length = quint32(bytes.size());
+    m_arena.append(bytes);
+    if (column == Uniqid)
+        m_rows[size_t(row)].uniqid = text.toLongLong();
+    refreshFlags(row);
+}
+
+void MatchedRows::refreshFlags(int row)
+{
+    Row &r = m_rows[size_t(row)];
+    r.quantityDiffers = utf8(row, Quantity) != utf8(row, NewQuantity);
+    r.priceDiffers = utf8(row, Price) != utf8(row, NewPrice);
+}
+
+void MatchedRows::setAllChecked(bool checked)
+{
+    for (Row &r : m_rows)
+        r.checked = checked;
+}
+
+int MatchedRows::checkedCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.checked; }));
+}
+
+int MatchedRows::firstChecked() const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].checked)
+            return int(i);
+    return -1;
+}
+
+int MatchedRows::quantityDifferenceCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.quantityDiffers; }));
+}
+
+void MatchedRows::removeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const int row = *it;
+        if (row < 0 || row >= rowCount())
+            continue;
+        m_rows.erase(m_rows.begin() + row);
+        const auto first = m_cells.begin() + ptrdiff_t(row) * ColumnCount;
+        m_cells.erase(first, first + ColumnCount);
+    }
+}
+
+void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), void *context)
+{
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    int read = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int column = 0; column < ColumnCount; ++column) {
+            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+            const int length = sqlite3_column_bytes(st, column);
+            m_cells.push_back({quint32(m_arena.size()), quint32(length)});
+            if (length > 0)
+                m_arena.append(data, length);
+        }
+        Row r;
+        r.uniqid = sqlite3_column_int64(st, Uniqid);
+        r.image = quint8(sqlite3_column_int(st, ColumnCount));
+        r.checked = sqlite3_column_int(st, ColumnCount + 1) != 0;
+        r.quantityDiffers = sqlite3_column_int(st, ColumnCount + 2) != 0;
+        r.priceDiffers = sqlite3_column_int(st, ColumnCount + 3) != 0;
+        r.pending = sqlite3_column_int(st, ColumnCount + 4) != 0;
+        m_rows.push_back(r);
+        ++read;
+        if (progress && (read & 0x3ff) == 0 && sinceReport.elapsed() >= 50) {
+            progress(context, read);
+            sinceReport.restart();
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+}
+
+} // namespace yq

@@ -1,0 +1,102 @@
+#pragma once
+
+// The rows of the matched target view, as the reload query delivers them.
+// Columns follow the list: column 0 is the item caption (the owning account),
+// column n+1 is sub-item n (0 title ... 16 Uniqid). Texts live in one UTF-8
+// arena, so a 200,000-row view costs a few tens of megabytes.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace yq {
+
+class MatchedRows {
+public:
+    enum Column {
+        Owner = 0,     // "淘宝会员号"
+        Title,         // 0 "宝贝名称"
+        OuterId,       // 1 "主商家编码"
+        Color,         // 2 "颜色"
+        Sku,           // 3 "SKU(尺码)"
+        Quantity,      // 4 "数量"
+        NewQuantity,   // 5 "源数量"
+        Price,         // 6 "价格"
+        NewPrice,      // 7 "源价格"
+        SkuOuterId,    // 8 "SKU商家编码"
+        NumIid,        // 9 "商品数字ID"
+        SkuId,         // 10 "SKUID"
+        State,         // 11 "状态"
+        SkuProperties, // 12 "SKU属性值"
+        OldCode,       // 13 "货号"
+        Blank,         // 14 (no caption)
+        SourceState,   // 15 "源状态"
+        Uniqid,        // 16 the target row's identity
+        ColumnCount
+    };
+    static int subItemColumn(int subItem) { return subItem + 1; }
+
+    int rowCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    void clear();
+
+    QString text(int row, int column) const;
+    QByteArrayView utf8(int row, int column) const;
+    // Replaces one cell (an upload writing back "数量"); the difference flags
+    // follow the texts.
+    void setText(int row, int column, const QString &text);
+
+    bool isChecked(int row) const { return m_rows[size_t(row)].checked; }
+    void setChecked(int row, bool checked) { m_rows[size_t(row)].checked = checked; }
+    void setAllChecked(bool checked);
+    int checkedCount() const;
+    // Lowest index of a checked row, -1 when none: the work queue of the updates.
+    int firstChecked() const;
+
+    // "数量" differs from "源数量" / "价格" from "源价格", as texts.
+    bool quantityDiffers(int row) const { return m_rows[size_t(row)].quantityDiffers; }
+    bool priceDiffers(int row) const { return m_rows[size_t(row)].priceDiffers; }
+    int quantityDifferenceCount() const;
+    // Index into the small image list: the target row's is_fenxiao.
+    int imageIndex(int row) const { return m_rows[size_t(row)].image; }
+    qint64 uniqid(int row) const { return m_rows[size_t(row)].uniqid; }
+    // The target row's bcheck, read with the row.
+    bool pendingMark(int row) const { return m_rows[size_t(row)].pending; }
+
+    // Removes the given rows (any order, duplicates ignored).
+    void removeRows(QList<int> rows);
+
+    // Appends every remaining row of a statement whose first ColumnCount
+    // columns are the list columns, followed by is_fenxiao, the check mark,
+    // the quantity and price difference flags and bcheck. progress (may be
+    // null) is called about every 50 ms with the rows read so far.
+    void appendFrom(sqlite3_stmt *statement, void (*progress)(void *, int) = nullptr, void *context = nullptr);
+
+private:
+    struct Cell {
+        quint32 offset;
+        quint32 length;
+    };
+    struct Row {
+        qint64 uniqid = 0;
+        bool checked = false;
+        bool quantityDiffers = false;
+        bool priceDiffers = false;
+        bool pending = false;
+        quint8 image = 0;
+    };
+    Cell &cell(int row, int column) { return m_cells[size_t(row) * ColumnCount + size_t(column)]; }
+    const Cell &cell(int row, int column) const { return m_cells[size_t(row) * ColumnCount + size_t(column)]; }
+    void refreshFlags(int row);
+
+    QByteArray m_arena;
+    std::vector<Cell> m_cells;
+    std::vector<Row> m_rows;
+};
+
+} // namespace yq
