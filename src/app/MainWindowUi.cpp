@@ -195,6 +195,33 @@ void MainWindow::buildSourceToolbar()
     m_sourceToolbar->addSeparator();
     connect(addToolCommand(m_sourceToolbar, "_UpdateOnline", QStringLiteral("在线升级"), true), &QAction::triggered,
             this, &MainWindow::updateOnlineCommand);
+
+    // The matching options sit on the upper bar, which has the room; the
+    // target bar is full with its commands at common screen widths.
+    m_sourceToolbar->addSeparator();
+    m_sourceToolbar->addWidget(namedLabel("lblUniqid", QStringLiteral("关联值:"), m_sourceToolbar));
+    m_uniqid = namedCombo("_Uniqid",
+                          {QStringLiteral("主商家编码+颜色+SKU(尺码)"), QStringLiteral("SKU商家编码"),
+                           QStringLiteral("主商家编码+颜色+SKU(尺码)+SKU商家编码"), QStringLiteral("主商家编码+SKU商家编码"),
+                           QStringLiteral("主商家编码+颜色+SKU商家编码"), QStringLiteral("主商家编码+SKU(尺码)"),
+                           QStringLiteral("货号+颜色+SKU(尺码)"), QStringLiteral("货号+颜色"),
+                           QStringLiteral("货号+SKU(尺码)"), QStringLiteral("主商家编码")},
+                          QStringLiteral("关联值"), m_sourceToolbar);
+    m_uniqid->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_uniqid->setToolTip(QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
+    m_uniqid->setProperty("tag", 0);
+    m_sourceToolbar->addWidget(m_uniqid);
+
+    m_sourceToolbar->addWidget(namedLabel("lblUpgradeStock", QStringLiteral("库存更新:"), m_sourceToolbar));
+    m_upgradeStock = namedCombo("_UpgradeStock", {QStringLiteral("1.全量"), QStringLiteral("2.增量")},
+                                QStringLiteral("库存更新"), m_sourceToolbar);
+    m_upgradeStock->setToolTip(QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
+                                              "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"));
+    m_upgradeStock->setProperty("tag", 0);
+    m_sourceToolbar->addWidget(m_upgradeStock);
+
+    m_ignoreError = namedCheck("_IgnoreError", QStringLiteral("执行失败时,跳过错误"), m_sourceToolbar);
+    m_sourceToolbar->addWidget(m_ignoreError);
 }
 
 void MainWindow::buildSourcePane(QWidget *parent)
@@ -314,30 +341,7 @@ void MainWindow::buildObjectToolbar()
     other->setMenu(otherMenu);
     if (auto *button = qobject_cast<QToolButton *>(m_objectToolbar->widgetForAction(other)))
         button->setPopupMode(QToolButton::InstantPopup);
-    m_objectToolbar->addSeparator();
 
-    m_objectToolbar->addWidget(namedLabel("lblUniqid", QStringLiteral("关联值:"), m_objectToolbar));
-    m_uniqid = namedCombo("_Uniqid",
-                          {QStringLiteral("主商家编码+颜色+SKU(尺码)"), QStringLiteral("SKU商家编码"),
-                           QStringLiteral("主商家编码+颜色+SKU(尺码)+SKU商家编码"), QStringLiteral("主商家编码+SKU商家编码"),
-                           QStringLiteral("主商家编码+颜色+SKU商家编码"), QStringLiteral("主商家编码+SKU(尺码)"),
-                           QStringLiteral("货号+颜色+SKU(尺码)"), QStringLiteral("货号+颜色"),
-                           QStringLiteral("货号+SKU(尺码)"), QStringLiteral("主商家编码")},
-                          QStringLiteral("关联值"), m_objectToolbar);
-    m_uniqid->setToolTip(QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
-    m_uniqid->setProperty("tag", 0);
-    m_objectToolbar->addWidget(m_uniqid);
-
-    m_objectToolbar->addWidget(namedLabel("lblUpgradeStock", QStringLiteral("库存更新:"), m_objectToolbar));
-    m_upgradeStock = namedCombo("_UpgradeStock", {QStringLiteral("1.全量"), QStringLiteral("2.增量")},
-                                QStringLiteral("库存更新"), m_objectToolbar);
-    m_upgradeStock->setToolTip(QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
-                                              "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"));
-    m_upgradeStock->setProperty("tag", 0);
-    m_objectToolbar->addWidget(m_upgradeStock);
-
-    m_ignoreError = namedCheck("_IgnoreError", QStringLiteral("执行失败时,跳过错误"), m_objectToolbar);
-    m_objectToolbar->addWidget(m_ignoreError);
 }
 
 QWidget *MainWindow::buildTargetListPage()

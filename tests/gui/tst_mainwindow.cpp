@@ -192,14 +192,14 @@ private Q_SLOTS:
             {"_ObjectToolbar", "_OtherFunction", "价格处理功能", false},
             {"_ObjectToolbar", "actShortAuth", "获取短授权(更新价格需先获取短授权)", true},
             {"_ObjectToolbar", "actUploadPrice", "上传更新商品价格", true},
-            {"_ObjectToolbar", "lblUniqid", "关联值:", true},
-            {"_ObjectToolbar", "_Uniqid",
+            {"_SourceToolbar", "lblUniqid", "关联值:", true},
+            {"_SourceToolbar", "_Uniqid",
              "主商家编码+颜色+SKU(尺码)|SKU商家编码|主商家编码+颜色+SKU(尺码)+SKU商家编码|主商家编码+SKU商家编码|"
              "主商家编码+颜色+SKU商家编码|主商家编码+SKU(尺码)|货号+颜色+SKU(尺码)|货号+颜色|货号+SKU(尺码)|主商家编码",
              true},
-            {"_ObjectToolbar", "lblUpgradeStock", "库存更新:", true},
-            {"_ObjectToolbar", "_UpgradeStock", "1.全量|2.增量", true},
-            {"_ObjectToolbar", "_IgnoreError", "执行失败时,跳过错误", true},
+            {"_SourceToolbar", "lblUpgradeStock", "库存更新:", true},
+            {"_SourceToolbar", "_UpgradeStock", "1.全量|2.增量", true},
+            {"_SourceToolbar", "_IgnoreError", "执行失败时,跳过错误", true},
         };
         for (const auto &row : rows)
             QTest::newRow(row.name) << QString::fromLatin1(row.bar) << QString::fromLatin1(row.name)
