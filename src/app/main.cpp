@@ -33,8 +33,14 @@ int main(int argc, char **argv)
     app.setErrorPrompter(&prompter);
 
     SplashWindow splash;
-    if (!OpenDatabase(AppPaths::databasePath(), prompter))
+    try {
+        if (!OpenDatabase(AppPaths::databasePath(), prompter))
+            return 1;
+    } catch (const DbError &e) {
+        // A migration step failed: the database is not fit to work on.
+        prompter.error(e.text(), QStringLiteral("错误"));
         return 1;
+    }
 
     std::unique_ptr<MainWindow> mainWindow;
     QObject::connect(&splash, &SplashWindow::ready, &app, [&] {

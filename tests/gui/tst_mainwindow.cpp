@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "app/AboutWindow.h"
 #include "app/NewsTips.h"
 #include "app/PlatformServices.h"
 #include "app/ProgressPanel.h"
@@ -12,11 +13,16 @@
 #include "Marketplace.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QTableView>
+#include <QTabBar>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -511,6 +517,61 @@ private Q_SLOTS:
         QCOMPARE(fetched.text, QStringLiteral("云鹊本地测试市场已启动,所有店铺均为示例数据."));
         QCOMPARE(fetched.hint, QStringLiteral("本地测试市场\n不连接真实的淘宝服务器."));
         QCOMPARE(window.newsLine()->text(), QStringLiteral("旧消息"));
+    }
+
+    // Assistive tools find every control by a name: its caption, or the
+    // name given where it shows no text.
+    void everyControlHasAnAccessibleName()
+    {
+        ShellFixture shell;
+        MainWindow &window = shell.show();
+        const auto isInternal = [](const QWidget *w) {
+            if (w->objectName().startsWith(QLatin1String("qt_")))
+                return true;
+            for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+                if (qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QComboBox *>(p)
+                    || qobject_cast<const QTabBar *>(p) || qobject_cast<const QAbstractItemView *>(p))
+                    return true;
+            }
+            return false;
+        };
+        int checked = 0;
+        for (QWidget *w : window.findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
+                || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QPlainTextEdit *>(w);
+            if (!control || isInternal(w))
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(face);
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(),
+                     qPrintable(QStringLiteral("%1 (%2)").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))));
+            ++checked;
+        }
+        QVERIFY(checked > 60);
+    }
+
+    void aboutWindowShowsVersionAndClosesWithCtrlW()
+    {
+        ShellFixture shell;
+        MainWindow &window = shell.show();
+        QString version;
+        bool closedByKey = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto *about = window.findChild<AboutWindow *>(QStringLiteral("frmAbout"));
+            if (!about)
+                return;
+            version = about->versionLabel()->text();
+            about->activateWindow();
+            QTest::qWaitForWindowActive(about);
+            QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
+            closedByKey = !about->isVisible();
+            about->close(); // never leave the test inside the modal loop
+        });
+        window.command(QStringLiteral("actAbout"))->trigger();
+        QCOMPARE(version, QStringLiteral("版本：1.0.0.1"));
+        QVERIFY(closedByKey);
+        QCOMPARE(window.findChild<AboutWindow *>()->size(), QSize(469, 309));
     }
 
     void enableControlCoversPagesAndToolBars()
