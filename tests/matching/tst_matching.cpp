@@ -1,0 +1,551 @@
+#include "MatchingFixture.h"
+
+#include "store/Diagnostics.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+
+#include <QTest>
+
+#include "TestMain.h"
+
+using namespace yq;
+using namespace yq::test;
+
+Q_DECLARE_METATYPE(yq::KeyMode)
+Q_DECLARE_METATYPE(yq::DisplayFilter)
+Q_DECLARE_METATYPE(yq::SearchField)
+
+namespace {
+
+// "outer,color,sku,skuOuter,oldcode"
+Sku sku(const QString &fields, qint64 num = 5, double price = 10)
+{
+    const QStringList f = fields.split(QLatin1Char(','));
+    return Sku{f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), num, price};
+}
+
+} // namespace
+
+class TestMatching : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keyModes_data()
+    {
+        QTest::addColumn<KeyMode>("mode");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("matched");
+        using K = KeyMode;
+        QTest::newRow("0 equal") << K::OuterColorSku << "A1,红,XL,s1," << "A1,红,XL,s2," << true;
+        QTest::newRow("0 ignores letter case") << K::OuterColorSku << "a1,红,xl,," << "A1,红,XL,," << true;
+        QTest::newRow("0 size differs") << K::OuterColorSku << "A1,红,XL,," << "A1,红,L,," << false;
+        QTest::newRow("0 empty outer id") << K::OuterColorSku << ",红,XL,," << ",红,XL,," << false;
+        QTest::newRow("1 equal") << K::SkuOuterId << "A1,红,XL,S-1," << "B2,蓝,L,s-1," << true;
+        QTest::newRow("1 empty") << K::SkuOuterId << "A1,红,XL,," << "A1,红,XL,," << false;
+        QTest::newRow("2 no emptiness test") << K::OuterColorSkuSkuOuter << ",红,XL,," << ",红,XL,," << true;
+        QTest::newRow("2 sku outer differs") << K::OuterColorSkuSkuOuter << "A,红,XL,1," << "A,红,XL,2," << false;
+        QTest::newRow("3 colour ignored") << K::OuterSkuOuter << "A,红,XL,1," << "A,蓝,L,1," << true;
+        QTest::newRow("4 size ignored") << K::OuterColorSkuOuter << "A,红,XL,1," << "A,红,L,1," << true;
+        QTest::newRow("4 colour counts") << K::OuterColorSkuOuter << "A,红,XL,1," << "A,蓝,XL,1," << false;
+        QTest::newRow("5 colour ignored") << K::OuterSku << "A,红,XL,," << "A,蓝,XL,," << true;
+        QTest::newRow("5 empty outer id") << K::OuterSku << ",红,XL,," << ",红,XL,," << false;
+        QTest::newRow("6 equal") << K::OldcodeColorSku << "A,红,XL,,H-9" << "B,红,XL,,h-9" << true;
+        QTest::newRow("6 empty oldcode") << K::OldcodeColorSku << "A,红,XL,," << "A,红,XL,," << false;
+        QTest::newRow("7 size ignored") << K::OldcodeColor << "A,红,XL,,H" << "A,红,L,,H" << true;
+        QTest::newRow("8 colour ignored") << K::OldcodeSku << "A,红,XL,,H" << "A,蓝,XL,,H" << true;
+        QTest::newRow("8 oldcode differs") << K::OldcodeSku << "A,红,XL,,H" << "A,红,XL,,G" << false;
+        QTest::newRow("9 empty outer ids match") << K::OuterId << ",红,XL,," << ",蓝,L,," << true;
+        QTest::newRow("9 outer id differs") << K::OuterId << "A,红,XL,," << "B,红,XL,," << false;
+    }
+
+    // The same pairs, through the source download and the custom stock list.
+    void keyModes()
+    {
+        QFETCH(KeyMode, mode);
+        QFETCH(QString, target);
+        QFETCH(QString, source);
+        QFETCH(bool, matched);
+        for (DisplayFilter filter : {DisplayFilter::All, DisplayFilter::StockList}) {
+            MatchingFixture f;
+            f.settings.keyMode = mode;
+            f.settings.filter = filter;
+            f.addTarget(sku(target));
+            f.addSource(sku(source, 8));
+            f.addStock(sku(source, 8));
+            QCOMPARE(f.reload().status, ReloadStatus::Shown);
+            QCOMPARE(f.rows.rowCount(), matched ? 1 : 0);
+            if (matched)
+                QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), QStringLiteral("8"));
+        }
+    }
+
+    void priceListMatchesWholeKeyInModeFourOrder()
+    {
+        MatchingFixture f;
+        f.settings.keyMode = KeyMode::OuterColorSkuOuter;
+        f.settings.filter = DisplayFilter::PriceList;
+        f.addTarget(sku(QStringLiteral("O,红,XL,S1,")), QStringLiteral("shop1"), false, QStringLiteral("甲"));
+        f.addPrice(QStringLiteral("os1红"), 12.5); // outer_id, outer_id_sku, colour; any letter case
+        f.addPrice(QStringLiteral("O红S1"), 99);   // caption order: no partner
+        QCOMPARE(f.reload().status, ReloadStatus::Shown);
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), QStringLiteral("12.5"));
+        QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), QStringLiteral("5")); // target num
+        QVERIFY(f.rows.isChecked(0)); // price differs
+    }
+
+    void rowColumnsAndCheckMark()
+    {
+        MatchingFixture f;
+        const qint64 id = f.addTarget(sku(QStringLiteral("A1,红,XL,SK,H1"), 5, 30));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,"), 8, 12.5), QStringLiteral("instock"));
+        const ReloadOutcome outcome = f.reload();
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rowTexts(0), (QStringList{"shop1", "宝贝", "A1", "红", "XL", "5", "8", "30", "12.5", "SK", "100",
+                                             "200", "销售中", "", "H1", "", "已下架", QString::number(id)}));
+        QCOMPARE(f.rows.uniqid(0), id);
+        QVERIFY(f.rows.isChecked(0));
+        QCOMPARE(outcome.totalsLine, QStringLiteral(" 共 1 项,其中有库存差异宝贝 1 项,无库存差异宝贝 0 项"));
+        QCOMPARE(GetParameter(*f.db, nm::HideNonUnique), QStringLiteral("0"));
+    }
+
+    void differenceFilters_data()
+    {
+        QTest::addColumn<qint64>("sourceNum");
+        QTest::addColumn<DisplayFilter>("filter");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("8 all") << qint64(8) << DisplayFilter::All << 1 << true;
+        QTest::newRow("8 differs") << qint64(8) << DisplayFilter::StockDiffers << 1 << true;
+        QTest::newRow("8 equal") << qint64(8) << DisplayFilter::StockEqual << 0 << false;
+        QTest::newRow("5 all") << qint64(5) << DisplayFilter::All << 1 << false;
+        QTest::newRow("5 differs") << qint64(5) << DisplayFilter::StockDiffers << 0 << false;
+        QTest::newRow("5 equal") << qint64(5) << DisplayFilter::StockEqual << 1 << false;
+    }
+
+    void differenceFilters()
+    {
+        QFETCH(qint64, sourceNum);
+        QFETCH(DisplayFilter, filter);
+        QFETCH(int, rows);
+        QFETCH(bool, checked);
+        MatchingFixture f;
+        f.settings.filter = filter;
+        f.addTarget(sku(QStringLiteral("A1,红,XL,,"), 5));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,"), sourceNum));
+        const ReloadOutcome outcome = f.reload();
+        QCOMPARE(f.rows.rowCount(), rows);
+        if (rows)
+            QCOMPARE(f.rows.isChecked(0), checked);
+        if (filter != DisplayFilter::All)
+            QCOMPARE(outcome.totalsLine, QStringLiteral(" 当前显示共 %1 项").arg(rows));
+    }
+
+    // M = 1, S = -10, source 3, target 0: the new quantity is 0 (clamped), so
+    // the row shows no difference under any filter.
+    void clampedFormulaRowShowsNoDifference_data()
+    {
+        QTest::addColumn<DisplayFilter>("filter");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("differs: skipped") << DisplayFilter::StockDiffers << 0;
+        QTest::newRow("equal") << DisplayFilter::StockEqual << 1;
+        QTest::newRow("all") << DisplayFilter::All << 1;
+    }
+
+    void clampedFormulaRowShowsNoDifference()
+    {
+        QFETCH(DisplayFilter, filter);
+        QFETCH(int, rows);
+        MatchingFixture f;
+        f.settings.filter = filter;
+        f.settings.formula.quantity.enabled = true;
+        f.settings.formula.quantity.addendText = QStringLiteral("-10");
+        f.addTarget(sku(QStringLiteral("A1,红,XL,,"), 0));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,"), 3));
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), rows);
+        if (rows) {
+            QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), QStringLiteral("0"));
+            QVERIFY(!f.rows.isChecked(0));
+        }
+    }
+
+    void formulaAppliesOnlyWithoutCustomLists()
+    {
+        for (DisplayFilter filter : {DisplayFilter::All, DisplayFilter::StockList, DisplayFilter::NotInStockList}) {
+            MatchingFixture f;
+            f.settings.filter = filter;
+            f.settings.formula.quantity.enabled = true;
+            f.settings.formula.quantity.multiplierText = QStringLiteral("2");
+            f.settings.formula.price.enabled = true;
+            f.settings.formula.price.multiplierText = QStringLiteral("1.1");
+            f.addTarget(sku(QStringLiteral("A1,红,XL,,"), 1, 9.99));
+            f.addSource(sku(QStringLiteral("A1,红,XL,,"), 3, 9.99));
+            if (filter == DisplayFilter::StockList)
+                f.addStock(sku(QStringLiteral("A1,红,XL,,"), 3));
+            f.reload();
+            QCOMPARE(f.rows.rowCount(), 1);
+            const bool formula = filter != DisplayFilter::StockList;
+            // The list of targets missing from the stock list transforms the target's own values.
+            const QString quantity = filter == DisplayFilter::NotInStockList ? "2" : formula ? "6" : "3";
+            QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), quantity);
+            QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), formula ? QStringLiteral("10.99") : QStringLiteral("9.99"));
+        }
+    }
+
+    void twoPartnersListTheTargetTwice()
+    {
+        MatchingFixture f;
+        f.addTarget(sku(QStringLiteral("A1,红,XL,,"), 5));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,"), 5));
+        f.addSource(sku(QStringLiteral("a1,红,xl,,"), 7));
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 2);
+        QCOMPARE(f.rows.uniqid(0), f.rows.uniqid(1));
+        QCOMPARE(f.rows.checkedCount(), 1);
+    }
+
+    void duplicateKeyLimit_data()
+    {
+        QTest::addColumn<int>("duplicated");
+        QTest::addColumn<bool>("ignoreCheck");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("ten accepted") << 10 << false << false;
+        QTest::newRow("eleven refused") << 11 << false << true;
+        QTest::newRow("eleven with the check ignored") << 11 << true << false;
+    }
+
+    void duplicateKeyLimit()
+    {
+        QFETCH(int, duplicated);
+        QFETCH(bool, ignoreCheck);
+        QFETCH(bool, refused);
+        MatchingFixture f;
+        f.settings.ignoreKeyCheck = ignoreCheck;
+        for (int i = 0; i < duplicated; ++i) {
+            const Sku s = sku(QStringLiteral("K%1,红,XL,,").arg(i));
+            f.addTarget(s);
+            f.addTarget(Sku{s.outerId.toLower(), s.color, s.sku.toLower(), {}, {}, 5, 10}); // same key, other case
+            f.addSource(s);
+        }
+        f.addTarget(sku(QStringLiteral("K0,红,XL,,")), QStringLiteral("shop2")); // another account's row
+        const ReloadOutcome outcome = f.reload();
+        if (refused) {
+            QCOMPARE(outcome.status, ReloadStatus::TooManyDuplicateKeys);
+            QCOMPARE(f.prompter.lastText(), kDuplicateKeyWarning);
+            QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Warning);
+            QCOMPARE(f.prompter.shown().last().title, QStringLiteral("提示"));
+            QCOMPARE(f.rows.rowCount(), 0);
+        } else {
+            QCOMPARE(outcome.status, ReloadStatus::Shown);
+            QVERIFY(f.prompter.shown().isEmpty());
+            QCOMPARE(f.rows.rowCount(), 2 * duplicated);
+        }
+    }
+
+    void duplicateCheckGroupsByOuterIdUnlessNotDownloaded()
+    {
+        // Eleven SKU outer ids, each on two items with different outer ids.
+        MatchingFixture f;
+        f.settings.keyMode = KeyMode::SkuOuterId;
+        for (int i = 0; i < 11; ++i) {
+            f.addTarget(sku(QStringLiteral("A,,,S%1,").arg(i)));
+            f.addTarget(sku(QStringLiteral("B,,,S%1,").arg(i)));
+        }
+        QCOMPARE(CountDuplicateKeys(*f.db, f.settings), 0);
+        f.settings.noOuterIdDownload = true;
+        QCOMPARE(CountDuplicateKeys(*f.db, f.settings), kDuplicateKeyLimit + 1);
+    }
+
+    void uniqueKeysOnly()
+    {
+        MatchingFixture f;
+        f.settings.uniqueKeysOnly = true;
+        f.addTarget(sku(QStringLiteral("U,红,XL,,")));       // unique on both sides: shown
+        f.addTarget(sku(QStringLiteral("S,红,XL,,")));       // two source partners: hidden
+        f.addTarget(sku(QStringLiteral("T,红,XL,,")));       // twice among targets: hidden
+        f.addTarget(sku(QStringLiteral("t,红,XL,,")));
+        f.addTarget(sku(QStringLiteral("T,红,XL,,")), QStringLiteral("shop2")); // other account: not counted
+        f.addSource(sku(QStringLiteral("U,红,XL,,")));
+        f.addSource(sku(QStringLiteral("S,红,XL,,")));
+        f.addSource(sku(QStringLiteral("s,红,XL,,")));
+        f.addSource(sku(QStringLiteral("T,红,XL,,")));
+        QCOMPARE(f.reload().status, ReloadStatus::Shown);
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rows.text(0, MatchedRows::OuterId), QStringLiteral("U"));
+        QCOMPARE(GetParameter(*f.db, nm::HideNonUnique), QStringLiteral("1"));
+        // Without the option the same data has 1 + 2 + 2 rows and no duplicate warning (two keys).
+        f.settings.uniqueKeysOnly = false;
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 5);
+    }
+
+    void longKeysAreKeptWhole()
+    {
+        MatchingFixture f;
+        f.settings.uniqueKeysOnly = true;
+        const QString outer = QStringLiteral("长").repeated(200) + QStringLiteral("X");
+        const QString color = QStringLiteral("c").repeated(150);
+        f.addTarget(sku(outer + "," + color + ",XL,,"));
+        f.addTarget(sku(outer.chopped(1) + "Y," + color + ",XL,,")); // differs in the 201st character only
+        f.addSource(sku(outer + "," + color + ",XL,,"));
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rows.text(0, MatchedRows::OuterId), outer);
+        QCOMPARE(f.db->scalar(QStringLiteral("select max(length(PKValue)) from TB_Object_Tmp")).toInt(), 353);
+        QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Object_Tmp")).toInt(), 2);
+        QCOMPARE(f.db->scalar(QStringLiteral("select length(PKValue) from TB_Source_Tmp")).toInt(), 353);
+    }
+
+    void customStockList_data()
+    {
+        QTest::addColumn<int>("subFilter");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all") << 0 << QStringList{"A", "B"};
+        QTest::newRow("differs") << 1 << QStringList{"A"};
+        QTest::newRow("equal") << 2 << QStringList{"B"};
+    }
+
+    void customStockList()
+    {
+        QFETCH(int, subFilter);
+        QFETCH(QStringList, shown);
+        MatchingFixture f;
+        f.settings.filter = DisplayFilter::StockList;
+        f.settings.stockSubFilter = SubFilter(subFilter);
+        f.addTarget(sku(QStringLiteral("A,红,XL,,"), 5, 30));
+        f.addTarget(sku(QStringLiteral("B,红,XL,,"), 4, 30));
+        f.addTarget(sku(QStringLiteral("C,红,XL,,"), 4, 30)); // not in the list
+        f.addStock(sku(QStringLiteral("a,红,xl,,"), 9));
+        f.addStock(sku(QStringLiteral("B,红,XL,,"), 4));
+        f.addSource(sku(QStringLiteral("C,红,XL,,"), 1, 1)); // the download plays no part
+        f.reload();
+        QStringList outerIds;
+        for (int r = 0; r < f.rows.rowCount(); ++r) {
+            outerIds << f.rows.text(r, MatchedRows::OuterId);
+            QCOMPARE(f.rows.text(r, MatchedRows::NewPrice), QStringLiteral("30")); // target price
+            QCOMPARE(f.rows.text(r, MatchedRows::SourceState), QString());
+        }
+        QCOMPARE(outerIds, shown);
+    }
+
+    void targetsMissingFromStockList()
+    {
+        MatchingFixture f;
+        f.settings.filter = DisplayFilter::NotInStockList;
+        f.addTarget(sku(QStringLiteral("A,红,XL,,"), 5, 30));
+        f.addTarget(sku(QStringLiteral("B,红,XL,,"), 4, 30));
+        f.addTarget(sku(QStringLiteral("C,红,XL,,"), 4, 30), QStringLiteral("shop2"));
+        f.addStock(sku(QStringLiteral("a,红,xl,,"), 9));
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rows.text(0, MatchedRows::OuterId), QStringLiteral("B"));
+        QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), QStringLiteral("4"));
+        QVERIFY(!f.rows.isChecked(0));
+    }
+
+    void customPriceListChecksPriceDifference_data()
+    {
+        QTest::addColumn<int>("subFilter");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all") << 0 << QStringList{"A", "B"};
+        QTest::newRow("differs") << 1 << QStringList{"A"};
+        QTest::newRow("equal") << 2 << QStringList{"B"};
+    }
+
+    void customPriceListChecksPriceDifference()
+    {
+        QFETCH(int, subFilter);
+        QFETCH(QStringList, shown);
+        MatchingFixture f;
+        f.settings.keyMode = KeyMode::OuterId;
+        f.settings.filter = DisplayFilter::PriceList;
+        f.settings.priceSubFilter = SubFilter(subFilter);
+        f.settings.formula.quantity.enabled = true; // not applied with the price list
+        f.settings.formula.quantity.addendText = QStringLiteral("3");
+        f.addTarget(sku(QStringLiteral("A,红,XL,,"), 5, 30));
+        f.addTarget(sku(QStringLiteral("B,红,XL,,"), 4, 12.5));
+        f.addPrice(QStringLiteral("A"), 29.9);
+        f.addPrice(QStringLiteral("B"), 12.50);
+        f.reload();
+        QStringList outerIds;
+        for (int r = 0; r < f.rows.rowCount(); ++r) {
+            outerIds << f.rows.text(r, MatchedRows::OuterId);
+            QCOMPARE(f.rows.isChecked(r), f.rows.text(r, MatchedRows::OuterId) == QLatin1String("A"));
+            QCOMPARE(f.rows.text(r, MatchedRows::NewQuantity), f.rows.text(r, MatchedRows::Quantity));
+        }
+        QCOMPARE(outerIds, shown);
+    }
+
+    void sourcePriceFilters_data()
+    {
+        QTest::addColumn<DisplayFilter>("filter");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("above") << DisplayFilter::SourcePriceAbove << 0 << QStringList{"A"};
+        QTest::newRow("below") << DisplayFilter::SourcePriceBelow << 0 << QStringList{"B"};
+        QTest::newRow("above, increment: no condition") << DisplayFilter::SourcePriceAbove << 1
+                                                        << QStringList{"A", "B", "C"};
+    }
+
+    void sourcePriceFilters()
+    {
+        QFETCH(DisplayFilter, filter);
+        QFETCH(int, mode);
+        QFETCH(QStringList, shown);
+        MatchingFixture f;
+        f.settings.filter = filter;
+        f.settings.updateMode = StockUpdateMode(mode);
+        for (const auto &[outer, target, source] : {std::tuple{"A", 10.0, 12.0}, {"B", 10.0, 9.5}, {"C", 10.0, 10.0}}) {
+            f.addTarget(sku(QStringLiteral("%1,红,XL,,").arg(outer), 5, target));
+            f.addSource(sku(QStringLiteral("%1,红,XL,,").arg(outer), 5, source));
+        }
+        f.reload();
+        QStringList outerIds;
+        for (int r = 0; r < f.rows.rowCount(); ++r)
+            outerIds << f.rows.text(r, MatchedRows::OuterId);
+        QCOMPARE(outerIds, shown);
+    }
+
+    // Increment mode: the check mark is the target's pending mark, and the two
+    // difference filters select by it, whatever the quantities.
+    void incrementModeFollowsPendingMark_data()
+    {
+        QTest::addColumn<DisplayFilter>("filter");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all") << DisplayFilter::All << QStringList{"P", "Q"};
+        QTest::newRow("not uploaded") << DisplayFilter::StockDiffers << QStringList{"P"};
+        QTest::newRow("uploaded") << DisplayFilter::StockEqual << QStringList{"Q"};
+    }
+
+    void incrementModeFollowsPendingMark()
+    {
+        QFETCH(DisplayFilter, filter);
+        QFETCH(QStringList, shown);
+        MatchingFixture f;
+        f.settings.filter = filter;
+        f.settings.updateMode = StockUpdateMode::Increment;
+        f.addTarget(sku(QStringLiteral("P,红,XL,,"), 5), QStringLiteral("shop1"), true);
+        f.addTarget(sku(QStringLiteral("Q,红,XL,,"), 5), QStringLiteral("shop1"), false);
+        f.addSource(sku(QStringLiteral("P,红,XL,,"), 5)); // same quantity, yet pending
+        f.addSource(sku(QStringLiteral("Q,红,XL,,"), -2));
+        f.reload();
+        QStringList outerIds;
+        for (int r = 0; r < f.rows.rowCount(); ++r) {
+            outerIds << f.rows.text(r, MatchedRows::OuterId);
+            QCOMPARE(f.rows.isChecked(r), f.rows.text(r, MatchedRows::OuterId) == QLatin1String("P"));
+        }
+        QCOMPARE(outerIds, shown);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("inField");
+        QTest::addColumn<SearchField>("field");
+        QTest::addColumn<QStringList>("shown");
+        const auto old = SearchField::OldCode;
+        QTest::newRow("oldcode exactly") << "AB" << true << old << QStringList{"1"};
+        QTest::newRow("oldcode other case") << "ab" << true << old << QStringList{"1"};
+        QTest::newRow("oldcode pattern") << "AB%" << true << old << QStringList{"1", "2"};
+        QTest::newRow("empty keyword in field") << "" << true << old << QStringList{"3", "4"};
+        QTest::newRow("field 4 is the sku id") << "S9" << true << SearchField::SkuId << QStringList{"3"};
+        // The article number is not among the searched columns.
+        QTest::newRow("contains") << "AB" << false << old << QStringList{"2", "3"};
+        QTest::newRow("empty keyword") << "" << false << old << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("quote") << "it's" << false << old << QStringList{"4"};
+        QTest::newRow("percent is literal") << "50%" << false << old << QStringList{"2"};
+        QTest::newRow("underscore is literal") << "a_b" << false << old << QStringList{"3"};
+        QTest::newRow("injection") << "x' or '1'='1" << false << old << QStringList{};
+        QTest::newRow("injection in field") << "' or 1=1 --" << true << old << QStringList{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, keyword);
+        QFETCH(bool, inField);
+        QFETCH(SearchField, field);
+        QFETCH(QStringList, shown);
+        MatchingFixture f;
+        f.settings.keyMode = KeyMode::OuterId;
+        f.settings.keyword = keyword;
+        f.settings.searchInField = inField;
+        f.settings.searchField = field;
+        f.addTarget(sku(QStringLiteral("1,,,,AB")), QStringLiteral("shop1"), false, QStringLiteral("红色"));
+        f.addTarget(sku(QStringLiteral("2,,,,ABC")), QStringLiteral("shop1"), false, QStringLiteral("AB 50% off"));
+        f.addTarget(sku(QStringLiteral("3,,,,")), QStringLiteral("shop1"), false, QStringLiteral("ab a_b 500"));
+        f.addTarget(sku(QStringLiteral("4,,,,")), QStringLiteral("shop1"), false, QStringLiteral("it's"));
+        f.db->exec(QStringLiteral("update TB_Object set sku_id='S9' where outer_id='3'"));
+        for (const QString &outer : {"1", "2", "3", "4"})
+            f.addSource(sku(outer + ",,,,"));
+        QCOMPARE(f.reload().status, ReloadStatus::Shown);
+        QStringList outerIds;
+        for (int r = 0; r < f.rows.rowCount(); ++r)
+            outerIds << f.rows.text(r, MatchedRows::OuterId);
+        QCOMPARE(outerIds, shown);
+        QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Object")).toInt(), 4);
+    }
+
+    void accountTextNamesSeveralOwners()
+    {
+        MatchingFixture f;
+        f.settings.account = QStringLiteral("shop1,shop2");
+        f.addTarget(sku(QStringLiteral("A,红,XL,,")), QStringLiteral("shop1"));
+        f.addTarget(sku(QStringLiteral("A,红,XL,,")), QStringLiteral("SHOP2"));
+        f.addTarget(sku(QStringLiteral("A,红,XL,,")), QStringLiteral("shop3"));
+        f.addSource(sku(QStringLiteral("A,红,XL,,")));
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 2);
+        QCOMPARE(f.rows.text(1, MatchedRows::Owner), QStringLiteral("SHOP2"));
+    }
+
+    void statementsGoToTheDiagnosticPane()
+    {
+        MatchingFixture f;
+        f.settings.uniqueKeysOnly = true;
+        f.settings.keyword = QStringLiteral("it's");
+        QStringList pane;
+        Diagnostics::instance().setSink([&](const QString &line) { pane << line; });
+        f.reload();
+        Diagnostics::instance().setSink({});
+        QCOMPARE(pane.size(), 5); // four scratch-table statements, then the query
+        QVERIFY(pane.last().startsWith(QStringLiteral("select m.owner")));
+        QVERIFY(pane.last().contains(QStringLiteral("-- :kw = '%it''s%'")));
+        QVERIFY(!pane.last().contains(QStringLiteral("it's")));
+    }
+
+    void failingStatementIsReported()
+    {
+        MatchingFixture f;
+        f.addTarget(sku(QStringLiteral("A,红,XL,,")));
+        f.db->exec(QStringLiteral("drop table TB_Source"));
+        const ReloadOutcome outcome = f.reload();
+        QCOMPARE(outcome.status, ReloadStatus::Failed);
+        QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+        QVERIFY(f.prompter.lastText().contains(QStringLiteral("TB_Source")));
+        QVERIFY(f.rows.isEmpty());
+    }
+
+    void writingBackFollowsTheTexts()
+    {
+        MatchingFixture f;
+        f.addTarget(sku(QStringLiteral("A,红,XL,,"), 5));
+        f.addTarget(sku(QStringLiteral("B,红,XL,,"), 5));
+        f.addSource(sku(QStringLiteral("A,红,XL,,"), 8));
+        f.addSource(sku(QStringLiteral("B,红,XL,,"), 9));
+        f.reload();
+        QCOMPARE(f.rows.firstChecked(), 0);
+        f.rows.setText(0, MatchedRows::Quantity, QStringLiteral("8")); // an upload wrote the new quantity
+        f.rows.setChecked(0, false);
+        QVERIFY(!f.rows.quantityDiffers(0));
+        QCOMPARE(f.rows.firstChecked(), 1);
+        QCOMPARE(TotalsLine(f.rows, DisplayFilter::All),
+                 QStringLiteral(" 共 2 项,其中有库存差异宝贝 1 项,无库存差异宝贝 1 项"));
+        f.rows.removeRows({1, 1});
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rows.text(0, MatchedRows::OuterId), QStringLiteral("A"));
+    }
+};
+
+YQ_REGISTER_TEST(TestMatching)
+#include "tst_matching.moc"
