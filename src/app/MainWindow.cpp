@@ -7,6 +7,11 @@
 #include "app/PlatformServices.h"
 #include "app/ProgressPanel.h"
 #include "app/ShellSettings.h"
+#include "accounts/AccountBox.h"
+#include "accounts/AppKeyConfig.h"
+#include "accounts/AppKeyDialog.h"
+#include "api/CallChain.h"
+#include "api/QuotaDisplay.h"
 #include "store/AppPaths.h"
 #include "store/DataModule.h"
 #include "store/DatabaseOptimizer.h"
@@ -17,6 +22,7 @@
 #include "store/Version.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -78,6 +84,10 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     buildStatusBar();
     buildFloatingPanels();
     nameTextlessControls();
+
+    m_chainHost = new ChainHost(m_prompter, *m_panel1, *m_panel2, this);
+    m_accounts = new AccountBox(m_users, m_db, this);
+    wireCommands();
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);
@@ -303,14 +313,70 @@ void MainWindow::startNewsTips()
     }
 }
 
-void MainWindow::loadApiConfiguration() {}
+void MainWindow::loadApiConfiguration()
+{
+    LoadApiConfig(m_db);
+}
+
+void MainWindow::wireCommands()
+{
+    connect(m_panel1, &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(1); });
+    connect(m_panel2, &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(2); });
+    connect(m_accounts, &AccountBox::accountChanged, this, [this] {
+        showQuota();
+        reloadTargetView();
+    });
+    for (const char *name : {"actAccountAdmin", "_AccountAdmin"}) {
+        if (QAction *action = command(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this, &MainWindow::accountAdminCommand);
+    }
+    if (QAction *action = command(QStringLiteral("actAppKey")))
+        connect(action, &QAction::triggered, this, &MainWindow::appKeyCommand);
+    m_flow->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_flow && event->type() == QEvent::MouseButtonRelease) {
+        showQuota();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::accountAdminCommand()
+{
+    AccountAdminClick(
+        this, m_db, m_prompter, *m_accounts, [this] { return isProgressShowing(); },
+        [this] { return m_chkEasy->isChecked(); });
+}
+
+void MainWindow::appKeyCommand()
+{
+    AppKeyConfigClick(this, m_db, m_prompter, [this] { return isProgressShowing(); });
+}
 void MainWindow::loadFormula() {}
 void MainWindow::applyAssociationKeyOptions() {}
 void MainWindow::fillSourceList() {}
 void MainWindow::showSourceTotals() {}
-void MainWindow::loadAccountList() {}
+void MainWindow::loadAccountList()
+{
+    m_accounts->GetUserList(m_chkEasy->isChecked());
+}
+
 void MainWindow::reloadTargetView() {}
-void MainWindow::showQuota() {}
+
+void MainWindow::showQuota()
+{
+    FunctionQuotaPanel panel(
+        [this](const QString &text) {
+            m_flow->setText(text);
+            m_flow->show();
+            m_flow->repaint();
+        },
+        [this](const QString &text) { m_flow->setText(text); }, [this] { m_flow->hide(); });
+    GetFlow(panel, m_users->currentText());
+}
 
 void MainWindow::exitCommand()
 {

@@ -29,6 +29,8 @@ class QToolButton;
 namespace yq {
 
 class AboutWindow;
+class AccountBox;
+class ChainHost;
 class Database;
 class MarqueeLabel;
 class ProgressPanel;
@@ -100,6 +102,12 @@ public:
     bool isDebugPaneShown() const;
     void setDebugPaneShown(bool shown);
 
+    // The shared state of the paced call chains (cancel flag, failure counter,
+    // retry countdown) over both progress panels; every chain runs on it.
+    ChainHost &chainHost() const { return *m_chainHost; }
+    // The account box's logic (_users): selection, API configuration, suffix.
+    AccountBox &accounts() const { return *m_accounts; }
+
     // A menu or tool-bar command by object name; nullptr when there is none.
     QAction *command(const QString &objectName) const;
 
@@ -114,7 +122,12 @@ public slots:
     void aboutCommand();
     void newsDetailCommand();
     void optimizeDatabaseCommand();
+    void accountAdminCommand();
+    void appKeyCommand();
     void toggleDebugPane();
+    // The quota panel: shown again from the relay at start-up, on an account
+    // change, after a stock upload and on a click.
+    void showQuota();
 
 signals:
     // After the steps of the first show have run.
@@ -123,6 +136,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Building the frame (MainWindowUi.cpp).
@@ -155,7 +169,7 @@ private:
     void showSourceTotals();          // totals line of the source pane
     void loadAccountList();           // the account box
     void reloadTargetView();          // the matched target list
-    void showQuota();                 // the quota panel
+    void wireCommands();
 
     Database &m_db;
     Prompter &m_prompter;
@@ -197,6 +211,8 @@ private:
     QLineEdit *m_appKey = nullptr;
     QLineEdit *m_appSecret = nullptr;
     QPointer<AboutWindow> m_about;
+    ChainHost *m_chainHost = nullptr;
+    AccountBox *m_accounts = nullptr;
 };
 
 } // namespace yq
