@@ -182,6 +182,28 @@ QString WithUnsavedSkuNote(const QString &message, int unsavedRows)
     return message + QStringLiteral("\r\n(有 %1 个SKU数据未能保存,详情见调试信息.)").arg(unsavedRows);
 }
 
+bool ApplyOuterIdReplacements(Database &db, const std::function<bool(int, int)> &step)
+{
+    QList<QPair<QString, QString>> replacements;
+    {
+        auto st = db.prepare(QStringLiteral("select num_iid, outer_id2 from TB_URL where Tag=0 and outer_id2<>''"));
+        while (st.step())
+            replacements.append({st.text(0), st.text(1)});
+    }
+    Transaction tx(db);
+    auto update = db.prepare(QStringLiteral("update TB_Source set outer_id=? where num_iid=?"));
+    bool complete = true;
+    for (int i = 0; i < replacements.size(); ++i) {
+        if (step && !step(i + 1, int(replacements.size()))) {
+            complete = false;
+            break;
+        }
+        update.bindAll(EffectiveOuterId(QString(), replacements[i].second), replacements[i].first).exec();
+    }
+    tx.commit();
+    return complete;
+}
+
 SkuRowWriter SkuRowWriter::forSource(Database &db)
 {
     return SkuRowWriter(db, 0, std::nullopt);

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace yq {
@@ -76,6 +77,13 @@ QString DeriveSkuSize(const QString &propertiesName);
 // The effective outer id of a URL entry: empty when outer_id2 is "null",
 // else outer_id2 when set, else outer_id (all trimmed).
 QString EffectiveOuterId(const QString &outerId, const QString &outerId2);
+
+// The last pass of a completed source download: the replacement outer id
+// (outer_id2) of every source URL entry that has one is written into the
+// outer_id of that item's TB_Source rows, "null" as the empty text.
+// `step(n, count)` runs before each entry (caption, events, cancel test);
+// false from it ends the pass, and so does the result.
+bool ApplyOuterIdReplacements(Database &db, const std::function<bool(int n, int count)> &step);
 
 // A chain's completion message, with the count of SKU rows that could not be
 // stored added when there were any (details are in the diagnostic pane).

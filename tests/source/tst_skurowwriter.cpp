@@ -202,6 +202,30 @@ private Q_SLOTS:
         QCOMPARE(rows(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku from TB_Object")),
                  QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S")});
     }
+
+    void replacementsOfTheFinalPass()
+    {
+        auto db = migratedDb();
+        addUrl(*db, 0, QStringLiteral("1"), {}, QStringLiteral("A"), QString());
+        addUrl(*db, 0, QStringLiteral("2"), {}, QStringLiteral("B"), QString());
+        addUrl(*db, 0, QStringLiteral("3"), {}, QStringLiteral("C"), QString());
+        SkuRowWriter writer = SkuRowWriter::forSource(*db);
+        QCOMPARE(writer.ProcessXML_Save(answerOf({{QStringLiteral("1"), {}}, {QStringLiteral("2"), {}},
+                                                  {QStringLiteral("3"), {}}}))
+                     .stored,
+                 3);
+        // Replacements set while the download ran.
+        db->exec(QStringLiteral("update TB_URL set outer_id2=case num_iid when '1' then ' R1 ' when '2' then 'null' "
+                                "else 'R3' end"));
+        QList<int> seen;
+        QVERIFY(!ApplyOuterIdReplacements(*db, [&](int n, int count) {
+            seen << n;
+            return !(n == 3 && count == 3);
+        }));
+        QCOMPARE(seen, QList<int>({1, 2, 3}));
+        QCOMPARE(rows(*db, QStringLiteral("select outer_id from TB_Source order by num_iid")),
+                 QStringList({"R1", "", "C"}));
+    }
 };
 
 YQ_REGISTER_TEST(TestSkuRowWriter)
