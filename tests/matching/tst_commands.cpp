@@ -1,0 +1,85 @@
+#include "MatchingFixture.h"
+
+#include "matching/MatchedViewCommands.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+
+#include <QTest>
+
+#include "TestMain.h"
+
+using namespace yq;
+using namespace yq::test;
+
+class TestMatchedViewCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keyModeChangeIsConfirmed()
+    {
+        MatchingFixture f;
+        // The confirmed item asks nothing.
+        QVERIFY(!ConfirmKeyModeChange(*f.db, f.prompter, KeyMode::OuterId, KeyMode::OuterId));
+        QVERIFY(f.prompter.shown().isEmpty());
+        f.prompter.answerNo();
+        QVERIFY(!ConfirmKeyModeChange(*f.db, f.prompter, KeyMode::OuterColorSku, KeyMode::OuterId));
+        QCOMPARE(GetParameter(*f.db, nm::AssociationKey), QStringLiteral("0"));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,"
+                                "如源与目标不一致,将不能同步到数据)"));
+        f.prompter.answerYes();
+        QVERIFY(ConfirmKeyModeChange(*f.db, f.prompter, KeyMode::OuterColorSku, KeyMode::OuterId));
+        QCOMPARE(LoadKeyMode(*f.db), KeyMode::OuterId);
+        f.prompter.answerYes();
+        QVERIFY(ConfirmStockUpdateModeChange(*f.db, f.prompter, StockUpdateMode::Full, StockUpdateMode::Increment));
+        QCOMPARE(LoadStockUpdateMode(*f.db), StockUpdateMode::Increment);
+        QCOMPARE(ModeComboColor(0), QColor(237, 128, 128));
+        QCOMPARE(ModeComboColor(1), QColor(252, 247, 186));
+    }
+
+    void deleteSelectedRows()
+    {
+        MatchingFixture f;
+        f.settings.account = QStringLiteral("shop1,shop2");
+        for (const QString &outer : {"A", "B", "C", "D"})
+            f.addTarget(Sku{outer, {}, {}, {}, {}, 1, 1}, outer == QLatin1String("B") ? "shop2" : "shop1");
+        f.addTarget(Sku{"D", {}, {}, {}, {}, 1, 1}, "shop1", false, QStringLiteral("不动"));
+        for (const QString &outer : {"A", "B", "C"})
+            f.addSource(Sku{outer, {}, {}, {}, {}, 1, 1});
+        f.settings.keyMode = KeyMode::OuterId;
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 3);
+
+        QVERIFY(!DeleteSelectedRows(*f.db, f.prompter, f.rows, {}));
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("请选择要删除的项"));
+
+        f.prompter.answerNo();
+        QVERIFY(!DeleteSelectedRows(*f.db, f.prompter, f.rows, {0}));
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("是否要删除:宝贝.shop1"));
+
+        f.prompter.answerYes();
+        QVERIFY(DeleteSelectedRows(*f.db, f.prompter, f.rows, {2, 0, 1}));
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("是否要删除选中的 3 条记录"));
+        QVERIFY(f.rows.isEmpty());
+        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(outer_id) from TB_Object")).toString(),
+                 QStringLiteral("D,D"));
+    }
+
+    void clearAccountKeepsOtherAccounts()
+    {
+        MatchingFixture f;
+        f.addTarget(Sku{"A", {}, {}, {}, {}, 1, 1}, "shop1");
+        f.addTarget(Sku{"B", {}, {}, {}, {}, 1, 1}, "shop2");
+        f.addSource(Sku{"A", {}, {}, {}, {}, 1, 1});
+        f.settings.keyMode = KeyMode::OuterId;
+        f.reload();
+        f.prompter.answerYes();
+        QVERIFY(ClearAccountRows(*f.db, f.prompter, QStringLiteral("shop1"), f.rows));
+        QCOMPARE(f.prompter.texts(), (QStringList{"是否要清空目标店铺所有已下载数据?", "完成清空目标店铺所有已下载数据，请确认."}));
+        QVERIFY(f.rows.isEmpty());
+        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(UserID) from TB_Object")).toString(),
+                 QStringLiteral("shop2"));
+    }
+};
+
+YQ_REGISTER_TEST(TestMatchedViewCommands)
+#include "tst_commands.moc"
