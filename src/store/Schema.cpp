@@ -165,12 +165,15 @@ const SeedRow kShippedParameters[] = {
 QString FallbackRelayAddress()
 {
     // The value becomes a literal inside DDL (defaults cannot be bound), so
-    // only a plain dotted IPv4 address is accepted from the settings file.
-    static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+    // only a plain dotted IPv4 address, with an optional port (a relay on a
+    // test machine), is accepted from the settings file.
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,3}(?:\\.\\d{1,3}){3})(?::(\\d{1,5}))?$"));
     const QString configured = Settings::instance().value(kFallbackRelayAddress).trimmed();
+    const QRegularExpressionMatch match = dotted.match(configured);
     QHostAddress address;
-    if (dotted.match(configured).hasMatch() && address.setAddress(configured)
-        && address.protocol() == QAbstractSocket::IPv4Protocol)
+    if (match.hasMatch() && address.setAddress(match.captured(1))
+        && address.protocol() == QAbstractSocket::IPv4Protocol
+        && (match.captured(2).isEmpty() || (match.captured(2).toInt() >= 1 && match.captured(2).toInt() <= 65535)))
         return configured;
     return QString::fromLatin1(kFallbackRelayAddress.defaultValue);
 }

@@ -241,6 +241,8 @@ private Q_SLOTS:
         QTest::newRow("configured") << "10.1.2.3" << "10.1.2.3";
         QTest::newRow("not an address") << "1.2.3.4' ; drop table _AppKey; --" << "127.0.0.1";
         QTest::newRow("out of range") << "300.1.1.1" << "127.0.0.1";
+        QTest::newRow("with port") << "127.0.0.1:18086" << "127.0.0.1:18086";
+        QTest::newRow("port out of range") << "127.0.0.1:70000" << "127.0.0.1";
     }
 
     void appKeyGainsRelayOnForExistingRows()
