@@ -66,7 +66,7 @@ QString searchCondition(const MatchSettings &settings, SqlText &statement)
     if (settings.searchInField) {
         // The keyword is the user's LIKE pattern: "%" and "_" are wildcards
         // here, and an empty keyword only matches an empty value.
-        static const char *const columns[] = {"title", "outer_id", "color", "sku", "sku_id", "num_iid", "oldcode"};
+        static const char *const columns[] = {"title", "outer_id", "color", "sku", "outer_id_sku", "num_iid", "oldcode"};
         const int field = int(settings.searchField);
         const char *column = columns[field >= 0 && field < 7 ? field : 6];
         statement.bind(QStringLiteral(":kw"), settings.keyword);

@@ -35,8 +35,8 @@ enum class StockUpdateMode { Full = 0, Increment = 1 };
 // cmbShowPrice / cmbShowDigit items.
 enum class SubFilter { All = 0, Differs = 1, Equal = 2 };
 
-// Items of _fields1. Item 4 searches the SKU id, as it always has.
-enum class SearchField { Title = 0, OuterId, Color, Sku, SkuId, NumIid, OldCode };
+// Items of _fields1. Item 4, "SKU商家编码", searches the SKU's merchant code.
+enum class SearchField { Title = 0, OuterId, Color, Sku, SkuOuterId, NumIid, OldCode };
 
 struct MatchSettings {
     KeyMode keyMode = KeyMode::OuterColorSku;

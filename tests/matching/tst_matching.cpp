@@ -449,7 +449,8 @@ private Q_SLOTS:
         QTest::newRow("oldcode other case") << "ab" << true << old << QStringList{"1"};
         QTest::newRow("oldcode pattern") << "AB%" << true << old << QStringList{"1", "2"};
         QTest::newRow("empty keyword in field") << "" << true << old << QStringList{"3", "4"};
-        QTest::newRow("field 4 is the sku id") << "S9" << true << SearchField::SkuId << QStringList{"3"};
+        // Item 4 is the SKU merchant code, not the SKU id (row 4 holds S9 there).
+        QTest::newRow("field 4 is the sku outer id") << "S9" << true << SearchField::SkuOuterId << QStringList{"3"};
         // The article number is not among the searched columns.
         QTest::newRow("contains") << "AB" << false << old << QStringList{"2", "3"};
         QTest::newRow("empty keyword") << "" << false << old << QStringList{"1", "2", "3", "4"};
@@ -475,7 +476,8 @@ private Q_SLOTS:
         f.addTarget(sku(QStringLiteral("2,,,,ABC")), QStringLiteral("shop1"), false, QStringLiteral("AB 50% off"));
         f.addTarget(sku(QStringLiteral("3,,,,")), QStringLiteral("shop1"), false, QStringLiteral("ab a_b 500"));
         f.addTarget(sku(QStringLiteral("4,,,,")), QStringLiteral("shop1"), false, QStringLiteral("it's"));
-        f.db->exec(QStringLiteral("update TB_Object set sku_id='S9' where outer_id='3'"));
+        f.db->exec(QStringLiteral("update TB_Object set outer_id_sku='S9' where outer_id='3'"));
+        f.db->exec(QStringLiteral("update TB_Object set sku_id='S9' where outer_id='4'"));
         for (const QString &outer : {"1", "2", "3", "4"})
             f.addSource(sku(outer + ",,,,"));
         QCOMPARE(f.reload().status, ReloadStatus::Shown);
