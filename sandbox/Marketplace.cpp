@@ -1,5 +1,7 @@
 #include "MarketplacePrivate.h"
 
+#include "AuthPages.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringEncoder>
@@ -168,6 +170,7 @@ Marketplace::Marketplace(QObject *parent) : QObject(parent), d(std::make_unique<
     d->applications.insert(QString::fromLatin1(kSampleAppKey), QString::fromLatin1(kSampleAppSecret));
     d->applications.insert(QString::fromLatin1(kSecondAppKey), QString::fromLatin1(kSecondAppSecret));
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
+    new AuthPages(*this); // the login and authorization pages
 }
 
 Marketplace::~Marketplace()

@@ -10,6 +10,7 @@
 #include "accounts/AccountBox.h"
 #include "accounts/AppKeyConfig.h"
 #include "accounts/AppKeyDialog.h"
+#include "accounts/LoginFlow.h"
 #include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
 #include "store/AppPaths.h"
@@ -21,6 +22,7 @@
 #include "store/Prompter.h"
 #include "store/Version.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
 #include <QCheckBox>
@@ -333,6 +335,34 @@ void MainWindow::wireCommands()
     if (QAction *action = command(QStringLiteral("actAppKey")))
         connect(action, &QAction::triggered, this, &MainWindow::appKeyCommand);
     m_flow->installEventFilter(this);
+    wireLogin();
+}
+
+void MainWindow::wireLogin()
+{
+    LoginControls controls;
+    controls.window = this;
+    controls.browserPanel = m_browser1;
+    controls.browserHost = m_browserHost1;
+    controls.framePanel = m_browser2;
+    controls.closeLabel = m_browser1->findChild<QLabel *>(QStringLiteral("_lblCloseBrowser"));
+    controls.regoButton = m_browser1->findChild<QAbstractButton *>(QStringLiteral("_rego"));
+    controls.progress = m_panel2;
+    controls.accountBox = m_users;
+    controls.loginAction = command(QStringLiteral("_Login"));
+    controls.shortAuthAction = command(QStringLiteral("actShortAuth"));
+    controls.updatePriceAction = command(QStringLiteral("actUploadPrice"));
+    for (const char *name : {"_FromDownload", "_DownloadGroup", "_Upload", "actUpload", "_listing", "_delisting",
+                             "_OtherFunction", "actShortAuth"})
+        controls.sessionCommands << command(QString::fromLatin1(name));
+    controls.permissionCheck = findChild<QCheckBox *>(QStringLiteral("chkLogin"));
+    controls.panelShowing = [this] { return isProgressShowing(); };
+    controls.clearTargetList = [this] {
+        if (QAbstractItemModel *model = m_targetList->model())
+            model->removeRows(0, model->rowCount());
+    };
+    controls.refreshTargetList = [this] { reloadTargetView(); };
+    m_login = new LoginFlow(std::move(controls), m_prompter, this);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

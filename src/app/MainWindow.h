@@ -31,6 +31,7 @@ namespace yq {
 class AboutWindow;
 class AccountBox;
 class ChainHost;
+class LoginFlow;
 class Database;
 class MarqueeLabel;
 class ProgressPanel;
@@ -107,6 +108,8 @@ public:
     ChainHost &chainHost() const { return *m_chainHost; }
     // The account box's logic (_users): selection, API configuration, suffix.
     AccountBox &accounts() const { return *m_accounts; }
+    // Login, logout and short authorization through the embedded browsers.
+    LoginFlow &login() const { return *m_login; }
 
     // A menu or tool-bar command by object name; nullptr when there is none.
     QAction *command(const QString &objectName) const;
@@ -170,6 +173,7 @@ private:
     void loadAccountList();           // the account box
     void reloadTargetView();          // the matched target list
     void wireCommands();
+    void wireLogin();
 
     Database &m_db;
     Prompter &m_prompter;
@@ -213,6 +217,7 @@ private:
     QPointer<AboutWindow> m_about;
     ChainHost *m_chainHost = nullptr;
     AccountBox *m_accounts = nullptr;
+    LoginFlow *m_login = nullptr;
 };
 
 } // namespace yq

@@ -609,6 +609,10 @@ void MainWindow::buildFloatingPanels()
     browserLayout->setContentsMargins(2, 2, 2, 2);
     browserLayout->setSpacing(0);
     auto *head = new QHBoxLayout;
+    auto *rego = new QPushButton(QStringLiteral("强制获得淘宝授权"), m_browser1);
+    rego->setObjectName(QStringLiteral("_rego"));
+    rego->hide();
+    head->addWidget(rego);
     head->addStretch(1);
     QLabel *close = namedLabel("_lblCloseBrowser", QStringLiteral("关闭"), m_browser1);
     close->setCursor(Qt::PointingHandCursor);
