@@ -1,0 +1,196 @@
+#pragma once
+
+// A local marketplace with one seller, a database holding that seller's
+// target rows and their source rows, the matched view over them (a bare row
+// store), recording progress panels and the four updates on one chain host.
+
+#include "api/ApiConfig.h"
+#include "api/CallChain.h"
+#include "matching/MatchedView.h"
+#include "store/Database.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+#include "store/ProgressDisplay.h"
+#include "store/Schema.h"
+#include "store/ScriptedPrompter.h"
+#include "store/Settings.h"
+#include "updates/MarketUpdates.h"
+
+#include "Marketplace.h"
+#include "TempDataDir.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace updtest {
+
+struct FakePanel : yq::ProgressDisplay {
+    bool visible = false;
+    QStringList captions;
+    void showPanel() override { visible = true; }
+    void hidePanel() override { visible = false; }
+    bool isPanelVisible() const override { return visible; }
+    void setCaption(const QString &caption) override { captions << caption; }
+    void setRetryText(const QString &) override {}
+    void hideRetry() override {}
+    void setCounters(const QString &, const QString &) override {}
+};
+
+struct TestView : yq::MatchedViewAccess {
+    explicit TestView(yq::Database &db) : db(db) { settings.account = QStringLiteral("shop1"); }
+    yq::MatchedRows &rows() override { return store; }
+    void rowChanged(int row) override { changed << row; }
+    void reloadView() override
+    {
+        ++reloads;
+        load();
+    }
+    yq::StockUpdateMode stockMode() const override { return settings.updateMode; }
+    bool ignoreErrors() const override { return ignore; }
+    void refreshQuota() override { ++quotaRefreshes; }
+    void load() { yq::LoadMatchedRows(db, settings, store); }
+
+    yq::Database &db;
+    yq::MatchSettings settings;
+    yq::MatchedRows store;
+    QList<int> changed;
+    int reloads = 0;
+    int quotaRefreshes = 0;
+    bool ignore = false;
+};
+
+// One target row and its source row (same outer id, colour and size).
+struct Row {
+    QString numIid;
+    QString skuId;      // empty: an item without SKUs
+    QString properties; // the SKU's property text
+    qint64 num = 0;     // target quantity
+    qint64 newNum = 0;  // source quantity
+    double price = 10;
+    double newPrice = 10;
+    QString state = QStringLiteral("onsale");
+};
+
+struct Fixture {
+    yq::test::TempDataDir dataDir;
+    std::unique_ptr<yq::Database> db;
+    yq::sandbox::Marketplace market;
+    yq::ScriptedPrompter prompter;
+    FakePanel panel1;
+    FakePanel panel2;
+    yq::ChainHost host{prompter, panel1, panel2};
+    std::unique_ptr<TestView> view;
+    std::unique_ptr<yq::MarketUpdates> updates;
+    int rowCount = 0;
+
+    static QString seller() { return QStringLiteral("shop1"); }
+
+    Fixture()
+    {
+        db = yq::Database::openMemory();
+        yq::CreateBaseTables(*db);
+        yq::RunMigration(*db);
+        view = std::make_unique<TestView>(*db);
+        updates = std::make_unique<yq::MarketUpdates>(host, *db, *view);
+        host.setCancelRefresh(2, [this] { view->reloadView(); });
+
+        market.start();
+        market.shop(seller());
+        yq::ApiConfig &c = yq::apiConfig();
+        c = yq::ApiConfig();
+        c.appKey = market.appKey();
+        c.appSecret = market.appSecret();
+        c.sessionKey = market.issueSession(seller(), {QStringLiteral("item,usergrade")});
+        c.apiUrl = market.gatewayUrl();
+        c.apiBase = market.baseUrl();
+        c.retryOn = false;
+
+        yq::Settings &s = yq::Settings::instance();
+        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("0"));
+        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
+        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
+        yq::SetParameter(*db, yq::nm::LastTargetRun, QStringLiteral("2000/01/01 00:00:00"));
+    }
+    ~Fixture() { yq::Settings::instance().clearOverrides(); }
+
+    // Adds the row to TB_Object, TB_Source and the seller's shop; its Uniqid.
+    qint64 add(const Row &r)
+    {
+        const int n = ++rowCount;
+        const QString outer = QStringLiteral("OUT%1").arg(n);
+        db->prepare(QStringLiteral(
+                        "insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, sku_id, "
+                        "sku_properties, approve_status, bcheck) values (?,?,?,?,?,?,?,?,?,?,?,1)"))
+            .bindAll(seller(), QStringLiteral("宝贝"), outer, QStringLiteral("黑色"), QStringLiteral("XL"), r.num,
+                     r.price, r.numIid, r.skuId, r.properties, r.state)
+            .exec();
+        const qint64 uniqid = db->lastInsertRowId();
+        db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
+                                   "values (?,?,?,?,?,'onsale')"))
+            .bindAll(outer, QStringLiteral("黑色"), QStringLiteral("XL"), r.newNum, r.newPrice)
+            .exec();
+
+        yq::sandbox::Shop &shop = market.shop(seller());
+        yq::sandbox::Item *item = shop.item(r.numIid);
+        if (!item)
+            item = &shop.addItem(r.numIid, QStringLiteral("宝贝"), QString::number(r.price, 'f', 2), int(r.num));
+        item->approveStatus = r.state;
+        if (!r.skuId.isEmpty()) {
+            item->skus << yq::sandbox::Sku{r.skuId, r.properties, r.properties, int(r.num),
+                                           QString::number(r.price, 'f', 2)};
+            item->recount();
+        }
+        return uniqid;
+    }
+
+    // Three rows of three items with one SKU each: quantities 1, 2, 3 to become 7, 8, 9.
+    QList<qint64> addThree()
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < 3; ++i)
+            ids << add({QString::number(600 + i), QString::number(6000 + i), QStringLiteral("1627207:%1").arg(i),
+                        i + 1, i + 7});
+        view->load();
+        return ids;
+    }
+
+    // Starts through `start` and waits for the chain's end; the end reason,
+    // or nothing when the start sent nothing.
+    template <typename Start>
+    std::optional<yq::CallChain::EndReason> run(yq::CallChain &chain, Start start)
+    {
+        QSignalSpy ended(&chain, &yq::CallChain::ended);
+        if (start() != yq::StartResult::Started)
+            return std::nullopt;
+        if (ended.isEmpty() && !ended.wait(10000))
+            return std::nullopt;
+        return ended.first().first().value<yq::CallChain::EndReason>();
+    }
+
+    QList<yq::sandbox::ReceivedRequest> calls(const QString &method) const
+    {
+        QList<yq::sandbox::ReceivedRequest> list;
+        for (const auto &r : market.received())
+            if (r.param(QStringLiteral("method")) == method)
+                list << r;
+        return list;
+    }
+
+    QVariant objectValue(qint64 uniqid, const QString &column) const
+    {
+        // column is one of the program's literals below.
+        auto st = db->prepare(QStringLiteral("select ") + column + QStringLiteral(" from TB_Object where Uniqid = ?"));
+        st.bindAll(uniqid);
+        if (!st.step())
+            return {};
+        return st.text(0);
+    }
+
+    yq::sandbox::Item &shopItem(const QString &numIid) { return *market.shop(seller()).item(numIid); }
+    int skuQuantity(const QString &numIid, const QString &skuId) { return shopItem(numIid).sku(skuId)->quantity; }
+    QString lastRun() const { return yq::GetParameter(*db, yq::nm::LastTargetRun); }
+    int rowOf(qint64 uniqid) const { return yq::RowOfUniqid(view->store, uniqid); }
+};
+
+} // namespace updtest
