@@ -13,6 +13,7 @@
 #include "accounts/LoginFlow.h"
 #include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
+#include "source/SourceViewController.h"
 #include "store/AppPaths.h"
 #include "store/DataModule.h"
 #include "store/DatabaseOptimizer.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     m_chainHost = new ChainHost(m_prompter, *m_panel1, *m_panel2, this);
     m_accounts = new AccountBox(m_users, m_db, this);
     wireCommands();
+    wireSourceView();
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);
@@ -387,8 +389,28 @@ void MainWindow::appKeyCommand()
 }
 void MainWindow::loadFormula() {}
 void MainWindow::applyAssociationKeyOptions() {}
-void MainWindow::fillSourceList() {}
-void MainWindow::showSourceTotals() {}
+void MainWindow::wireSourceView()
+{
+    SourceViewController::Hooks hooks;
+    hooks.expandPane = [this] { expandSourcePane(); };
+    hooks.collapsePane = [this] { collapseSourcePane(); };
+    hooks.enableControls = [this](bool enabled) { EnableControl(enabled); };
+    hooks.placePanel = [this] { m_panel1->centreOver(isSourceListShown() ? m_panelSource : centralWidget()); };
+    hooks.reloadTargetView = [this] { reloadTargetView(); };
+    hooks.refreshQuota = [this] { showQuota(); };
+    hooks.openUrl = [](const QUrl &url) { DesktopServices::instance().openUrl(url); };
+    m_sourceView = new SourceViewController(this, m_db, m_prompter, *m_chainHost, std::move(hooks), this);
+}
+
+void MainWindow::fillSourceList()
+{
+    m_sourceView->load();
+}
+
+void MainWindow::showSourceTotals()
+{
+    m_sourceView->showTotals();
+}
 void MainWindow::loadAccountList()
 {
     m_accounts->GetUserList(m_chkEasy->isChecked());

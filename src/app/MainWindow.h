@@ -35,6 +35,7 @@ class LoginFlow;
 class Database;
 class MarqueeLabel;
 class ProgressPanel;
+class SourceViewController;
 class Prompter;
 
 class MainWindow : public QMainWindow {
@@ -111,6 +112,10 @@ public:
     // Login, logout and short authorization through the embedded browsers.
     LoginFlow &login() const { return *m_login; }
 
+    // The source list (_RzListView), its filter bar and commands, the source
+    // download and the source URL list window.
+    SourceViewController &sourceView() const { return *m_sourceView; }
+
     // A menu or tool-bar command by object name; nullptr when there is none.
     QAction *command(const QString &objectName) const;
 
@@ -173,6 +178,7 @@ private:
     void loadAccountList();           // the account box
     void reloadTargetView();          // the matched target list
     void wireCommands();
+    void wireSourceView();
     void wireLogin();
 
     Database &m_db;
@@ -217,6 +223,7 @@ private:
     QPointer<AboutWindow> m_about;
     ChainHost *m_chainHost = nullptr;
     AccountBox *m_accounts = nullptr;
+    SourceViewController *m_sourceView = nullptr;
     LoginFlow *m_login = nullptr;
 };
 

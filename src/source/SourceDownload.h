@@ -1,0 +1,85 @@
+#pragma once
+
+// "下载源宝贝库存数据": the SKUs of every ticked source URL entry, read with
+// taobao.item.skus.get in batches of 20 item numbers on progress panel 1, and
+// written into a freshly emptied TB_Source by the SKU row writer. The last
+// batch writes the start time into NM 1, applies the entries' replacement
+// outer ids and reports completion (or hands over to the sync plan).
+
+#include "api/CallChain.h"
+#include "source/SkuRowWriter.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace yq {
+
+class Database;
+
+inline constexpr char kSourceDownloadDone[] = "完成\"下载源宝贝库存数据\",请确认.";
+inline constexpr char kNoSourceEntries[] = "没有配置源下载源,请进入<配置源下载源>进行配置勾选";
+inline constexpr char kFinalPassCaption[] = "下载完毕,正在刷新并保存数据...";
+
+class SourceDownload : public CallChain {
+    Q_OBJECT
+public:
+    // What the download needs from the window around it; every hook may be
+    // left empty.
+    struct Hooks {
+        std::function<void()> placePanel;          // centre panel 1 before it shows
+        std::function<bool()> useAlias;            // "下载时不使用别名属性" unticked
+        std::function<QString()> account;          // the account shown in _users
+        std::function<void()> reloadViews;         // source view (or its totals) and the matched view
+        std::function<void()> refreshQuota;        // after the completion message
+        std::function<void()> stopTrayAnimation;   // a transport error arrived
+        std::function<void()> planContinuation;    // plan mode: continuation rule A
+    };
+
+    SourceDownload(Database &db, ChainHost &host, QObject *parent = nullptr);
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Under the sync plan nothing is asked or reported; the plan goes on.
+    void setPlanMode(bool on) { m_planMode = on; }
+    bool planMode() const { return m_planMode; }
+
+    // _FromDownloadClick. Does nothing while a progress panel is showing.
+    void start();
+
+    // The notification area hint of the last pacing tick:
+    // "同步计划状态: 执行中...(" + account + ")\r\n" + caption.
+    QString trayHint() const { return m_trayHint; }
+    // The start time of the running (or last) download, "yyyy/MM/dd hh:mm:ss".
+    QString startTime() const { return m_startTime; }
+    // SKU rows of this run that could not be stored.
+    int unsavedRows() const { return m_unsaved; }
+
+Q_SIGNALS:
+    void trayHintChanged(const QString &hint);
+    // The completion step ran (NM 1 written, views reloaded, message shown).
+    void completed();
+
+protected:
+    ApiRequest buildRequest(const WorkItem &item) override;
+    Step handleAnswer(const WorkItem &item, const QString &answer) override;
+    QString progressCaption(int percent) const override;
+    void captionShown(const QString &caption) override;
+    void finish() override;
+    void onTransportError() override;
+
+private:
+    bool finalPassStep(int n, int count);
+
+    Database &m_db;
+    Hooks m_hooks;
+    std::optional<SkuRowWriter> m_writer;
+    bool m_planMode = false;
+    QString m_startTime;
+    QString m_trayHint;
+    int m_unsaved = 0;
+    QElapsedTimer m_captionClock;
+};
+
+} // namespace yq

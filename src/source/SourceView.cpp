@@ -1,0 +1,286 @@
+#include "source/SourceView.h"
+
+#include "matching/AssociationKey.h"
+#include "store/Database.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+#include "store/ProgressDisplay.h"
+#include "store/Prompter.h"
+#include "store/TextCodec.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+namespace yq {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kCsvFilter = QStringLiteral("csv 文件 (*.csv)");
+constexpr qint64 kCaptionIntervalMs = 50;
+
+// Columns compared by the "仅搜索" field, in the order of SearchFieldCaptions().
+// "SKU商家编码" searches the column the list shows under that caption.
+const char *const kSearchColumns[] = {"title", "outer_id", "color", "sku", "outer_id_sku", "num_iid", "oldcode"};
+
+// A keyword as a `like` pattern that only matches itself (contains-search).
+QString likeContains(const QString &keyword)
+{
+    QString escaped = keyword;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+QString shownText(int count)
+{
+    return QStringLiteral(" 当前显示共 ") + QString::number(count) + QStringLiteral(" 项");
+}
+
+} // namespace
+
+QString ItemPageAddress(const QString &numIid)
+{
+    return QStringLiteral("http://") + Settings::instance().value(kItemPageHost) + QStringLiteral("/item.htm?id=")
+           + numIid.trimmed();
+}
+
+SourceView::SourceView(Database &db, Prompter &prompter, ProgressDisplay &panel1, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_prompter(prompter)
+    , m_panel(panel1)
+{
+}
+
+QStringList SourceView::SearchFieldCaptions()
+{
+    return {QStringLiteral("宝贝名称"),   QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+            QStringLiteral("SKU(尺码)"),  QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
+            QStringLiteral("货号")};
+}
+
+void SourceView::setTotal(const QString &text)
+{
+    m_totalText = text;
+    Q_EMIT textsChanged();
+}
+
+void SourceView::setUpdate(const QString &text)
+{
+    m_updateText = text;
+    Q_EMIT textsChanged();
+}
+
+bool SourceView::GetData_TB_Source(const SourceQuery &query)
+{
+    if (m_loading || (m_hooks.busy && m_hooks.busy()))
+        return false;
+    m_loading = true;
+    m_cancel = false;
+    if (m_hooks.enableControls)
+        m_hooks.enableControls(false);
+    if (m_hooks.placePanel)
+        m_hooks.placePanel();
+    m_panel.setCaption(QStringLiteral("读取数据中..."));
+    m_panel.showPanel();
+    m_model.clear();
+    QCoreApplication::processEvents();
+
+    QStringList where;
+    switch (query.outerId) {
+    case SourceQuery::OuterIdFilter::All:
+        break;
+    case SourceQuery::OuterIdFilter::WithOuterId:
+        where << QStringLiteral("a.outer_id<>''");
+        break;
+    case SourceQuery::OuterIdFilter::WithoutOuterId:
+        where << QStringLiteral("a.outer_id=''");
+        break;
+    case SourceQuery::OuterIdFilter::NotInTarget: {
+        const auto mode = KeyModeFromText(QString::number(query.keyMode));
+        where << QStringLiteral("(%1) collate nocase not in (select %2 from TB_Object o)")
+                     .arg(KeyExpression(mode, QStringLiteral("a")), KeyExpression(mode, QStringLiteral("o")));
+        break;
+    }
+    }
+    const QString keyword = query.keyword.trimmed();
+    QString pattern;
+    if (query.fieldOnly) {
+        const int field = qBound(0, query.field, int(std::size(kSearchColumns)) - 1);
+        where << QStringLiteral("a.%1 like ?1").arg(QLatin1String(kSearchColumns[field]));
+        pattern = keyword;
+    } else if (!keyword.isEmpty()) {
+        QStringList any;
+        for (const char *column : {"title", "outer_id", "color", "sku", "num_iid", "oldcode", "sku_id"})
+            any << QStringLiteral("a.%1 like ?1 escape '\\'").arg(QLatin1String(column));
+        where << QLatin1Char('(') + any.join(QLatin1String(" or ")) + QLatin1Char(')');
+        pattern = likeContains(keyword);
+    }
+    const QString from = QStringLiteral(" from TB_Source a")
+                         + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
+
+    SourceViewRows rows;
+    try {
+        Statement count = m_db.prepare(QStringLiteral("select count(*)") + from);
+        if (!pattern.isEmpty() || query.fieldOnly)
+            count.bind(1, pattern);
+        const int total = count.step() ? count.integer(0) : 0;
+        Statement st = m_db.prepare(QStringLiteral("select ") + SourceViewRows::selectList() + from
+                                    + QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"));
+        if (!pattern.isEmpty() || query.fieldOnly)
+            st.bind(1, pattern);
+        rows.reserve(total);
+        const QString countText = QLatin1Char('/') + QString::number(total) + QLatin1Char(')');
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastCaption = -kCaptionIntervalMs;
+        int n = 0;
+        // One pass; the caption and the window's events only every 50 ms.
+        while (st.step()) {
+            ++n;
+            if ((n & 255) == 1 && clock.elapsed() - lastCaption >= kCaptionIntervalMs) {
+                lastCaption = clock.elapsed();
+                m_panel.setCaption(QStringLiteral("读取数据中...(") + QString::number(n) + countText);
+                QCoreApplication::processEvents();
+            }
+            if (m_cancel)
+                break;
+            rows.append(st.handle());
+        }
+    } catch (const DbError &) {
+        m_panel.hidePanel();
+        m_model.setRows(std::move(rows));
+        if (m_hooks.enableControls)
+            m_hooks.enableControls(true);
+        m_loading = false;
+        throw;
+    }
+    m_cancel = false;
+    m_model.setRows(std::move(rows));
+
+    setUpdate(QStringLiteral("源宝贝库存更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    m_panel.hidePanel();
+    setTotal(shownText(m_model.rowCount()));
+    if (query.listShown && query.outerId == SourceQuery::OuterIdFilter::All)
+        GetTotal_Source();
+    if (m_hooks.enableControls)
+        m_hooks.enableControls(true);
+    m_loading = false;
+    return true;
+}
+
+void SourceView::GetTotal_Source()
+{
+    Statement st = m_db.prepare(QStringLiteral("select count(*), coalesce(sum(outer_id<>''), 0) from TB_Source"));
+    st.step();
+    const qint64 all = st.int64(0);
+    const qint64 withOuterId = st.int64(1);
+    setTotal(QStringLiteral(" 共 ") + QString::number(all) + QStringLiteral(" 项,其中有商家编码 ")
+             + QString::number(withOuterId) + QStringLiteral(" 项,") + QStringLiteral("无商家编码 ")
+             + QString::number(all - withOuterId) + QStringLiteral(" 项"));
+    setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+}
+
+bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)
+{
+    if (m_hooks.busy && m_hooks.busy())
+        return true;
+    if (focusedRow < 0 || focusedRow >= m_model.rowCount()) {
+        m_prompter.warn(QStringLiteral("请选择要删除的项"), QStringLiteral("提示"));
+        return false;
+    }
+    const QList<int> rows = selected.isEmpty() ? QList<int>{focusedRow} : selected;
+    const QString question =
+        rows.size() == 1 ? QStringLiteral("是否要删除:") + m_model.cellText(rows.first(), SourceViewRows::OuterId)
+                               + QLatin1Char('.') + m_model.cellText(rows.first(), SourceViewRows::Title)
+                         : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size()) + QStringLiteral(" 条记录");
+    if (!m_prompter.askYesNo(question, QStringLiteral("提示"), Prompter::Kind::Question))
+        return true;
+    {
+        Transaction tx(m_db);
+        Statement del = m_db.prepare(QStringLiteral("delete from TB_Source where Uniqid=?"));
+        for (int row : rows) {
+            del.reset();
+            del.bind(1, m_model.rows().uniqid(row));
+            del.exec();
+        }
+        tx.commit();
+    }
+    m_model.removeRows(rows);
+    setTotal(shownText(m_model.rowCount()));
+    return true;
+}
+
+void SourceView::clearAll()
+{
+    if (m_hooks.busy && m_hooks.busy())
+        return;
+    if (!m_prompter.askYesNo(QStringLiteral("是否要清空源店铺所有已下载数据?"), QStringLiteral("提示"),
+                             Prompter::Kind::Question))
+        return;
+    m_db.exec(QStringLiteral("delete from TB_Source"));
+    m_prompter.inform(QStringLiteral("完成清空源店铺所有已下载数据，请确认."), QStringLiteral("提示"));
+    m_model.clear();
+    setTotal(shownText(0));
+}
+
+QString SourceView::copyText(const QList<int> &rows, int subItem) const
+{
+    QStringList values;
+    for (int row : rows)
+        values << m_model.cellText(row, SourceViewRows::subItemColumn(subItem));
+    return values.join(kCrLf);
+}
+
+QString SourceView::itemPageAddresses(const QList<int> &rows) const
+{
+    QStringList values;
+    for (int row : rows)
+        values << ItemPageAddress(m_model.cellText(row, SourceViewRows::NumIid));
+    return values.join(kCrLf);
+}
+
+void SourceView::exportRows(const std::optional<QList<int>> &rows)
+{
+    const QString path = m_prompter.saveFileName(
+        QStringLiteral("另存为"), kCsvFilter,
+        QStringLiteral("sExport") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
+        QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    QStringList lines{SourceViewRows::captions().join(QLatin1Char(','))};
+    const auto line = [this](int row) {
+        QStringList cells;
+        for (int column = 0; column < SourceViewRows::ColumnCount; ++column)
+            cells << m_model.cellText(row, column);
+        return cells.join(QLatin1Char(','));
+    };
+    if (rows) {
+        for (int row : *rows)
+            lines << line(row);
+    } else {
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            lines << line(row);
+    }
+    try {
+        WriteAnsiLines(path, lines);
+    } catch (const FileError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        return;
+    }
+    m_prompter.inform(rows ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认"),
+                      QStringLiteral("提示"));
+}
+
+void SourceView::sortByColumn(int column)
+{
+    m_model.sortByColumn(column, m_descending);
+    m_descending = !m_descending;
+}
+
+} // namespace yq

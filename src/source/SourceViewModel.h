@@ -1,0 +1,106 @@
+#pragma once
+
+// The rows of the source list _RzListView: one TB_Source row per list row,
+// kept lean (texts in one UTF-8 arena, offsets per row) so half a million
+// rows cost tens of megabytes and no widget item. Column 0 is the item
+// caption (宝贝名称); column n+1 is sub-item n.
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace yq {
+
+class SourceViewRows {
+public:
+    enum Column {
+        Title = 0,     // caption "宝贝名称"
+        OuterId,       // 0 "主商家编码"
+        Color,         // 1 "颜色"
+        Sku,           // 2 "SKU(尺码)"
+        Quantity,      // 3 "数量"
+        Price,         // 4 "价格"
+        SkuOuterId,    // 5 "SKU商家编码"
+        NumIid,        // 6 "商品数字ID"
+        SkuId,         // 7 "SKUID"
+        State,         // 8 "状态": 销售中 / 已下架
+        Nick,          // 9 "卖家昵称"
+        SkuProperties, // 10 "SKU属性值" (zero width)
+        OldCode,       // 11 "货号"
+        Blank,         // 12 unnamed, always empty
+        ColumnCount
+    };
+    static QStringList captions();
+    static int subItemColumn(int subItem) { return subItem + 1; }
+
+    // The select list that append() reads, over TB_Source alias `a`.
+    static QString selectList();
+
+    int rowCount() const { return int(m_rows.size()); }
+    void clear();
+    void reserve(int rows);
+    // Appends the current row of a statement whose columns are selectList().
+    void append(sqlite3_stmt *statement);
+
+    QString text(int row, int column) const;
+    qint64 uniqid(int row) const { return m_rows[size_t(row)].uniqid; }
+    int imageIndex(int row) const { return m_rows[size_t(row)].image; }
+
+    // Removes the given rows (any order, duplicates ignored).
+    void removeRows(QList<int> rows);
+    // Stable sort by a column with the list comparison: numbers by their
+    // rounded value, other texts without regard to letter case.
+    void sortByColumn(int column, bool descending);
+
+private:
+    static constexpr int kStored = 12; // text columns held in the arena
+    struct Row {
+        qint64 uniqid = 0;
+        qint64 start = 0;
+        std::array<quint32, kStored> end{}; // cell ends, relative to start
+        quint8 image = 0;
+        bool onsale = false;
+    };
+    static int storedIndex(int column);
+
+    std::vector<Row> m_rows;
+    QByteArray m_arena;
+};
+
+class SourceViewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit SourceViewModel(QObject *parent = nullptr);
+
+    // Row tints by index modulo 6.
+    static QColor tint(int row);
+
+    const SourceViewRows &rows() const { return m_rows; }
+    // Replaces every row (one reset of the view).
+    void setRows(SourceViewRows rows);
+    void clear();
+    void removeRows(const QList<int> &rows);
+    void sortByColumn(int column, bool descending);
+
+    QString cellText(int row, int column) const { return m_rows.text(row, column); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The row's is_fenxiao, the index into the list's image list.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+    static constexpr int UniqidRole = Qt::UserRole + 2;
+
+private:
+    SourceViewRows m_rows;
+};
+
+} // namespace yq
