@@ -22,6 +22,7 @@
 #include "store/Parameters.h"
 #include "store/Prompter.h"
 #include "store/Version.h"
+#include "target/TargetCommands.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -91,6 +92,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     m_chainHost = new ChainHost(m_prompter, *m_panel1, *m_panel2, this);
     m_accounts = new AccountBox(m_users, m_db, this);
     wireCommands();
+    wireTargetDownload();
     wireSourceView();
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
@@ -365,6 +367,26 @@ void MainWindow::wireLogin()
     };
     controls.refreshTargetList = [this] { reloadTargetView(); };
     m_login = new LoginFlow(std::move(controls), m_prompter, this);
+}
+
+void MainWindow::wireTargetDownload()
+{
+    m_target = new TargetCommands(m_db, m_prompter, *m_chainHost, this, this);
+    TargetDownload &download = m_target->download();
+    download.bindControls(m_users, m_chkEasy, findChild<QCheckBox *>(QStringLiteral("_chkNoOuter_id")));
+    connect(&download, &TargetDownload::viewClearRequested, this, [this] { reloadTargetView(); });
+    connect(&download, &TargetDownload::viewReloadRequested, this, [this] { reloadTargetView(); });
+    connect(&download, &TargetDownload::quotaRefreshRequested, this, &MainWindow::showQuota);
+    m_chainHost->setCancelRefresh(2, [this] { reloadTargetView(); });
+    for (const char *name : {"_DownloadGroup", "actDownloadObject"}) {
+        if (QAction *action = command(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, &download, &TargetDownload::startDownload);
+    }
+    for (const char *name : {"_ObjectConfig", "actObjectConfig"}) {
+        if (QAction *action = command(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, m_target, &TargetCommands::configureSource);
+    }
+    connect(m_chkEasy, &QCheckBox::clicked, m_target, &TargetCommands::simpleSkuClicked);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -37,6 +37,7 @@ class MarqueeLabel;
 class ProgressPanel;
 class SourceViewController;
 class Prompter;
+class TargetCommands;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -109,6 +110,8 @@ public:
     ChainHost &chainHost() const { return *m_chainHost; }
     // The account box's logic (_users): selection, API configuration, suffix.
     AccountBox &accounts() const { return *m_accounts; }
+    // The target download, its configure command and the simple SKU option.
+    TargetCommands &targetCommands() const { return *m_target; }
     // Login, logout and short authorization through the embedded browsers.
     LoginFlow &login() const { return *m_login; }
 
@@ -178,6 +181,7 @@ private:
     void loadAccountList();           // the account box
     void reloadTargetView();          // the matched target list
     void wireCommands();
+    void wireTargetDownload();
     void wireSourceView();
     void wireLogin();
 
@@ -223,6 +227,7 @@ private:
     QPointer<AboutWindow> m_about;
     ChainHost *m_chainHost = nullptr;
     AccountBox *m_accounts = nullptr;
+    TargetCommands *m_target = nullptr;
     SourceViewController *m_sourceView = nullptr;
     LoginFlow *m_login = nullptr;
 };
