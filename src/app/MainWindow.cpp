@@ -13,6 +13,7 @@
 #include "accounts/LoginFlow.h"
 #include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
+#include "matching/MatchedViewController.h"
 #include "source/SourceViewController.h"
 #include "store/AppPaths.h"
 #include "store/DataModule.h"
@@ -88,6 +89,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     buildStatusBar();
     buildFloatingPanels();
     nameTextlessControls();
+    wireMatchedView();
 
     m_chainHost = new ChainHost(m_prompter, *m_panel1, *m_panel2, this);
     m_accounts = new AccountBox(m_users, m_db, this);
@@ -409,8 +411,28 @@ void MainWindow::appKeyCommand()
 {
     AppKeyConfigClick(this, m_db, m_prompter, [this] { return isProgressShowing(); });
 }
-void MainWindow::loadFormula() {}
-void MainWindow::applyAssociationKeyOptions() {}
+void MainWindow::wireMatchedView()
+{
+    MatchedViewHooks hooks;
+    hooks.progressShowing = [this] { return isProgressShowing(); };
+    hooks.enableControls = [this](bool enabled) { EnableControl(enabled); };
+    hooks.panel2 = m_panel2;
+    hooks.placePanel2 = [this] { m_panel2->centreOver(m_panelObject); };
+    hooks.currentAccount = [this] { return m_users->currentText(); };
+    hooks.refreshQuota = [this] { showQuota(); };
+    hooks.openUrl = [](const QUrl &url) { DesktopServices::instance().openUrl(url); };
+    m_matchedView = new MatchedViewController(this, m_db, m_prompter, std::move(hooks), this);
+}
+
+void MainWindow::loadFormula()
+{
+    m_matchedView->loadFormula();
+}
+
+void MainWindow::applyAssociationKeyOptions()
+{
+    m_matchedView->applyModeCaptions();
+}
 void MainWindow::wireSourceView()
 {
     SourceViewController::Hooks hooks;
@@ -438,7 +460,10 @@ void MainWindow::loadAccountList()
     m_accounts->GetUserList(m_chkEasy->isChecked());
 }
 
-void MainWindow::reloadTargetView() {}
+void MainWindow::reloadTargetView()
+{
+    m_matchedView->reload();
+}
 
 void MainWindow::showQuota()
 {

@@ -36,6 +36,7 @@ class Database;
 class MarqueeLabel;
 class ProgressPanel;
 class SourceViewController;
+class MatchedViewController;
 class Prompter;
 class TargetCommands;
 
@@ -110,6 +111,9 @@ public:
     ChainHost &chainHost() const { return *m_chainHost; }
     // The account box's logic (_users): selection, API configuration, suffix.
     AccountBox &accounts() const { return *m_accounts; }
+    // The matched target list (_RzListViewTo), its model and its commands;
+    // the update chains take their work queue from matchedView().model().
+    MatchedViewController &matchedView() const { return *m_matchedView; }
     // The target download, its configure command and the simple SKU option.
     TargetCommands &targetCommands() const { return *m_target; }
     // Login, logout and short authorization through the embedded browsers.
@@ -181,6 +185,7 @@ private:
     void loadAccountList();           // the account box
     void reloadTargetView();          // the matched target list
     void wireCommands();
+    void wireMatchedView();
     void wireTargetDownload();
     void wireSourceView();
     void wireLogin();
@@ -227,6 +232,7 @@ private:
     QPointer<AboutWindow> m_about;
     ChainHost *m_chainHost = nullptr;
     AccountBox *m_accounts = nullptr;
+    MatchedViewController *m_matchedView = nullptr;
     TargetCommands *m_target = nullptr;
     SourceViewController *m_sourceView = nullptr;
     LoginFlow *m_login = nullptr;

@@ -72,18 +72,49 @@ int MatchedRows::quantityDifferenceCount() const
     return int(std::count_if(m_rows.begin(), m_rows.end(), [](const Row &r) { return r.quantityDiffers; }));
 }
 
+int MatchedRows::rowOfUniqid(qint64 uniqid) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].uniqid == uniqid)
+            return int(i);
+    return -1;
+}
+
+void MatchedRows::reorder(const std::vector<int> &order)
+{
+    std::vector<Cell> cells;
+    std::vector<Row> rows;
+    cells.reserve(m_cells.size());
+    rows.reserve(m_rows.size());
+    for (int old : order) {
+        rows.push_back(m_rows[size_t(old)]);
+        const auto first = m_cells.begin() + ptrdiff_t(old) * ColumnCount;
+        cells.insert(cells.end(), first, first + ColumnCount);
+    }
+    m_cells.swap(cells);
+    m_rows.swap(rows);
+}
+
 void MatchedRows::removeRows(QList<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
-        const int row = *it;
-        if (row < 0 || row >= rowCount())
+    // One compaction pass, so removing most of a large view stays linear.
+    std::vector<bool> gone(m_rows.size(), false);
+    for (int row : rows)
+        if (row >= 0 && row < rowCount())
+            gone[size_t(row)] = true;
+    size_t kept = 0;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        if (gone[row])
             continue;
-        m_rows.erase(m_rows.begin() + row);
-        const auto first = m_cells.begin() + ptrdiff_t(row) * ColumnCount;
-        m_cells.erase(first, first + ColumnCount);
+        if (kept != row) {
+            m_rows[kept] = m_rows[row];
+            std::copy_n(m_cells.begin() + ptrdiff_t(row) * ColumnCount, int(ColumnCount),
+                        m_cells.begin() + ptrdiff_t(kept) * ColumnCount);
+        }
+        ++kept;
     }
+    m_rows.resize(kept);
+    m_cells.resize(kept * ColumnCount);
 }
 
 void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), void *context)

@@ -65,11 +65,17 @@ public:
     // Index into the small image list: the target row's is_fenxiao.
     int imageIndex(int row) const { return m_rows[size_t(row)].image; }
     qint64 uniqid(int row) const { return m_rows[size_t(row)].uniqid; }
+    // Lowest row showing the target row `uniqid`, -1 when none (an answer
+    // that arrives after a reload finds its row again by identity).
+    int rowOfUniqid(qint64 uniqid) const;
     // The target row's bcheck, read with the row.
     bool pendingMark(int row) const { return m_rows[size_t(row)].pending; }
 
     // Removes the given rows (any order, duplicates ignored).
     void removeRows(QList<int> rows);
+    // Puts the rows in a new order: row i becomes old row order[i]; order is a
+    // permutation of 0..rowCount()-1.
+    void reorder(const std::vector<int> &order);
 
     // Appends every remaining row of a statement whose first ColumnCount
     // columns are the list columns, followed by is_fenxiao, the check mark,
