@@ -168,6 +168,39 @@ struct Fixture {
         return ended.first().first().value<yq::CallChain::EndReason>();
     }
 
+    // The chains by command: "upload", "price", "listing", "delisting".
+    yq::RowUpdateChain &chain(const QString &name) const
+    {
+        if (name == QLatin1String("upload"))
+            return updates->stockUpload();
+        if (name == QLatin1String("price"))
+            return updates->priceUpdate();
+        if (name == QLatin1String("listing"))
+            return updates->listing();
+        return updates->delisting();
+    }
+    yq::StartResult start(const QString &name) const
+    {
+        if (name == QLatin1String("upload"))
+            return updates->stockUpload().start();
+        if (name == QLatin1String("price"))
+            return updates->priceUpdate().start();
+        if (name == QLatin1String("listing"))
+            return updates->listing().start();
+        return updates->delisting().start();
+    }
+    std::optional<yq::CallChain::EndReason> run(const QString &name)
+    {
+        return run(chain(name), [&] { return start(name); });
+    }
+    // Only the given rows checked.
+    void checkOnly(const QList<int> &rows)
+    {
+        view->store.setAllChecked(false);
+        for (int row : rows)
+            view->store.setChecked(row, true);
+    }
+
     QList<yq::sandbox::ReceivedRequest> calls(const QString &method) const
     {
         QList<yq::sandbox::ReceivedRequest> list;
