@@ -269,6 +269,7 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
 
     auto insert = [&](const QString &properties, const QString &skuOuterId, const QString &colour,
                       const QString &size, qint64 num, double price, const QString &skuId) {
+        m_running = &m_insert;
         m_insert.reset();
         m_insert.bind(1, item.title)
             .bind(2, article)
@@ -297,6 +298,7 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
         if (!anyStored)
             return;
         Statement &update = noOuterId ? m_urlAll : m_urlChanged;
+        m_running = &update;
         update.reset();
         update.bind(1, noOuterId ? QString() : itemOuterId)
             .bind(2, item.title)
@@ -305,6 +307,7 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
             .bind(5, item.numIid);
         update.exec();
         update.reset();
+        m_running = &m_urlNull;
         m_urlNull.reset();
         m_urlNull.bind(1, item.numIid);
         m_urlNull.exec();
@@ -371,7 +374,7 @@ TargetRowsResult TargetItemRowBuilder::build(const QString &answer, bool noOuter
                 fail(e.text(), statementText(m_insert, false));
                 break;
             } catch (const DbError &e) {
-                fail(e.text(), statementText(m_insert, true));
+                fail(e.text(), statementText(*m_running, true));
                 break;
             }
         }
@@ -381,7 +384,7 @@ TargetRowsResult TargetItemRowBuilder::build(const QString &answer, bool noOuter
         result.stored = 0;
         fail(e.text(), QString());
     }
-    m_insert.reset();
+    m_running->reset();
     return result;
 }
 

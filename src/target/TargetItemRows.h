@@ -70,6 +70,8 @@ struct TargetRowsResult {
 class TargetItemRowBuilder {
 public:
     TargetItemRowBuilder(Database &db, const QString &account);
+    TargetItemRowBuilder(const TargetItemRowBuilder &) = delete;
+    TargetItemRowBuilder &operator=(const TargetItemRowBuilder &) = delete;
 
     // Stores one answer. noOuterId: "下载目标宝贝时，不下载主商家编码" is
     // ticked (the URL entries then get an empty outer id). Storage failures
@@ -88,6 +90,7 @@ private:
     Statement m_urlAll;
     Statement m_urlChanged;
     Statement m_urlNull;
+    Statement *m_running = &m_insert; // the statement a failure is reported with
 };
 
 } // namespace yq

@@ -202,6 +202,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("kept");    // num_iid|sku_id of the stored rows
         QTest::addColumn<QString>("diagnostic"); // start of the pane's line
+        QTest::addColumn<bool>("refuseSecondItem"); // the database refuses rows of item 200
         TItem item;
         item.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}, TSku{QStringLiteral("1:12:颜色分类:黑色"), "x"},
                      TSku{QStringLiteral("1:13:颜色分类:红色")}};
@@ -210,16 +211,27 @@ private Q_SLOTS:
         next.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}};
         QTest::newRow("quantity not a number")
             << answerOf({item, next}) << QStringList{"100|1001"}
-            << "Error:'x' is not a valid integer value (quantity, num_iid 100)\r\ninsert into TB_Object";
+            << "Error:'x' is not a valid integer value (quantity, num_iid 100)\r\ninsert into TB_Object" << false;
+        TItem good = item;
+        good.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}};
+        QTest::newRow("database refuses a row")
+            << answerOf({good, next}) << QStringList{"100|1001"}
+            << "Error:refused\r\ninsert into TB_Object (title, oldcode, is_fenxiao, sku_properties, UserID, "
+               "outer_id_sku, approve_status, outer_id, color, sku, num, price, num_iid, sku_id, Item_Price) values "
+               "('标题'" << true;
         const QString whole = answerOf({next});
-        QTest::newRow("answer cut off") << whole.left(whole.size() / 2) << QStringList{} << "Error:XML: ";
+        QTest::newRow("answer cut off") << whole.left(whole.size() / 2) << QStringList{} << "Error:XML: " << false;
     }
     void storageFailures()
     {
         QFETCH(QString, answer);
         QFETCH(QStringList, kept);
         QFETCH(QString, diagnostic);
+        QFETCH(bool, refuseSecondItem);
         auto db = migratedDb();
+        if (refuseSecondItem)
+            db->exec(QStringLiteral("create trigger refuse before insert on TB_Object when new.num_iid='200' "
+                                    "begin select raise(abort, 'refused'); end"));
         QStringList lines;
         Diagnostics::instance().setSink([&lines](const QString &line) { lines << line; });
         TargetItemRowBuilder builder(*db, QStringLiteral("shop"));
