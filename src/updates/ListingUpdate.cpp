@@ -79,9 +79,8 @@ void ListingUpdate::markRow(const WorkItem &item)
         .exec();
     const int row = rowOf(item);
     if (row >= 0) {
-        rows().setChecked(row, false);
-        rows().setText(row, MatchedRows::State, stateText());
-        view().rowChanged(row);
+        view().setChecked(row, false);
+        view().setText(row, MatchedRows::State, stateText());
     }
 }
 

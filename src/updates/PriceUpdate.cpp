@@ -65,9 +65,8 @@ CallChain::Step PriceUpdate::handleAnswer(const WorkItem &item, const QString &)
             .exec();
         const int row = rowOf(item);
         if (row >= 0) {
-            rows().setChecked(row, false);
-            rows().setText(row, MatchedRows::Price, newPrice);
-            view().rowChanged(row);
+            view().setChecked(row, false);
+            view().setText(row, MatchedRows::Price, newPrice);
         }
     });
 }

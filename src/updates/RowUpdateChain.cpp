@@ -20,10 +20,7 @@ int RowOfUniqid(const MatchedRows &rows, qint64 uniqid, int hint)
 {
     if (hint >= 0 && hint < rows.rowCount() && rows.uniqid(hint) == uniqid)
         return hint;
-    for (int row = 0, n = rows.rowCount(); row < n; ++row)
-        if (rows.uniqid(row) == uniqid)
-            return row;
-    return -1;
+    return rows.rowOfUniqid(uniqid);
 }
 
 RowUpdateChain::RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view,
@@ -94,10 +91,8 @@ int RowUpdateChain::rowOf(const WorkItem &item) const
 int RowUpdateChain::uncheck(const WorkItem &item)
 {
     const int row = rowOf(item);
-    if (row >= 0) {
-        rows().setChecked(row, false);
-        m_view.rowChanged(row);
-    }
+    if (row >= 0)
+        m_view.setChecked(row, false);
     return row;
 }
 

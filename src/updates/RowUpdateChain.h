@@ -30,10 +30,11 @@ class Database;
 class MatchedViewAccess {
 public:
     virtual ~MatchedViewAccess() = default;
-    // The rows the list shows; the same object across reloads.
-    virtual MatchedRows &rows() = 0;
-    // One row's texts or check mark were changed through rows(): repaint it.
-    virtual void rowChanged(int row) = 0;
+    // The rows the list shows now.
+    virtual const MatchedRows &rows() const = 0;
+    // Changes of one row, repainted by the view.
+    virtual void setChecked(int row, bool checked) = 0;
+    virtual void setText(int row, int column, const QString &text) = 0;
     // Reload the matched view without keyword (called after the panel is hidden).
     virtual void reloadView() = 0;
     // The confirmed stock update mode (_UpgradeStock).
@@ -93,7 +94,7 @@ protected:
     bool planMode() const { return m_plan.planMode && m_plan.planMode(); }
     Database &db() const { return m_db; }
     MatchedViewAccess &view() const { return m_view; }
-    MatchedRows &rows() const { return m_view.rows(); }
+    const MatchedRows &rows() const { return m_view.rows(); }
     const PlanHooks &plan() const { return m_plan; }
 
     // The common start: refused while a panel shows; warns `emptyWarning`
@@ -109,7 +110,7 @@ protected:
 
     // The current row of `item` (its Uniqid), -1 when no longer shown.
     int rowOf(const WorkItem &item) const;
-    // Unchecks the row of `item` and repaints it; the row index or -1.
+    // Unchecks the row of `item`; the row index or -1.
     int uncheck(const WorkItem &item);
     // Runs the local write-back of an accepted call. A database error ends
     // the run with the failure text and the error (the row stays checked):

@@ -66,9 +66,8 @@ CallChain::Step StockUpload::handleAnswer(const WorkItem &item, const QString &)
                 .exec();
         const int row = rowOf(item);
         if (row >= 0) {
-            rows().setChecked(row, false);
-            rows().setText(row, MatchedRows::Quantity, QString::number(quantity));
-            view().rowChanged(row);
+            view().setChecked(row, false);
+            view().setText(row, MatchedRows::Quantity, QString::number(quantity));
         }
     });
 }

@@ -39,8 +39,17 @@ struct FakePanel : yq::ProgressDisplay {
 
 struct TestView : yq::MatchedViewAccess {
     explicit TestView(yq::Database &db) : db(db) { settings.account = QStringLiteral("shop1"); }
-    yq::MatchedRows &rows() override { return store; }
-    void rowChanged(int row) override { changed << row; }
+    const yq::MatchedRows &rows() const override { return store; }
+    void setChecked(int row, bool checked) override
+    {
+        store.setChecked(row, checked);
+        changed << row;
+    }
+    void setText(int row, int column, const QString &text) override
+    {
+        store.setText(row, column, text);
+        changed << row;
+    }
     void reloadView() override
     {
         ++reloads;

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(f.skuQuantity(QStringLiteral("700"), QStringLiteral("7001")), 3);
         QCOMPARE(f.objectValue(id, QStringLiteral("num")).toInt(), 3);
         QCOMPARE(f.objectValue(id, QStringLiteral("bcheck")).toInt(), 0);
-        QCOMPARE(f.view->changed, QList<int>{0});
+        QCOMPARE(f.view->changed, (QList<int>{0, 0}));
         QCOMPARE(f.view->store.text(0, MatchedRows::Quantity), QStringLiteral("3"));
         QVERIFY(!f.view->store.isChecked(0));
     }
