@@ -17,6 +17,8 @@
 using namespace yq;
 using namespace targettest;
 
+Q_DECLARE_METATYPE(yq::sandbox::Fault)
+
 namespace {
 
 const QString kDone = QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认.");
@@ -226,6 +228,32 @@ private Q_SLOTS:
         QCOMPARE(f.objectRows(QStringLiteral("myshop")), 0);
         QCOMPARE(f.objectRows(QStringLiteral("other")), 1);
         QCOMPARE(GetParameter(*f.db, nm::LastTargetRun), QString());
+    }
+
+    void platformAndTransportErrorsAreRetried_data()
+    {
+        QTest::addColumn<sandbox::Fault>("fault");
+        QTest::addColumn<QString>("retryPrefix");
+        QTest::newRow("platform-side error") << sandbox::Fault::IspError << QStringLiteral("淘宝错误");
+        QTest::newRow("connection refused") << sandbox::Fault::Refuse << QString();
+    }
+    void platformAndTransportErrorsAreRetried()
+    {
+        QFETCH(sandbox::Fault, fault);
+        QFETCH(QString, retryPrefix);
+        TargetFixture f(3);
+        f.simpleSku = false;
+        f.tickAll();
+        f.market.injectFault(fault, methodOf(false));
+        QSignalSpy sent(&f.download, &CallChain::requestSent);
+
+        QVERIFY(f.run());
+
+        QCOMPARE(sent.count(), 2);
+        QCOMPARE(f.host.failureCounter(), 1);
+        QCOMPARE(f.objectRows(QStringLiteral("myshop")), 6);
+        QCOMPARE(f.prompter.texts().last(), kDone);
+        QCOMPARE(f.host.retryPrefix(), retryPrefix);
     }
 
     void refusedStarts_data()
