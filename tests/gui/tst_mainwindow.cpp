@@ -260,7 +260,8 @@ private Q_SLOTS:
             captions << target->tabText(i);
             shown << target->isTabVisible(i);
         }
-        QCOMPARE(captions, (QStringList{QStringLiteral(" 目标:店铺宝贝(我的店铺)"), QStringLiteral("目标店铺SKU同步管理"),
+        // The first show puts the full-mode caption on the list's tab.
+        QCOMPARE(captions, (QStringList{QStringLiteral("目标-店铺宝贝(我的店铺)"), QStringLiteral("目标店铺SKU同步管理"),
                                         QStringLiteral("自定义公式(未启用)"), QStringLiteral("目标:店铺宝贝上下架"),
                                         QStringLiteral("高级选项")}));
         QCOMPARE(shown, (QList<bool>{true, false, true, false, true}));
