@@ -1,0 +1,337 @@
+// The source list's logic: filters and search, the total line forms,
+// delete and clear, copy texts, exports, column sort, tints, cancel of a load.
+
+#include "TempDataDir.h"
+#include "TestMain.h"
+
+#include "source/SourceView.h"
+#include "store/Database.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
+#include "store/ProgressDisplay.h"
+#include "store/Schema.h"
+#include "store/ScriptedPrompter.h"
+#include "store/TextCodec.h"
+
+#include <QColor>
+#include <QTest>
+
+#include <functional>
+
+using namespace yq;
+
+namespace {
+
+struct FakePanel : ProgressDisplay {
+    bool visible = false;
+    int shows = 0;
+    QStringList captions;
+    std::function<void(const QString &)> onCaption;
+    void showPanel() override { visible = true; ++shows; }
+    void hidePanel() override { visible = false; }
+    bool isPanelVisible() const override { return visible; }
+    void setCaption(const QString &caption) override
+    {
+        captions << caption;
+        if (onCaption)
+            onCaption(caption);
+    }
+    void setRetryText(const QString &) override {}
+    void hideRetry() override {}
+    void setCounters(const QString &, const QString &) override {}
+};
+
+// title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, oldcode
+struct Fixture {
+    test::TempDataDir dir;
+    std::unique_ptr<Database> db = Database::open(dir.filePath(QStringLiteral("TBData.db")));
+    ScriptedPrompter prompter;
+    FakePanel panel;
+    SourceView view{*db, prompter, panel};
+    QList<bool> enables;
+
+    Fixture()
+    {
+        CreateBaseTables(*db);
+        RunMigration(*db);
+        view.setHooks({[this] { return panel.visible; }, [this](bool on) { enables << on; }, {}});
+        const char *rows[][10] = {
+            {"春装连衣裙", "A1", "黑色", "S", "9", "12.4", "A1-S", "101", "9001", "H1"},
+            {"春装连衣裙", "A1", "黑色", "XS", "10", "12.3", "A1-XS", "101", "9002", "H1"},
+            {"百分之50%棉", "B2", "白色", "M", "3", "30", "B2-M", "102", "9003", "H2"},
+            {"无编码上衣", "", "红色", "L", "0", "8.5", "", "103", "9004", "H3"},
+        };
+        Statement insert = db->prepare(QStringLiteral(
+            "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, oldcode, "
+            "approve_status, nick) values (?,?,?,?,?,?,?,?,?,?,'onsale','供货商')"));
+        for (const auto &r : rows) {
+            insert.reset();
+            insert.bindAll(QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
+                           QString::fromUtf8(r[3]), QString::fromUtf8(r[4]).toInt(), QString::fromUtf8(r[5]).toDouble(),
+                           QString::fromUtf8(r[6]), QString::fromUtf8(r[7]), QString::fromUtf8(r[8]),
+                           QString::fromUtf8(r[9]));
+            insert.exec();
+        }
+        SetParameter(*db, nm::LastSourceDownload, QStringLiteral("2024/05/06 07:08:09"));
+    }
+
+    QStringList shown(int column = SourceViewRows::SkuOuterId) const
+    {
+        QStringList values;
+        for (int row = 0; row < view.model().rowCount(); ++row)
+            values << view.model().cellText(row, column);
+        return values;
+    }
+    bool load(SourceQuery::OuterIdFilter filter, const QString &keyword = QString())
+    {
+        SourceQuery q;
+        q.outerId = filter;
+        q.keyword = keyword;
+        return view.GetData_TB_Source(q);
+    }
+};
+
+} // namespace
+
+class TestSourceView : public QObject {
+    Q_OBJECT
+private slots:
+    void filtersAndSearch_data();
+    void filtersAndSearch();
+    void notInTargetUsesTheAssociationKey();
+    void totalLineForms();
+    void refusedWhileAPanelShows();
+    void deleteAsksAndRemovesByUniqid();
+    void clearEmptiesTable();
+    void sortComparesNumbersByRoundedValue();
+    void copyTextAndExport();
+    void tintsAndColumns();
+    void cancelStopsTheFill();
+};
+
+using Filter = SourceQuery::OuterIdFilter;
+
+void TestSourceView::filtersAndSearch_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("fieldOnly");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QStringList>("expected"); // SKU outer ids, in list order
+
+    const auto all = int(Filter::All);
+    QTest::newRow("all, ordered by outer id, colour, size") << all << "" << false << 0
+                                                            << QStringList{"", "A1-S", "A1-XS", "B2-M"};
+    QTest::newRow("with outer id (default)") << int(Filter::WithOuterId) << "" << false << 0
+                                             << QStringList{"A1-S", "A1-XS", "B2-M"};
+    QTest::newRow("without outer id") << int(Filter::WithoutOuterId) << "" << false << 0 << QStringList{""};
+    QTest::newRow("keyword in the title") << all << "  连衣裙 " << false << 0 << QStringList{"A1-S", "A1-XS"};
+    QTest::newRow("keyword in oldcode, any case") << all << "h2" << false << 0 << QStringList{"B2-M"};
+    QTest::newRow("keyword in sku_id") << all << "9004" << false << 0 << QStringList{""};
+    QTest::newRow("keyword % is literal") << all << "50%" << false << 0 << QStringList{"B2-M"};
+    QTest::newRow("keyword with outer id filter") << int(Filter::WithOuterId) << "红色" << false << 0 << QStringList{};
+    QTest::newRow("field only: size must equal") << all << "S" << true << 3 << QStringList{"A1-S"};
+    QTest::newRow("field only: own pattern") << all << "%S" << true << 3 << QStringList{"A1-S", "A1-XS"};
+    QTest::newRow("field only: SKU outer id") << all << "B2-M" << true << 4 << QStringList{"B2-M"};
+    QTest::newRow("field only: oldcode (default field)") << all << "H1" << true << 6
+                                                         << QStringList{"A1-S", "A1-XS"};
+}
+
+void TestSourceView::filtersAndSearch()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, keyword);
+    QFETCH(bool, fieldOnly);
+    QFETCH(int, field);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    SourceQuery q;
+    q.outerId = Filter(filter);
+    q.keyword = keyword;
+    q.fieldOnly = fieldOnly;
+    q.field = field;
+    q.listShown = false;
+    QVERIFY(f.view.GetData_TB_Source(q));
+    QCOMPARE(f.shown(), expected);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 %1 项").arg(expected.size()));
+    QCOMPARE(f.view.updateText(), QStringLiteral("源宝贝库存更新时间:2024/05/06 07:08:09"));
+    QVERIFY(!f.panel.visible);
+    QCOMPARE(f.panel.captions.first(), QStringLiteral("读取数据中..."));
+    QCOMPARE(f.enables, (QList<bool>{false, true}));
+}
+
+void TestSourceView::notInTargetUsesTheAssociationKey()
+{
+    Fixture f;
+    f.db->exec(QStringLiteral("insert into TB_Object (UserID, outer_id, color, sku) values ('me', 'a1', '黑色', 'S')"));
+    SourceQuery q;
+    q.outerId = Filter::NotInTarget;
+    q.keyMode = 9; // 主商家编码, letter case ignored
+    f.view.GetData_TB_Source(q);
+    QCOMPARE(f.shown(), (QStringList{"", "B2-M"}));
+    q.keyMode = 0; // 主商家编码+颜色+SKU(尺码)
+    f.view.GetData_TB_Source(q);
+    QCOMPARE(f.shown(), (QStringList{"", "A1-XS", "B2-M"}));
+}
+
+void TestSourceView::totalLineForms()
+{
+    Fixture f;
+    // "显示所有" on a shown list ends with the totals form.
+    SourceQuery q;
+    q.outerId = Filter::All;
+    q.listShown = true;
+    f.view.GetData_TB_Source(q);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+    QCOMPARE(f.view.updateText(), QStringLiteral("更新时间:2024/05/06 07:08:09"));
+    q.outerId = Filter::WithoutOuterId;
+    f.view.GetData_TB_Source(q);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 1 项"));
+    f.view.GetTotal_Source();
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+}
+
+void TestSourceView::refusedWhileAPanelShows()
+{
+    Fixture f;
+    f.panel.visible = true;
+    QVERIFY(!f.load(Filter::All));
+    QCOMPARE(f.view.model().rowCount(), 0);
+    f.view.clearAll();
+    QVERIFY(f.prompter.texts().isEmpty());
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 4);
+}
+
+void TestSourceView::deleteAsksAndRemovesByUniqid()
+{
+    Fixture f;
+    f.load(Filter::WithOuterId); // A1-S, A1-XS, B2-M
+    QVERIFY(!f.view.deleteRows({}, -1));
+    QCOMPARE(f.prompter.shown().last().text, QStringLiteral("请选择要删除的项"));
+    QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Warning);
+
+    f.prompter.answerNo();
+    QVERIFY(f.view.deleteRows({2}, 2));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("是否要删除:B2.百分之50%棉"));
+    QCOMPARE(f.view.model().rowCount(), 3);
+
+    f.prompter.answerYes();
+    QVERIFY(f.view.deleteRows({0, 2}, 0));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("是否要删除选中的 2 条记录"));
+    QCOMPARE(f.shown(), QStringList{"A1-XS"});
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 1 项"));
+    Statement left = f.db->prepare(QStringLiteral("select outer_id_sku from TB_Source order by outer_id_sku"));
+    QStringList remaining;
+    while (left.step())
+        remaining << left.text(0);
+    QCOMPARE(remaining, (QStringList{"", "A1-XS"}));
+}
+
+void TestSourceView::clearEmptiesTable()
+{
+    Fixture f;
+    f.load(Filter::All);
+    f.prompter.answerNo();
+    f.view.clearAll();
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 4);
+    f.prompter.answerYes();
+    f.view.clearAll();
+    QCOMPARE(f.prompter.texts(), (QStringList{QStringLiteral("是否要清空源店铺所有已下载数据?"),
+                                              QStringLiteral("是否要清空源店铺所有已下载数据?"),
+                                              QStringLiteral("完成清空源店铺所有已下载数据，请确认.")}));
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 0);
+    QCOMPARE(f.view.model().rowCount(), 0);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+}
+
+void TestSourceView::sortComparesNumbersByRoundedValue()
+{
+    Fixture f;
+    f.load(Filter::WithOuterId); // A1-S (9, 12.4), A1-XS (10, 12.3), B2-M (3, 30)
+    f.view.sortByColumn(SourceViewRows::Quantity); // first click: descending
+    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{"10", "9", "3"}));
+    f.view.sortByColumn(SourceViewRows::Quantity);
+    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{"3", "9", "10"}));
+    // 12.4 and 12.3 both round to 12 and keep their order.
+    f.view.sortByColumn(SourceViewRows::Price); // descending
+    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{"30", "12.4", "12.3"}));
+    f.view.sortByColumn(SourceViewRows::Price);
+    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{"12.4", "12.3", "30"}));
+    // Item numbers past the 32-bit range all compare equal.
+    f.db->exec(QStringLiteral("update TB_Source set num_iid = case outer_id_sku when 'A1-S' then '30000000001' "
+                              "when 'A1-XS' then '30000000003' else '30000000002' end"));
+    f.load(Filter::WithOuterId);
+    f.view.sortByColumn(SourceViewRows::NumIid);
+    QCOMPARE(f.shown(), (QStringList{"A1-S", "A1-XS", "B2-M"}));
+}
+
+void TestSourceView::copyTextAndExport()
+{
+    Fixture f;
+    f.load(Filter::WithOuterId);
+    QCOMPARE(f.view.copyText({0, 2}, -1), QStringLiteral("春装连衣裙\r\n百分之50%棉"));
+    QCOMPARE(f.view.copyText({0, 2}, 11), QStringLiteral("H1\r\nH2"));
+    QCOMPARE(f.view.copyText({1}, 4), QStringLiteral("12.3"));
+    QCOMPARE(f.view.copyText({1}, 9), QStringLiteral("供货商"));
+    Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.example.test"));
+    QCOMPARE(f.view.itemPageAddresses({0, 2}),
+             QStringLiteral("http://item.example.test/item.htm?id=101\r\nhttp://item.example.test/item.htm?id=102"));
+    Settings::instance().clearOverrides();
+
+    const QString path = f.dir.filePath(QStringLiteral("out.csv"));
+    f.prompter.answerFile(path);
+    f.view.exportRows(QList<int>{2});
+    QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("sExport")));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("完成选中项另存为,请确认"));
+    QCOMPARE(ReadAnsiLines(path),
+             (QStringList{QStringLiteral("宝贝名称,主商家编码,颜色,SKU(尺码),数量,价格,SKU商家编码,商品数字ID,SKUID,状态,"
+                                         "卖家昵称,SKU属性值,货号,"),
+                          QStringLiteral("百分之50%棉,B2,白色,M,3,30,B2-M,102,9003,销售中,供货商,,H2,")}));
+    f.prompter.answerFile(path);
+    f.view.exportRows(std::nullopt);
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("完成导出列表数据,请确认"));
+    QCOMPARE(ReadAnsiLines(path).size(), 4);
+    // A folder that does not exist: the error, no final message.
+    f.prompter.answerFile(f.dir.filePath(QStringLiteral("missing/out.csv")));
+    f.view.exportRows(std::nullopt);
+    QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+}
+
+void TestSourceView::tintsAndColumns()
+{
+    Fixture f;
+    f.db->exec(QStringLiteral("update TB_Source set approve_status=' instock ', is_fenxiao=1 where outer_id='B2'"));
+    f.load(Filter::All);
+    const SourceViewModel &m = f.view.model();
+    QCOMPARE(m.columnCount(), 14);
+    QCOMPARE(m.headerData(12, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("货号"));
+    QCOMPARE(m.data(m.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(240, 255, 240));
+    QCOMPARE(m.data(m.index(1, 3), Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 240));
+    QCOMPARE(SourceViewModel::tint(11), QColor(255, 240, 255));
+    QCOMPARE(m.cellText(0, SourceViewRows::State), QStringLiteral("销售中"));
+    QCOMPARE(m.cellText(3, SourceViewRows::State), QStringLiteral("已下架"));
+    QCOMPARE(m.data(m.index(3, 0), SourceViewModel::ImageIndexRole).toInt(), 1);
+    QCOMPARE(m.cellText(3, SourceViewRows::Blank), QString());
+}
+
+void TestSourceView::cancelStopsTheFill()
+{
+    Fixture f;
+    // The cancel button pressed while the load shows its first count.
+    f.panel.onCaption = [&f](const QString &caption) {
+        if (caption.startsWith(QStringLiteral("读取数据中...(")))
+            f.view.requestCancel();
+    };
+    QVERIFY(f.load(Filter::WithOuterId));
+    QVERIFY(f.panel.captions.contains(QStringLiteral("读取数据中...(1/3)")));
+    QCOMPARE(f.view.model().rowCount(), 0);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+    QVERIFY(!f.panel.visible);
+    // The next load starts afresh.
+    f.panel.onCaption = {};
+    QVERIFY(f.load(Filter::All));
+    QCOMPARE(f.view.model().rowCount(), 4);
+}
+
+YQ_REGISTER_TEST(TestSourceView)
+#include "tst_sourceview.moc"
