@@ -147,6 +147,10 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), vo
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    // Growth leaves up to half of each buffer unused; a view lives long.
+    m_arena.squeeze();
+    m_cells.shrink_to_fit();
+    m_rows.shrink_to_fit();
 }
 
 } // namespace yq

@@ -1,0 +1,131 @@
+// Memory of a 200,000-row matched target list: the rows loaded by one reload
+// into the list's model, shown in a table view, then the whole process's
+// peak resident size. The budget is 200 MB for the process.
+//
+// Usage: matchedview_bench   (runs on the offscreen platform unless told)
+
+#include "matching/MatchedRowsModel.h"
+#include "matching/MatchedView.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+#include "store/ScriptedPrompter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace yq;
+
+namespace {
+
+const int kItems = 50000; // x 4 SKUs = 200,000 rows on each side
+
+void fill(Database &db, bool target)
+{
+    Transaction tx(db);
+    Statement st = db.prepare(
+        target ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
+                                "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
+                                "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
+               : QStringLiteral("insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, "
+                                "sku_id, approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)"));
+    const char *const colors[] = {"黑色", "米白色"};
+    const char *const sizes[] = {"M", "XL"};
+    for (int i = 0; i < kItems; ++i) {
+        const QString outer = QStringLiteral("HX-%1").arg(i, 6, 10, QLatin1Char('0'));
+        const QString title = QStringLiteral("2024新款女装宽松针织开衫外套 %1").arg(i);
+        for (int k = 0; k < 4; ++k) {
+            const QString size = QString::fromLatin1(sizes[k % 2]);
+            st.bindAll(title, outer, QString::fromUtf8(colors[k / 2]), size, (i * 7 + k) % 50 + (target && k == 3),
+                       59.0 + (i % 40), outer + QStringLiteral("-%1").arg(k), QString::number(520000000000LL + i),
+                       QString::number(3100000000000LL + qint64(i) * 4 + k),
+                       QStringLiteral("1627207:28320;20509:28380:尺码:%1").arg(size),
+                       QStringLiteral("HH%1").arg(i, 6, 10, QLatin1Char('0')));
+            st.exec();
+            st.reset();
+        }
+    }
+    tx.commit();
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    auto db = Database::open(dir.filePath(QStringLiteral("TBData.db")));
+    CreateBaseTables(*db);
+    RunMigration(*db);
+    fill(*db, true);
+    fill(*db, false);
+    // Peak so far is the data generation; measure the view from here.
+    const long beforeKb = residentKb();
+
+    QTableView view;
+    MatchedRowsModel model;
+    view.setModel(&model);
+    view.resize(1024, 600);
+    view.show();
+    app.processEvents();
+
+    ScriptedPrompter prompter;
+    MatchedView matched(*db, prompter);
+    MatchSettings settings;
+    settings.account = QStringLiteral("shop1");
+    QElapsedTimer timer;
+    timer.start();
+    MatchedRows rows;
+    const ReloadOutcome outcome = matched.reload(settings, rows);
+    qint64 textBytes = 0;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        for (int c = 0; c < MatchedRows::ColumnCount; ++c)
+            textBytes += rows.utf8(r, c).size();
+    const double cellMb = double(rows.rowCount()) * MatchedRows::ColumnCount * 8 / 1048576.0;
+    const long loadedKb = residentKb();
+    model.replaceRows(std::move(rows));
+    app.processEvents();
+    const qint64 loadMs = timer.elapsed();
+    view.scrollToBottom();
+    app.processEvents();
+    timer.restart();
+    model.sortByColumn(MatchedRows::Quantity, true);
+    app.processEvents();
+    const qint64 sortMs = timer.elapsed();
+
+    std::printf("rows %d (%s)\n", model.rowCount(), qPrintable(outcome.totalsLine));
+    std::printf("reload and fill %lld ms, sort by quantity %lld ms\n", qint64(loadMs), qint64(sortMs));
+    std::printf("store: %.1f MB of text, %.1f MB of cells; resident after the query %.1f MB\n",
+                textBytes / 1048576.0, cellMb,
+                loadedKb / 1024.0);
+    std::printf("resident before load %.1f MB, after %.1f MB, process peak %.1f MB (budget 200 MB)\n",
+                beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
+    return outcome.status == ReloadStatus::Shown ? 0 : 1;
+}
