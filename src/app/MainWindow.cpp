@@ -24,6 +24,8 @@
 #include "store/Prompter.h"
 #include "store/Version.h"
 #include "target/TargetCommands.h"
+#include "updates/MarketUpdates.h"
+#include "updates/WindowBinding.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -95,6 +97,10 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     m_accounts = new AccountBox(m_users, m_db, this);
     wireCommands();
     wireTargetDownload();
+    // Stock upload, price update, listing and delisting on the matched list
+    // (findChild<MarketUpdates *>() for the sync plan).
+    BindMarketUpdates({this, m_chainHost, &m_db, m_matchedView, m_ignoreError, [this] { showQuota(); },
+                       [this](const QString &name) { return command(name); }});
     wireSourceView();
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
