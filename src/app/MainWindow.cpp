@@ -382,7 +382,7 @@ void MainWindow::wireTargetDownload()
     m_target = new TargetCommands(m_db, m_prompter, *m_chainHost, this, this);
     TargetDownload &download = m_target->download();
     download.bindControls(m_users, m_chkEasy, findChild<QCheckBox *>(QStringLiteral("_chkNoOuter_id")));
-    connect(&download, &TargetDownload::viewClearRequested, this, [this] { reloadTargetView(); });
+    connect(&download, &TargetDownload::viewClearRequested, this, [this] { m_matchedView->clearList(); });
     connect(&download, &TargetDownload::viewReloadRequested, this, [this] { reloadTargetView(); });
     connect(&download, &TargetDownload::quotaRefreshRequested, this, &MainWindow::showQuota);
     m_chainHost->setCancelRefresh(2, [this] { reloadTargetView(); });

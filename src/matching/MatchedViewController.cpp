@@ -209,6 +209,11 @@ bool MatchedViewController::reload(const QString &keyword)
     return true;
 }
 
+void MatchedViewController::clearList()
+{
+    m_model->clearRows();
+}
+
 bool MatchedViewController::reloadWithKeyword()
 {
     return reload(m_keyword->text().trimmed());

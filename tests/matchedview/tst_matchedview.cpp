@@ -7,11 +7,14 @@
 
 #include "accounts/Accounts.h"
 #include "app/ProgressPanel.h"
+#include "matching/ListSort.h"
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewController.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 #include "store/TextCodec.h"
+#include "target/TargetCommands.h"
+#include "target/TargetDownload.h"
 
 #include <QAction>
 #include <QApplication>
@@ -417,6 +420,45 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], MatchedRowsModel::captions().join(QLatin1Char(',')));
         QCOMPARE(lines[1], QStringLiteral("shop1,宝贝A,A,红,XL,5,8,10,10,,1001,2002,销售中,,,,销售中"));
+    }
+
+    void targetDownloadEmptiesTheList()
+    {
+        ViewFixture f;
+        f.standardRows();
+        MainWindow &w = f.showLoaded(kAllTotals);
+        // The download shows panel 2 first, so a reload would be refused.
+        w.progressPanel2()->showPanel();
+        emit w.targetCommands().download().viewClearRequested();
+        QCOMPARE(f.model().rowCount(), 0);
+        w.progressPanel2()->hidePanel();
+    }
+
+    void sortComparison_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("caption");
+        QTest::addColumn<int>("result");
+        QTest::newRow("numbers by value") << "9" << "10" << false << -1;
+        QTest::newRow("both round to 12") << "12.4" << "12.3" << false << 0;
+        QTest::newRow("ties to even") << "12.5" << "12" << false << 0;
+        QTest::newRow("13.5 rounds up") << "13.5" << "13" << false << 1;
+        QTest::newRow("11-digit item numbers") << "52000000001" << "12" << false << 0;
+        QTest::newRow("empty falls back to text") << "" << "9" << false << -1;
+        QTest::newRow("text ignores case") << "abc" << "ABD" << false << -1;
+        QTest::newRow("caption is text") << "9" << "10" << true << 1;
+        QTest::newRow("negative is text") << "-1" << "0" << false << -1;
+    }
+
+    void sortComparison()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, caption);
+        QFETCH(int, result);
+        QCOMPARE(CompareSortKeys(MakeSortKey(a, caption), MakeSortKey(b, caption)), result);
+        QCOMPARE(CompareSortKeys(MakeSortKey(b, caption), MakeSortKey(a, caption)), -result);
     }
 
     void twoSortsGiveOppositeOrders()
