@@ -354,6 +354,26 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.texts().size(), 1);
     }
 
+    void priceCommandsRestOffTheListTab_data()
+    {
+        QTest::addColumn<bool>("enabledBefore");
+        QTest::newRow("after a login") << true;
+        QTest::newRow("without a session") << false;
+    }
+
+    void priceCommandsRestOffTheListTab()
+    {
+        QFETCH(bool, enabledBefore);
+        ViewFixture f;
+        MainWindow &w = f.showLoaded(QStringLiteral(" 共 0 项,其中有库存差异宝贝 0 项,无库存差异宝贝 0 项"));
+        QAction *other = w.command(QStringLiteral("_OtherFunction"));
+        other->setEnabled(enabledBefore);
+        w.targetPages()->setCurrentIndex(4);
+        QVERIFY(!other->isEnabled());
+        w.targetPages()->setCurrentIndex(0);
+        QCOMPARE(other->isEnabled(), enabledBefore);
+    }
+
     void reloadRefusedWhilePanelShows()
     {
         ViewFixture f;
@@ -404,6 +424,8 @@ private Q_SLOTS:
         f.trigger("actObjectCopyUrl");
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral("http://item.taobao.com/item.htm?id=1001\r\nhttp://item.taobao.com/item.htm?id=1001"));
+        f.trigger("actObjectOpenPage");
+        QCOMPARE(f.desktop.urls, QList<QUrl>{QUrl(QStringLiteral("http://item.taobao.com/item.htm?id=1001"))});
     }
 
     void exportWritesEveryColumn()
