@@ -25,7 +25,7 @@ QStringList SourceViewRows::captions()
 
 QString SourceViewRows::selectList()
 {
-    // The first kStored columns go to the arena in storage order; prices in
+    // The first kStored columns are the stored texts, in storage order; prices in
     // their shortest decimal text, as every list shows them.
     return QStringLiteral("a.title, a.outer_id, a.color, a.sku, a.num, printf('%.15g', a.price), a.outer_id_sku, "
                           "a.num_iid, a.sku_id, a.nick, a.sku_properties, a.oldcode, a.Uniqid, a.is_fenxiao, "
@@ -52,26 +52,37 @@ void SourceViewRows::clear()
 {
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_arena.clear();
-    m_arena.squeeze();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
 }
 
 void SourceViewRows::reserve(int rows)
 {
     m_rows.reserve(size_t(rows));
-    m_arena.reserve(qsizetype(rows) * 96);
 }
 
 void SourceViewRows::append(sqlite3_stmt *st)
 {
-    Row row;
-    row.start = m_arena.size();
+    const char *texts[kStored];
+    int lengths[kStored];
+    qsizetype total = 0;
     for (int i = 0; i < kStored; ++i) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        const int length = sqlite3_column_bytes(st, i);
-        if (text && length > 0)
-            m_arena.append(text, length);
-        row.end[size_t(i)] = quint32(m_arena.size() - row.start);
+        texts[i] = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        lengths[i] = texts[i] ? sqlite3_column_bytes(st, i) : 0;
+        total += lengths[i];
+    }
+    if (m_chunks.empty() || m_chunks.back().size() + total > m_chunks.back().capacity()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max(kChunkBytes, total));
+    }
+    QByteArray &chunk = m_chunks.back();
+    Row row;
+    row.chunk = quint32(m_chunks.size() - 1);
+    row.start = quint32(chunk.size());
+    for (int i = 0; i < kStored; ++i) {
+        if (lengths[i] > 0)
+            chunk.append(texts[i], lengths[i]);
+        row.end[size_t(i)] = quint32(chunk.size() - row.start);
     }
     row.uniqid = sqlite3_column_int64(st, kStored);
     row.image = quint8(sqlite3_column_int(st, kStored + 1) != 0 ? 1 : 0);
@@ -89,7 +100,7 @@ QString SourceViewRows::text(int rowIndex, int column) const
         return {};
     const quint32 begin = i == 0 ? 0 : row.end[size_t(i - 1)];
     const quint32 end = row.end[size_t(i)];
-    return QString::fromUtf8(m_arena.constData() + row.start + begin, qsizetype(end - begin));
+    return QString::fromUtf8(m_chunks[row.chunk].constData() + row.start + begin, qsizetype(end - begin));
 }
 
 void SourceViewRows::removeRows(QList<int> rows)
@@ -123,10 +134,11 @@ void SourceViewRows::sortByColumn(int column, bool descending)
     std::vector<Key> keys(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Key &key = keys[i];
-        key.text = text(int(i), column);
-        if (column != Title && IsDecimalText(key.text)) {
+        QString cell = text(int(i), column);
+        if (column != Title && IsDecimalText(cell)) {
+            // Numbers keep no text: a pair of a number and a text reads it again.
             bool ok = false;
-            const double value = key.text.toDouble(&ok);
+            const double value = cell.toDouble(&ok);
             const double rounded = std::nearbyint(value);
             if (!ok || !std::isfinite(rounded) || rounded > double(std::numeric_limits<qint32>::max())) {
                 key.kind = Invalid;
@@ -134,9 +146,11 @@ void SourceViewRows::sortByColumn(int column, bool descending)
                 key.kind = Number;
                 key.value = qint64(rounded);
             }
+        } else {
+            key.text = std::move(cell);
         }
     }
-    const auto less = [&keys](int a, int b) {
+    const auto less = [this, &keys, column](int a, int b) {
         const Key &x = keys[size_t(a)];
         const Key &y = keys[size_t(b)];
         if (x.kind != Text && y.kind != Text) {
@@ -144,7 +158,9 @@ void SourceViewRows::sortByColumn(int column, bool descending)
                 return false;
             return x.value < y.value;
         }
-        return QString::compare(x.text, y.text, Qt::CaseInsensitive) < 0;
+        const QString xText = x.kind == Text ? x.text : text(a, column);
+        const QString yText = y.kind == Text ? y.text : text(b, column);
+        return QString::compare(xText, yText, Qt::CaseInsensitive) < 0;
     };
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);

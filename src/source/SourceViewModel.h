@@ -1,7 +1,7 @@
 #pragma once
 
 // The rows of the source list _RzListView: one TB_Source row per list row,
-// kept lean (texts in one UTF-8 arena, offsets per row) so half a million
+// kept lean (UTF-8 texts in large chunks, offsets per row) so half a million
 // rows cost tens of megabytes and no widget item. Column 0 is the item
 // caption (宝贝名称); column n+1 is sub-item n.
 
@@ -59,10 +59,14 @@ public:
     void sortByColumn(int column, bool descending);
 
 private:
-    static constexpr int kStored = 12; // text columns held in the arena
+    static constexpr int kStored = 12; // text columns held in the chunks
+    // Texts live in chunks of about a megabyte, each row's cells together in
+    // one chunk, so growing the store never copies what it holds.
+    static constexpr qsizetype kChunkBytes = 1 << 20;
     struct Row {
         qint64 uniqid = 0;
-        qint64 start = 0;
+        quint32 chunk = 0;
+        quint32 start = 0;
         std::array<quint32, kStored> end{}; // cell ends, relative to start
         quint8 image = 0;
         bool onsale = false;
@@ -70,7 +74,7 @@ private:
     static int storedIndex(int column);
 
     std::vector<Row> m_rows;
-    QByteArray m_arena;
+    std::vector<QByteArray> m_chunks;
 };
 
 class SourceViewModel : public QAbstractTableModel {

@@ -1,0 +1,135 @@
+// The source list over 500,000 TB_Source rows: time to fill the view (one
+// load with the "显示所有" filter, the model shown in a QTableView), the
+// longest stretch without window events during the fill (the list must stay
+// responsive), the time of a column sort, and the peak resident memory.
+//
+//     sourceview_bench [rows=500000] [runs=3]
+
+#include "source/SourceView.h"
+#include "store/AppPaths.h"
+#include "store/Database.h"
+#include "store/ProgressDisplay.h"
+#include "store/Schema.h"
+#include "store/ScriptedPrompter.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace yq;
+
+namespace {
+
+// Records when the load let the window's events run (each count caption).
+struct TimingPanel : ProgressDisplay {
+    QElapsedTimer clock;
+    std::vector<qint64> marks;
+    bool visible = false;
+    void showPanel() override { visible = true; }
+    void hidePanel() override { visible = false; }
+    bool isPanelVisible() const override { return visible; }
+    void setCaption(const QString &) override { marks.push_back(clock.nsecsElapsed()); }
+    void setRetryText(const QString &) override {}
+    void hideRetry() override {}
+    void setCounters(const QString &, const QString &) override {}
+};
+
+void fill(Database &db, int rows)
+{
+    Transaction tx(db);
+    Statement insert = db.prepare(QStringLiteral(
+        "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, "
+        "approve_status, nick, oldcode) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '供货商', ?)"));
+    for (int i = 0; i < rows; ++i) {
+        insert.reset();
+        insert.bindAll(QStringLiteral("春季新款宝贝名称 %1").arg(i / 20), QStringLiteral("A%1").arg(i / 20),
+                       QStringLiteral("颜色%1").arg(i % 4), QStringLiteral("尺码%1").arg(i % 5), i % 50,
+                       10.5 + (i % 100), QStringLiteral("A%1-%2").arg(i / 20).arg(i % 20),
+                       QString::number(520000000000LL + i / 20), QString::number(3100000000000LL + i),
+                       QStringLiteral("H%1").arg(i / 20));
+        insert.exec();
+    }
+    tx.commit();
+}
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 500000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    QTemporaryDir dir;
+    AppPaths::setDataDir(dir.path());
+    Settings::instance().load(dir.path());
+    auto db = Database::open(dir.filePath(QStringLiteral("TBData.db")));
+    CreateBaseTables(*db);
+    RunMigration(*db);
+    QElapsedTimer clock;
+    clock.start();
+    fill(*db, rows);
+    std::printf("filled %d TB_Source rows in %.0f ms; peak RSS before the view %ld MB\n", rows,
+                clock.nsecsElapsed() / 1e6, peakRssMb());
+
+    ScriptedPrompter prompter;
+    TimingPanel panel;
+    SourceView view(*db, prompter, panel);
+    view.setHooks({[&panel] { return panel.visible; }, {}, {}});
+    QTableView table;
+    table.setModel(&view.model());
+    table.resize(1000, 300);
+    table.show();
+    QApplication::processEvents();
+
+    SourceQuery query;
+    query.outerId = SourceQuery::OuterIdFilter::All;
+    std::vector<double> times, gaps;
+    for (int run = 0; run < runs; ++run) {
+        panel.marks.clear();
+        panel.clock.start();
+        view.GetData_TB_Source(query);
+        const qint64 end = panel.clock.nsecsElapsed();
+        QApplication::processEvents(); // the view paints its first rows
+        const double total = panel.clock.nsecsElapsed() / 1e6;
+        qint64 gap = 0;
+        for (size_t i = 1; i < panel.marks.size(); ++i)
+            gap = std::max(gap, panel.marks[i] - panel.marks[i - 1]);
+        if (!panel.marks.empty())
+            gap = std::max(gap, end - panel.marks.back());
+        times.push_back(total);
+        gaps.push_back(gap / 1e6);
+        std::printf("run %d: %d rows shown in %.0f ms, %zu caption updates, longest gap without events %.1f ms, "
+                    "peak RSS %ld MB\n",
+                    run + 1, view.model().rowCount(), total, panel.marks.size(), gap / 1e6, peakRssMb());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("fill median %.0f ms, best %.0f ms; longest gap %.1f ms\n", times[times.size() / 2], times.front(),
+                *std::max_element(gaps.begin(), gaps.end()));
+
+    clock.restart();
+    view.sortByColumn(4); // 数量
+    std::printf("sort by 数量: %.0f ms\n", clock.nsecsElapsed() / 1e6);
+    clock.restart();
+    view.sortByColumn(0); // 宝贝名称
+    std::printf("sort by 宝贝名称: %.0f ms\n", clock.nsecsElapsed() / 1e6);
+    std::printf("peak RSS %ld MB\n", peakRssMb());
+    return 0;
+}
