@@ -1,0 +1,320 @@
+// Whole logins through the real browser engine against the local marketplace:
+// the container, the member login page filled and sent, consent, the final
+// page, the session it carries, logout and the short authorization.
+
+#include "LoginFixture.h"
+#include "TestMain.h"
+
+#include "api/ApiRequest.h"
+#include "api/HttpComponent.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+using namespace yq;
+using namespace yq::test;
+
+namespace {
+
+
+const char *const kSessionCommands[] = {"_FromDownload", "_DownloadGroup", "_Upload",       "actUpload",
+                                        "_listing",      "_delisting",     "_OtherFunction", "actShortAuth"};
+
+// The answer the sandbox gives to a signed request built now.
+QString call(const ApiRequest &request)
+{
+    HttpComponent component(QStringLiteral("test"));
+    QSignalSpy done(&component, &HttpComponent::done);
+    QSignalSpy failed(&component, &HttpComponent::anyError);
+    if (!component.start(request))
+        return QStringLiteral("not started");
+    if (!waitUntil([&] { return !done.isEmpty() || !failed.isEmpty(); }, 10000) || done.isEmpty())
+        return QStringLiteral("transport error");
+    return QString::fromUtf8(done.first().first().toByteArray());
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+    // Starts a login and agrees on the consent page; true once logged in.
+    static bool loginWithConsent(LoginFixture &f)
+    {
+        f.command("_Login")->trigger();
+        if (!waitUntil([&] { return f.window->browserPanel1()->height() == LoginFlow::kConsentPanelHeight; }))
+            return false;
+        f.clickInBrowser(QStringLiteral("J_Agree"));
+        return waitUntil([&] { return f.flow().isLoggedIn(); });
+    }
+
+    // The short authorization's menu entry starts enabled under its disabled
+    // drop-down; logout disables it with the rest.
+    static void checkSignedOut(LoginFixture &f, bool afterLogout = false)
+    {
+        QVERIFY(apiConfig().sessionKey.isEmpty());
+        QCOMPARE(f.command("_Login")->text(), QStringLiteral("登录"));
+        QCOMPARE(f.command("_Login")->property("tag").toInt(), 0);
+        QVERIFY(f.window->accountBox()->isEnabled());
+        for (const char *name : kSessionCommands)
+            if (afterLogout || qstrcmp(name, "actShortAuth") != 0)
+                QVERIFY2(!f.command(name)->isEnabled(), name);
+    }
+
+private Q_SLOTS:
+    void wholeLoginCapturesTheSessionTheGatewayAccepts()
+    {
+        LoginFixture f;
+        MainWindow &window = f.show();
+        window.setDebugPaneShown(true);
+        checkSignedOut(f);
+
+        window.command(QStringLiteral("_Login"))->trigger();
+        QVERIFY(f.progressShown());
+        QCOMPARE(window.progressPanel2()->caption(), QStringLiteral("正在登录中(") + LoginFixture::kNick + QStringLiteral(")..."));
+
+        // First authorization of the shop: the consent page, in the large panel.
+        QTRY_COMPARE_WITH_TIMEOUT(window.browserPanel1()->height(), LoginFlow::kConsentPanelHeight, kPageTimeoutMs);
+        QCOMPARE(f.flow().browser()->height(), LoginFlow::kConsentBrowserHeight);
+        QVERIFY(f.panelInFront());
+        QVERIFY(!f.progressShown());
+        QCOMPARE(window.browserPanel1()->y(), int(std::lround(window.height() / 2.0 - LoginFlow::kConsentPanelHeight / 2.0)));
+
+        // The stored password was deciphered, typed and sent, once.
+        const auto posts = f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().param(QStringLiteral("TPL_username")), LoginFixture::kNick);
+        QCOMPARE(posts.first().param(QStringLiteral("TPL_password")), LoginFixture::kPassword);
+
+        f.clickInBrowser(QStringLiteral("J_Agree"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.flow().isLoggedIn(), kPageTimeoutMs);
+        const QString session = f.auth().lastSession(LoginFixture::kNick);
+        QVERIFY(!session.isEmpty());
+        QCOMPARE(apiConfig().sessionKey, session);
+        QCOMPARE(window.command(QStringLiteral("_Login"))->text(), QStringLiteral("注销登录"));
+        QVERIFY(!window.accountBox()->isEnabled());
+        for (const char *name : kSessionCommands)
+            QVERIFY2(f.command(name)->isEnabled(), name);
+        QVERIFY(!f.command("actUploadPrice")->isEnabled());
+        QVERIFY(!f.progressShown());
+        QVERIFY(!f.panelInFront());
+        QCOMPARE(window.browserPanel1()->height(), LoginFlow::kPanelHeight);
+
+        // The client's next call carries the session, and the gateway takes it.
+        const QString answer = call(BuildItemsOnsaleGet(true, QString(), 1));
+        QVERIFY2(answer.contains(QStringLiteral("<items_onsale_get_response>")), qPrintable(answer));
+        QVERIFY(answer.contains(QStringLiteral("600000000001")));
+
+        // Neither the password nor the session key reached the diagnostic pane.
+        const QString pane = window.debugPane()->toPlainText();
+        QVERIFY(pane.contains(QStringLiteral("*LocateURL:")));
+        QVERIFY(pane.contains(QStringLiteral("*SessionKey:****")));
+        QVERIFY(!pane.contains(session));
+        QVERIFY(!pane.contains(LoginFixture::kPassword));
+
+        f.prompter.answerYes();
+        window.command(QStringLiteral("_Login"))->trigger();
+        QCOMPARE(f.prompter.shown().last().text, QStringLiteral("是否要注销登录?"));
+        checkSignedOut(f, true);
+    }
+
+    void logoutAnsweredNoKeepsTheSession()
+    {
+        LoginFixture f;
+        f.show();
+        QVERIFY(loginWithConsent(f));
+        const QString session = apiConfig().sessionKey;
+        f.prompter.answerNo();
+        f.command("_Login")->trigger();
+        QCOMPARE(apiConfig().sessionKey, session);
+        QVERIFY(f.flow().isLoggedIn());
+        QVERIFY(!f.window->accountBox()->isEnabled());
+    }
+
+    void shortAuthorizationEnablesPriceUpdatesWithTheSameSession()
+    {
+        LoginFixture f;
+        MainWindow &window = f.show();
+        QVERIFY(loginWithConsent(f));
+        const QString session = apiConfig().sessionKey;
+        const ApiRequest price = BuildItemPriceUpdate(QStringLiteral("600000000001"), QStringLiteral("79.00"));
+        QVERIFY(call(price).contains(QStringLiteral("Insufficient session permissions")));
+
+        f.prompter.clear();
+        window.command(QStringLiteral("actShortAuth"))->trigger();
+        QCOMPARE(window.progressPanel2()->caption(), QStringLiteral("正在获取短授权,请稍等..."));
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.lastText(), QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."),
+                                  kPageTimeoutMs);
+        QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Information);
+        QVERIFY(f.command("actUploadPrice")->isEnabled());
+        QCOMPARE(apiConfig().sessionKey, session);
+        QVERIFY(!f.progressShown());
+        const QString answer = call(BuildItemPriceUpdate(QStringLiteral("600000000001"), QStringLiteral("79.00")));
+        QVERIFY2(answer.contains(QStringLiteral("<item_price_update_response>")), qPrintable(answer));
+
+        f.command("_Login")->trigger(); // logout, answered Yes by default
+        checkSignedOut(f, true);
+        QVERIFY(!f.command("actUploadPrice")->isEnabled());
+    }
+
+    void sessionKeyFromFinalPage_data()
+    {
+        QTest::addColumn<bool>("times");
+        QTest::newRow("parameters joined by &") << false;
+        QTest::newRow("&timestamp rendered as ×") << true;
+    }
+
+    void sessionKeyFromFinalPage()
+    {
+        QFETCH(bool, times);
+        LoginFixture f;
+        f.auth().options(LoginFixture::kNick).timesAfterSession = times;
+        f.show();
+        QVERIFY(loginWithConsent(f));
+        QCOMPARE(apiConfig().sessionKey, f.auth().lastSession(LoginFixture::kNick));
+    }
+
+    void noAccountSelectedLoadsNothing()
+    {
+        LoginFixture f(false);
+        MainWindow &window = f.show();
+        window.command(QStringLiteral("_Login"))->trigger();
+        QCOMPARE(f.prompter.shown().size(), 1);
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("请选择登录目标店铺的帐号."));
+        QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Warning);
+        QCOMPARE(f.prompter.shown().last().title, QStringLiteral("提示"));
+        QVERIFY(!f.progressShown());
+        QVERIFY(f.flow().frameBrowser()->url().isEmpty());
+        QVERIFY(f.flow().browser()->url().isEmpty());
+    }
+
+    void wrongPasswordIsSentOnceAndStaysSignedOut()
+    {
+        LoginFixture f(true, QStringLiteral("not-the-password"));
+        f.show();
+        f.command("_Login")->trigger();
+        // The login page comes back with the marketplace's message; the user sees it.
+        QTRY_VERIFY_WITH_TIMEOUT(f.panelInFront() && !f.progressShown(), kPageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.flow().browser()->page()->title().contains(QStringLiteral("会员登录")), kPageTimeoutMs);
+        QCOMPARE(f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST")).size(), 1);
+        QString text;
+        f.flow().browser()->page()->toPlainText([&](const QString &t) { text = t; });
+        QTRY_VERIFY_WITH_TIMEOUT(text.contains(QStringLiteral("您输入的密码和账户名不匹配")), kPageTimeoutMs);
+        checkSignedOut(f);
+        QVERIFY(f.prompter.shown().isEmpty());
+    }
+
+    void networkFailure()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+
+        LoginFixture f;
+        Settings::instance().overrideValue(kContainerPageUrl, QStringLiteral("http://127.0.0.1:%1/container").arg(closedPort));
+        f.show();
+        f.command("_Login")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.lastText(), QStringLiteral("无法正常访问互联网,请检查网络是否正常."), kPageTimeoutMs);
+        QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+        QVERIFY(!f.progressShown());
+        checkSignedOut(f);
+    }
+
+    // Pages where the user takes over or the login ends with a message.
+    void pagesThatStopTheLogin_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message"); // empty: none, the browser panel comes to the front
+        QTest::addColumn<int>("posts");       // login forms sent
+        QTest::newRow("picture code") << "pictureCode" << QString() << 0;
+        QTest::newRow("phone verification") << "phone" << QString() << 1;
+        QTest::newRow("user refused") << "refuse" << UserRefusedMessage(LoginFixture::kNick) << 1;
+        QTest::newRow("unknown application key") << "unknownKey"
+                                                 << QStringLiteral("登录失败,请检查淘宝授权应用证书配置是否正确.") << 0;
+        QTest::newRow("home page, permission test") << "homeChecked" << "permission" << 1;
+    }
+
+    void pagesThatStopTheLogin()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(int, posts);
+        LoginFixture f;
+        if (message == QLatin1String("permission"))
+            message = PermissionFailureMessage();
+        sandbox::AuthOptions &options = f.auth().options(LoginFixture::kNick);
+        if (setup == QLatin1String("pictureCode"))
+            f.auth().setPictureCode(true);
+        else if (setup == QLatin1String("phone"))
+            options.phoneVerification = true;
+        else if (setup == QLatin1String("refuse"))
+            options.refuseUser = true;
+        else if (setup == QLatin1String("unknownKey"))
+            Settings::instance().overrideValue(kBuiltinKey1, QStringLiteral("99999999"));
+        else if (setup == QLatin1String("homeChecked"))
+            options.landOnHomePage = true;
+        MainWindow &window = f.show();
+        if (setup == QLatin1String("homeChecked"))
+            window.findChild<QCheckBox *>(QStringLiteral("chkLogin"))->setChecked(true);
+
+        window.command(QStringLiteral("_Login"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.progressShown(), kPageTimeoutMs);
+        if (message.isEmpty()) {
+            QTRY_VERIFY(f.panelInFront());
+            QVERIFY(f.prompter.shown().isEmpty());
+        } else {
+            QTRY_COMPARE(f.prompter.lastText(), message);
+        }
+        QCOMPARE(f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST")).size(), posts);
+        QCOMPARE(f.flow().isStopped(), setup == QLatin1String("homeChecked"));
+        if (setup == QLatin1String("phone")) {
+            QCOMPARE(window.browserPanel1()->height(), LoginFlow::kPanelHeight);
+            QCOMPARE(window.browserPanel1()->x(), int(std::lround(window.width() / 2.0 - window.browserPanel1()->width() / 2.0)));
+        }
+        checkSignedOut(f);
+    }
+
+    void homePageOffersTheForcedAuthorization()
+    {
+        LoginFixture f;
+        f.auth().options(LoginFixture::kNick).landOnHomePage = true;
+        MainWindow &window = f.show();
+        auto *rego = window.findChild<QPushButton *>(QStringLiteral("_rego"));
+        QVERIFY(rego && rego->isHidden());
+        window.command(QStringLiteral("_Login"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!rego->isHidden(), kPageTimeoutMs);
+
+        // Forced: the container in the visible browser, where the member is signed in.
+        rego->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window.browserPanel1()->height(), LoginFlow::kConsentPanelHeight, kPageTimeoutMs);
+        f.clickInBrowser(QStringLiteral("J_Agree"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.flow().isLoggedIn(), kPageTimeoutMs);
+        QCOMPARE(apiConfig().sessionKey, f.auth().lastSession(LoginFixture::kNick));
+
+        // "关闭" sends the panel back at its normal size.
+        window.browserPanel1()->show();
+        QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("_lblCloseBrowser")), Qt::LeftButton);
+        QVERIFY(!f.panelInFront());
+        QCOMPARE(window.browserPanel1()->height(), LoginFlow::kPanelHeight);
+    }
+
+    void commandsDoNothingWhileAPanelIsShown()
+    {
+        LoginFixture f;
+        MainWindow &window = f.show();
+        window.progressPanel1()->showPanel();
+        window.command(QStringLiteral("_Login"))->trigger();
+        window.command(QStringLiteral("actShortAuth"))->trigger();
+        QVERIFY(f.prompter.shown().isEmpty());
+        QVERIFY(!f.progressShown());
+        QCOMPARE(f.command("actShortAuth")->property("tag").toInt(), 0);
+    }
+};
+
+YQ_REGISTER_TEST(TestLogin)
+#include "tst_login.moc"
