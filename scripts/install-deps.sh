@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-webengine-dev qt6-webengine-dev-tools
+  libqt6webenginecore6-bin libqt6webengine6-data
   qt6-translations-l10n qt6-l10n-tools
   libsqlite3-dev sqlite3
   nettle-dev
