@@ -2,22 +2,34 @@
 // into the list's model, shown in a table view, then the whole process's
 // peak resident size. The budget is 200 MB for the process.
 //
-// Usage: matchedview_bench   (runs on the offscreen platform unless told)
+// Usage: matchedview_bench [--window]   (offscreen unless told otherwise)
+//   --window  the whole main window at start-up instead of a bare table view
 
+#include "accounts/Accounts.h"
+#include "app/MainWindow.h"
+#include "app/ShellSettings.h"
 #include "matching/MatchedRowsModel.h"
+#include "matching/MatchedViewController.h"
 #include "matching/MatchedView.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/AppPaths.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
 #include "store/ScriptedPrompter.h"
+#include "store/Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -79,6 +91,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's login browser: its sandbox cannot run as root.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     auto db = Database::open(dir.filePath(QStringLiteral("TBData.db")));
@@ -88,6 +103,28 @@ int main(int argc, char **argv)
     fill(*db, false);
     // Peak so far is the data generation; measure the view from here.
     const long beforeKb = residentKb();
+    std::printf("after generating the data: resident %.1f MB, peak %.1f MB\n", beforeKb / 1024.0, peakKb() / 1024.0);
+
+    if (app.arguments().contains(QStringLiteral("--window"))) {
+        AppPaths::setDataDir(dir.path());
+        Settings::instance().load(dir.path());
+        Settings::instance().overrideValue(kMakerBaseUrl, QStringLiteral("http://127.0.0.1:1"));
+        ScriptedPrompter prompter;
+        AccountEditor editor(*db, prompter);
+        editor.beginNew();
+        editor.save(QStringLiteral("shop1"), QStringLiteral("pw"), QString());
+        SetParameter(*db, nm::SelectedAccount, QStringLiteral("shop1"));
+        QElapsedTimer clock;
+        clock.start();
+        MainWindow window(*db, prompter);
+        window.show();
+        while (!window.targetTotalLabel()->text().startsWith(QStringLiteral(" 共 200000")) && clock.elapsed() < 120000)
+            app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        std::printf("window: %s after %lld ms\n", qPrintable(window.targetTotalLabel()->text()), qint64(clock.elapsed()));
+        std::printf("resident before the window %.1f MB, with it %.1f MB, process peak %.1f MB (budget 200 MB)\n",
+                    beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
+        return window.matchedView().model().rowCount() == 200000 ? 0 : 1;
+    }
 
     QTableView view;
     MatchedRowsModel model;
@@ -110,6 +147,8 @@ int main(int argc, char **argv)
             textBytes += rows.utf8(r, c).size();
     const double cellMb = double(rows.rowCount()) * MatchedRows::ColumnCount * 8 / 1048576.0;
     const long loadedKb = residentKb();
+    std::printf("peak after the query %.1f MB; sqlite now %.1f MB, its high water %.1f MB\n", peakKb() / 1024.0,
+                sqlite3_memory_used() / 1048576.0, sqlite3_memory_highwater(0) / 1048576.0);
     model.replaceRows(std::move(rows));
     app.processEvents();
     const qint64 loadMs = timer.elapsed();

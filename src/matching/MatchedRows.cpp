@@ -17,10 +17,29 @@ void MatchedRows::clear()
     m_rows.clear();
 }
 
+MatchedRows::Cell MatchedRows::store(const char *data, qsizetype length)
+{
+    if (length <= 0)
+        return {0, 0};
+    constexpr qsizetype block = qsizetype(1) << kBlockShift;
+    if (m_arena.empty() || m_arena.back().size() + length > block) {
+        // A text longer than a block gets one of its own.
+        m_arena.emplace_back();
+        m_arena.back().reserve(std::max(block, length));
+    }
+    QByteArray &last = m_arena.back();
+    const Cell c{quint32((m_arena.size() - 1) << kBlockShift) | quint32(last.size()), quint32(length)};
+    last.append(data, length);
+    return c;
+}
+
 QByteArrayView MatchedRows::utf8(int row, int column) const
 {
     const Cell &c = cell(row, column);
-    return QByteArrayView(m_arena.constData() + c.offset, qsizetype(c.length));
+    if (c.length == 0)
+        return {};
+    const QByteArray &block = m_arena[c.offset >> kBlockShift];
+    return QByteArrayView(block.constData() + (c.offset & ((1u << kBlockShift) - 1)), qsizetype(c.length));
 }
 
 QString MatchedRows::text(int row, int column) const
@@ -32,10 +51,7 @@ QString MatchedRows::text(int row, int column) const
 void MatchedRows::setText(int row, int column, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    Cell &c = cell(row, column);
-    c.offset = quint32(m_arena.size());
-    c.length = quint32(bytes.size());
-    m_arena.append(bytes);
+    cell(row, column) = store(bytes.constData(), bytes.size());
     if (column == Uniqid)
         m_rows[size_t(row)].uniqid = text.toLongLong();
     refreshFlags(row);
@@ -80,18 +96,35 @@ int MatchedRows::rowOfUniqid(qint64 uniqid) const
     return -1;
 }
 
+void MatchedRows::appendCell(Cell c)
+{
+    if (m_cells.empty() || m_cells.back().size() == kBlockCells) {
+        m_cells.emplace_back();
+        m_cells.back().reserve(kBlockCells);
+    }
+    m_cells.back().push_back(c);
+}
+
+void MatchedRows::truncateCells(size_t rows)
+{
+    const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
+    m_cells.resize(blocks);
+    if (blocks > 0)
+        m_cells.back().resize((rows - (blocks - 1) * kRowsPerBlock) * ColumnCount);
+}
+
 void MatchedRows::reorder(const std::vector<int> &order)
 {
-    std::vector<Cell> cells;
     std::vector<Row> rows;
-    cells.reserve(m_cells.size());
     rows.reserve(m_rows.size());
+    std::vector<std::vector<Cell>> cells;
+    cells.swap(m_cells);
     for (int old : order) {
         rows.push_back(m_rows[size_t(old)]);
-        const auto first = m_cells.begin() + ptrdiff_t(old) * ColumnCount;
-        cells.insert(cells.end(), first, first + ColumnCount);
+        const Cell *first = &cells[size_t(old) / kRowsPerBlock][(size_t(old) % kRowsPerBlock) * ColumnCount];
+        for (int c = 0; c < ColumnCount; ++c)
+            appendCell(first[c]);
     }
-    m_cells.swap(cells);
     m_rows.swap(rows);
 }
 
@@ -108,13 +141,13 @@ void MatchedRows::removeRows(QList<int> rows)
             continue;
         if (kept != row) {
             m_rows[kept] = m_rows[row];
-            std::copy_n(m_cells.begin() + ptrdiff_t(row) * ColumnCount, int(ColumnCount),
-                        m_cells.begin() + ptrdiff_t(kept) * ColumnCount);
+            for (int c = 0; c < ColumnCount; ++c)
+                cell(int(kept), c) = cell(int(row), c);
         }
         ++kept;
     }
     m_rows.resize(kept);
-    m_cells.resize(kept * ColumnCount);
+    truncateCells(kept);
 }
 
 void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), void *context)
@@ -127,9 +160,7 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), vo
         for (int column = 0; column < ColumnCount; ++column) {
             const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
             const int length = sqlite3_column_bytes(st, column);
-            m_cells.push_back({quint32(m_arena.size()), quint32(length)});
-            if (length > 0)
-                m_arena.append(data, length);
+            appendCell(store(data, length));
         }
         Row r;
         r.uniqid = sqlite3_column_int64(st, Uniqid);
@@ -147,9 +178,6 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), vo
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
-    // Growth leaves up to half of each buffer unused; a view lives long.
-    m_arena.squeeze();
-    m_cells.shrink_to_fit();
     m_rows.shrink_to_fit();
 }
 

@@ -2,8 +2,9 @@
 
 // The rows of the matched target view, as the reload query delivers them.
 // Columns follow the list: column 0 is the item caption (the owning account),
-// column n+1 is sub-item n (0 title ... 16 Uniqid). Texts live in one UTF-8
-// arena, so a 200,000-row view costs a few tens of megabytes.
+// column n+1 is sub-item n (0 title ... 16 Uniqid). Texts live in UTF-8
+// blocks of 1 MB, so a 200,000-row view costs a few tens of megabytes and
+// growing it never copies what is already there.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -96,12 +97,27 @@ private:
         bool pending = false;
         quint8 image = 0;
     };
-    Cell &cell(int row, int column) { return m_cells[size_t(row) * ColumnCount + size_t(column)]; }
-    const Cell &cell(int row, int column) const { return m_cells[size_t(row) * ColumnCount + size_t(column)]; }
+    // Cells live in fixed blocks of rows: a growing view never copies them
+    // into a buffer twice their size.
+    static constexpr size_t kRowsPerBlock = 4096;
+    static constexpr size_t kBlockCells = kRowsPerBlock * ColumnCount;
+    Cell &cell(int row, int column)
+    {
+        return m_cells[size_t(row) / kRowsPerBlock][(size_t(row) % kRowsPerBlock) * ColumnCount + size_t(column)];
+    }
+    const Cell &cell(int row, int column) const
+    {
+        return m_cells[size_t(row) / kRowsPerBlock][(size_t(row) % kRowsPerBlock) * ColumnCount + size_t(column)];
+    }
+    void appendCell(Cell c);
+    // Stores a text and returns its cell.
+    Cell store(const char *data, qsizetype length);
+    static constexpr int kBlockShift = 20;
+    void truncateCells(size_t rows);
     void refreshFlags(int row);
 
-    QByteArray m_arena;
-    std::vector<Cell> m_cells;
+    std::vector<QByteArray> m_arena;
+    std::vector<std::vector<Cell>> m_cells;
     std::vector<Row> m_rows;
 };
 

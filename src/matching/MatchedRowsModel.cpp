@@ -6,7 +6,24 @@
 #include <QBrush>
 #include <QColor>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace yq {
+
+namespace {
+
+// A large view frees tens of megabytes at once (the old rows, sort keys);
+// glibc keeps such memory in its heap unless asked to give it back.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 QStringList MatchedRowsModel::captions()
 {
@@ -42,6 +59,7 @@ void MatchedRowsModel::replaceRows(MatchedRows &&rows)
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    ReturnFreedMemory();
 }
 
 void MatchedRowsModel::clearRows()
@@ -49,6 +67,7 @@ void MatchedRowsModel::clearRows()
     beginResetModel();
     m_rows = MatchedRows();
     endResetModel();
+    ReturnFreedMemory();
 }
 
 void MatchedRowsModel::setColouring(StockUpdateMode mode, bool priceList)
@@ -122,9 +141,11 @@ void MatchedRowsModel::sortByColumn(int column, bool descending)
     const std::vector<int> order = SortedRowOrder(
         m_rows.rowCount(), [&keys](int a, int b) { return CompareSortKeys(keys[size_t(a)], keys[size_t(b)]); },
         descending);
+    keys = {};
     emit layoutAboutToBeChanged();
     m_rows.reorder(order);
     emit layoutChanged();
+    ReturnFreedMemory();
 }
 
 int MatchedRowsModel::rowCount(const QModelIndex &parent) const
