@@ -37,7 +37,6 @@ LoginBrowser::LoginBrowser(const QString &objectName, QWidget *parent)
     : QWebEngineView(parent)
 {
     setObjectName(objectName);
-    setAccessibleName(objectName);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 

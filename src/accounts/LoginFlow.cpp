@@ -46,6 +46,8 @@ LoginFlow::LoginFlow(LoginControls controls, Prompter &prompter, QObject *parent
         m_c.framePanel->layout()->addWidget(m_frame);
     m_browser = new LoginBrowser(QStringLiteral("_WebBrowser"), m_c.browserHost);
     m_browser->setFixedHeight(kBrowserHeight);
+    m_frame->setAccessibleName(QStringLiteral("淘宝授权容器"));
+    m_browser->setAccessibleName(QStringLiteral("淘宝登录"));
     if (m_c.browserHost && m_c.browserHost->layout())
         m_c.browserHost->layout()->addWidget(m_browser);
     freshSession();

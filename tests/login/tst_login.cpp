@@ -176,6 +176,11 @@ private Q_SLOTS:
         f.show();
         QVERIFY(loginWithConsent(f));
         QCOMPARE(apiConfig().sessionKey, f.auth().lastSession(LoginFixture::kNick));
+        // The browser did render the parameter after the key as "×tamp=".
+        QString text;
+        f.flow().browser()->page()->toPlainText([&](const QString &t) { text = t; });
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), kPageTimeoutMs);
+        QCOMPARE(text.contains(QStringLiteral("×tamp=")), times);
     }
 
     void noAccountSelectedLoadsNothing()
