@@ -26,6 +26,7 @@
 #include "target/TargetCommands.h"
 #include "updates/MarketUpdates.h"
 #include "updates/WindowBinding.h"
+#include "plan/PlanBinding.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -110,6 +111,12 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     toggleDebug->setShortcutContext(Qt::WindowShortcut);
     connect(toggleDebug, &QAction::triggered, this, &MainWindow::toggleDebugPane);
     addAction(toggleDebug);
+
+    // The sync plan over the source download and the stock upload
+    // (findChild<SyncPlan *>()).
+    BindSyncPlan({this, &m_db, &m_prompter, m_chainHost, &m_sourceView->download(),
+                  findChild<MarketUpdates *>(QStringLiteral("MarketUpdates")), m_matchedView, m_users,
+                  [this](const QString &name) { return command(name); }});
 
     m_timerShow = new QTimer(this);
     m_timerShow->setObjectName(QStringLiteral("_TimerShow"));

@@ -41,6 +41,7 @@ public:
     SourceDownload(Database &db, ChainHost &host, QObject *parent = nullptr);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    const Hooks &hooks() const { return m_hooks; }
     // Under the sync plan nothing is asked or reported; the plan goes on.
     void setPlanMode(bool on) { m_planMode = on; }
     bool planMode() const { return m_planMode; }

@@ -1,0 +1,99 @@
+#include "plan/PlanTray.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+
+namespace yq {
+
+namespace {
+
+// Four frames: a ring with a dot going round it.
+QList<QIcon> makeFrames()
+{
+    QList<QIcon> frames;
+    for (int i = 0; i < 4; ++i) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(168, 4, 4), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(237, 128, 128));
+        const QPointF centres[] = {{8, 2.5}, {13.5, 8}, {8, 13.5}, {2.5, 8}};
+        p.drawEllipse(centres[i], 2.5, 2.5);
+        p.end();
+        frames << QIcon(pixmap);
+    }
+    return frames;
+}
+
+} // namespace
+
+PlanTray::PlanTray(QObject *parent)
+    : QObject(parent)
+    , m_menu(std::make_unique<QMenu>())
+    , m_frames(makeFrames())
+    , m_hint(QString::fromUtf8(kPlanInitialHint))
+{
+    m_menu->setObjectName(QStringLiteral("_PopupMenuSync"));
+    m_cancel = m_menu->addAction(QString::fromUtf8(kCancelPlanCaption));
+    m_cancel->setObjectName(QStringLiteral("actCancelPlan"));
+    connect(m_cancel, &QAction::triggered, this, &PlanTray::cancelRequested);
+
+    m_animation.setObjectName(QStringLiteral("_TimerTrayFrames"));
+    connect(&m_animation, &QTimer::timeout, this, [this] { showFrame((m_frame + 1) % frameCount()); });
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_icon = new QSystemTrayIcon(m_frames.first(), this);
+        m_icon->setObjectName(QStringLiteral("_RzTrayIcon"));
+        m_icon->setToolTip(m_hint);
+        // Right click opens the menu; clicks are left alone on purpose, the
+        // window comes back only through the cancel entry.
+        m_icon->setContextMenu(m_menu.get());
+    }
+}
+
+PlanTray::~PlanTray() = default;
+
+void PlanTray::setShown(bool shown)
+{
+    m_shown = shown;
+    if (m_icon)
+        m_icon->setVisible(shown);
+}
+
+void PlanTray::setHint(const QString &hint)
+{
+    m_hint = hint;
+    if (m_icon)
+        m_icon->setToolTip(hint);
+    Q_EMIT hintChanged(hint);
+}
+
+void PlanTray::startAnimation()
+{
+    m_animation.setInterval(std::max(1, Settings::instance().intValue(kPlanFrameMs)));
+    m_animation.start();
+}
+
+void PlanTray::stopAnimation()
+{
+    m_animation.stop();
+    showFrame(0);
+}
+
+void PlanTray::showFrame(int frame)
+{
+    m_frame = frame;
+    if (m_icon)
+        m_icon->setIcon(m_frames.at(frame));
+}
+
+} // namespace yq
