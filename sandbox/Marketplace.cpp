@@ -1,6 +1,7 @@
 #include "MarketplacePrivate.h"
 
 #include "AuthPages.h"
+#include "UpdaterPages.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -171,6 +172,7 @@ Marketplace::Marketplace(QObject *parent) : QObject(parent), d(std::make_unique<
     d->applications.insert(QString::fromLatin1(kSecondAppKey), QString::fromLatin1(kSecondAppSecret));
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
     new AuthPages(*this); // the login and authorization pages
+    new UpdaterPages(*this); // the version page and the signed executable
 }
 
 Marketplace::~Marketplace()

@@ -1,0 +1,76 @@
+#include "updater/BlockingHttp.h"
+
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace yq::updater {
+
+BlockingHttp::BlockingHttp(int readTimeoutMs, QObject *parent)
+    : QObject(parent)
+    , m_readTimeoutMs(readTimeoutMs)
+{
+    m_manager.setProxy(QNetworkProxy::NoProxy);
+}
+
+QNetworkRequest BlockingHttp::request(const QUrl &url) const
+{
+    QNetworkRequest r(url);
+    r.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    r.setRawHeader("Accept", "text/html, */*");
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/html"));
+    r.setTransferTimeout(m_readTimeoutMs);
+    return r;
+}
+
+HttpResult BlockingHttp::get(const QUrl &url)
+{
+    if (m_cancelled)
+        return {};
+    return wait(m_manager.get(request(url)));
+}
+
+HttpResult BlockingHttp::head(const QUrl &url)
+{
+    if (m_cancelled)
+        return {};
+    return wait(m_manager.head(request(url)));
+}
+
+void BlockingHttp::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+HttpResult BlockingHttp::wait(QNetworkReply *reply)
+{
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &BlockingHttp::progress);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    // Only the application's end stops the loop before the reply finishes:
+    // then nothing more is to be done.
+    if (!reply->isFinished()) {
+        m_cancelled = true;
+        reply->abort();
+    }
+
+    HttpResult result;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.ok = !m_cancelled && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (result.ok) {
+        result.body = reply->readAll();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        result.contentLength = length.isValid() ? length.toLongLong() : -1;
+    }
+    reply->deleteLater();
+    m_reply = nullptr;
+    return result;
+}
+
+} // namespace yq::updater
