@@ -1,0 +1,574 @@
+#include "source/CustomLists.h"
+
+#include "matching/AssociationKey.h"
+#include "source/SourceViewModel.h"
+#include "store/Database.h"
+#include "store/ProgressDisplay.h"
+#include "store/Prompter.h"
+#include "store/TextCodec.h"
+#include "store/TextHelpers.h"
+
+#include <sqlite3.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace yq {
+
+namespace {
+
+constexpr qint64 kCaptionIntervalMs = 50;
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString shownText(int count)
+{
+    return QStringLiteral(" 当前显示共 ") + QString::number(count) + QStringLiteral(" 项");
+}
+
+// A keyword as a `like` pattern that only matches itself (contains-search).
+QString likeContains(const QString &keyword)
+{
+    QString escaped = keyword;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+enum class Check { None, Decimal, Integer };
+
+struct EditField {
+    const char *column;
+    const char *label;
+    Check check;
+};
+
+// The editable columns by sub-item.
+const EditField kPriceFields[] = {{"outer_id", "修改主商家编码:", Check::None}, {"Price", "修改价格:", Check::Decimal}};
+const EditField kStockFields[] = {{"outer_id", "修改主商家编码:", Check::None},
+                                  {"color", "修改颜色:", Check::None},
+                                  {"sku", "修改SKU(尺码):", Check::None},
+                                  {"outer_id_sku", "修改SKU商家编码:", Check::None},
+                                  {"oldcode", "修改货号:", Check::None},
+                                  {"num", "修改数量:", Check::Integer}};
+
+QString shortestNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ CustomListRows
+
+void CustomListRows::clear()
+{
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_ends.clear();
+    m_ends.shrink_to_fit();
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+}
+
+void CustomListRows::store(Row &row, const std::vector<QByteArrayView> &cells)
+{
+    qsizetype total = 0;
+    for (const QByteArrayView &cell : cells)
+        total += cell.size();
+    if (m_chunks.empty() || m_chunks.back().size() + total > m_chunks.back().capacity()) {
+        m_chunks.emplace_back();
+        m_chunks.back().reserve(std::max(kChunkBytes, total));
+    }
+    QByteArray &chunk = m_chunks.back();
+    row.chunk = quint32(m_chunks.size() - 1);
+    row.start = quint32(chunk.size());
+    for (int i = 0; i < m_columns; ++i) {
+        chunk.append(cells[size_t(i)]);
+        m_ends[size_t(row.endsAt) + size_t(i)] = quint32(chunk.size() - row.start);
+    }
+}
+
+void CustomListRows::append(sqlite3_stmt *st, int number)
+{
+    std::vector<QByteArrayView> cells(static_cast<size_t>(m_columns));
+    for (int i = 0; i < m_columns; ++i) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        cells[size_t(i)] = text ? QByteArrayView(text, sqlite3_column_bytes(st, i)) : QByteArrayView();
+    }
+    Row row;
+    row.uniqid = sqlite3_column_int64(st, m_columns);
+    row.number = quint32(number);
+    row.endsAt = quint32(m_ends.size());
+    m_ends.resize(m_ends.size() + size_t(m_columns));
+    store(row, cells);
+    m_rows.push_back(row);
+}
+
+QString CustomListRows::text(int rowIndex, int column) const
+{
+    const Row &row = m_rows[size_t(rowIndex)];
+    if (column == 0)
+        return QString::number(row.number);
+    const int i = column - 1;
+    if (i < 0 || i >= m_columns)
+        return {};
+    const quint32 begin = i == 0 ? 0 : m_ends[size_t(row.endsAt) + size_t(i) - 1];
+    const quint32 end = m_ends[size_t(row.endsAt) + size_t(i)];
+    return QString::fromUtf8(m_chunks[row.chunk].constData() + row.start + begin, qsizetype(end - begin));
+}
+
+void CustomListRows::setText(int rowIndex, int column, const QString &text)
+{
+    // The row's cells are written again with the new one; the old bytes stay
+    // unused in their chunk.
+    if (column < 1 || column > m_columns)
+        return;
+    Row &row = m_rows[size_t(rowIndex)];
+    std::vector<QByteArray> copies(static_cast<size_t>(m_columns));
+    std::vector<QByteArrayView> cells(static_cast<size_t>(m_columns));
+    for (int i = 0; i < m_columns; ++i) {
+        copies[size_t(i)] = (i == column - 1 ? text : this->text(rowIndex, i + 1)).toUtf8();
+        cells[size_t(i)] = copies[size_t(i)];
+    }
+    store(row, cells);
+}
+
+void CustomListRows::removeRows(QList<int> rows)
+{
+    if (rows.isEmpty())
+        return;
+    std::vector<bool> drop(m_rows.size(), false);
+    for (int r : rows) {
+        if (r >= 0 && size_t(r) < m_rows.size())
+            drop[size_t(r)] = true;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!drop[i])
+            m_rows[out++] = m_rows[i];
+    }
+    m_rows.resize(out);
+}
+
+void CustomListRows::sortByColumn(int column, bool descending)
+{
+    std::vector<SortKey> keys(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        keys[i] = MakeSortKey(text(int(i), column), column == 0);
+    const std::vector<int> order = SortedRowOrder(
+        rowCount(), [&keys](int a, int b) { return CompareSortKeys(keys[size_t(a)], keys[size_t(b)]); }, descending);
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (int i : order)
+        sorted.push_back(m_rows[size_t(i)]);
+    m_rows.swap(sorted);
+}
+
+// ----------------------------------------------------------- CustomListModel
+
+CustomListModel::CustomListModel(QStringList captions, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_captions(std::move(captions))
+    , m_rows(int(m_captions.size()) - 1)
+{
+}
+
+void CustomListModel::setRows(CustomListRows rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CustomListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void CustomListModel::removeRows(const QList<int> &rows)
+{
+    beginResetModel();
+    m_rows.removeRows(rows);
+    endResetModel();
+}
+
+void CustomListModel::sortByColumn(int column, bool descending)
+{
+    emit layoutAboutToBeChanged();
+    m_rows.sortByColumn(column, descending);
+    emit layoutChanged();
+}
+
+void CustomListModel::setCellText(int row, int column, const QString &text)
+{
+    m_rows.setText(row, column, text);
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+int CustomListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows.rowCount();
+}
+
+int CustomListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_captions.size());
+}
+
+QVariant CustomListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_rows.text(index.row(), index.column());
+    case Qt::BackgroundRole:
+        return SourceViewModel::tint(index.row());
+    case UniqidRole:
+        return m_rows.uniqid(index.row());
+    default:
+        return {};
+    }
+}
+
+QVariant CustomListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_captions.size())
+        return m_captions.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ---------------------------------------------------------------- CustomList
+
+CustomList::CustomList(CustomListKind kind, Database &db, Prompter &prompter, ProgressDisplay &panel1, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_db(db)
+    , m_prompter(prompter)
+    , m_panel(panel1)
+    , m_model(captions(kind))
+{
+}
+
+QStringList CustomList::captions(CustomListKind kind)
+{
+    if (kind == CustomListKind::Price)
+        return {QStringLiteral("序号"), QStringLiteral("主商家编码(或SKU商家编码)"), QStringLiteral("价格")};
+    return {QStringLiteral("序号"),        QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+            QStringLiteral("SKU(尺码)"),   QStringLiteral("SKU商家编码"), QStringLiteral("货号"),
+            QStringLiteral("数量")};
+}
+
+void CustomList::setTotal(const QString &text)
+{
+    m_totalText = text;
+    Q_EMIT textsChanged();
+}
+
+bool CustomList::load(const CustomListQuery &query)
+{
+    if (m_loading || isBusy())
+        return false;
+    m_loading = true;
+    if (m_hooks.placePanel)
+        m_hooks.placePanel();
+    m_panel.setCaption(QStringLiteral("读取数据中..."));
+    m_panel.showPanel();
+    m_model.clear();
+    QCoreApplication::processEvents();
+
+    const bool price = m_kind == CustomListKind::Price;
+    QStringList where;
+    QList<QString> binds;
+    if (!query.keyword.isEmpty()) {
+        binds << likeContains(query.keyword);
+        QStringList any;
+        const QStringList columns = price ? QStringList{QStringLiteral("outer_id")}
+                                          : QStringList{QStringLiteral("outer_id"), QStringLiteral("color"),
+                                                        QStringLiteral("sku"), QStringLiteral("outer_id_sku")};
+        for (const QString &column : columns)
+            any << QStringLiteral("a.%1 like ?1 escape '\\'").arg(column);
+        where << QLatin1Char('(') + any.join(QLatin1String(" or ")) + QLatin1Char(')');
+    }
+    if (query.notInTarget) {
+        if (price) {
+            binds << query.account;
+            where << QStringLiteral("a.outer_id not in (select o.outer_id from TB_Object o where o.UserID=?%1)")
+                         .arg(binds.size());
+        } else {
+            const KeyMode mode = KeyModeFromText(QString::number(query.keyMode));
+            where << QStringLiteral("(%1) collate nocase not in (select %2 from TB_Object o)")
+                         .arg(KeyExpression(mode, QStringLiteral("a")), KeyExpression(mode, QStringLiteral("o")));
+        }
+    }
+    const QString from = (price ? QStringLiteral(" from TB_Source_Price a") : QStringLiteral(" from TB_Source_Stock a"))
+                         + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
+    const QString columns = price ? QStringLiteral("a.outer_id, printf('%.15g', a.Price), a.Uniqid")
+                                  : QStringLiteral("a.outer_id, a.color, a.sku, a.outer_id_sku, a.oldcode, a.num, a.Uniqid");
+
+    CustomListRows rows(int(captions(m_kind).size()) - 1);
+    try {
+        Statement count = m_db.prepare(QStringLiteral("select count(*)") + from);
+        for (int i = 0; i < binds.size(); ++i)
+            count.bind(i + 1, binds[i]);
+        const int total = count.step() ? count.integer(0) : 0;
+        Statement st = m_db.prepare(QStringLiteral("select ") + columns + from + QStringLiteral(" order by a.Uniqid"));
+        for (int i = 0; i < binds.size(); ++i)
+            st.bind(i + 1, binds[i]);
+        rows.reserve(total);
+        const QString countText = QLatin1Char('/') + QString::number(total) + QLatin1Char(')');
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastCaption = -kCaptionIntervalMs;
+        int n = 0;
+        while (st.step()) {
+            ++n;
+            if ((n & 255) == 1 && clock.elapsed() - lastCaption >= kCaptionIntervalMs) {
+                lastCaption = clock.elapsed();
+                m_panel.setCaption(QStringLiteral("读取数据中...(") + QString::number(n) + countText);
+                QCoreApplication::processEvents();
+                // Cancel hides the panel: keep the rows read so far.
+                if (!m_panel.isPanelVisible())
+                    break;
+            }
+            rows.append(st.handle(), n);
+        }
+    } catch (const DbError &) {
+        m_panel.hidePanel();
+        m_model.setRows(std::move(rows));
+        m_loading = false;
+        throw;
+    }
+    m_model.setRows(std::move(rows));
+    m_panel.hidePanel();
+    setTotal(shownText(m_model.rowCount()));
+    m_loading = false;
+    return true;
+}
+
+void CustomList::reload(bool withKeyword)
+{
+    CustomListQuery query = m_hooks.currentQuery ? m_hooks.currentQuery() : CustomListQuery();
+    if (!withKeyword)
+        query.keyword.clear();
+    load(query);
+}
+
+bool CustomList::deleteRows(const QList<int> &selected, int focusedRow)
+{
+    if (isBusy())
+        return true;
+    if (focusedRow < 0 || focusedRow >= m_model.rowCount()) {
+        m_prompter.warn(QStringLiteral("请选择要删除的项"), QStringLiteral("提示"));
+        return false;
+    }
+    const QList<int> rows = selected.isEmpty() ? QList<int>{focusedRow} : selected;
+    const QString question = rows.size() == 1
+                                 ? QStringLiteral("是否要删除:") + m_model.cellText(focusedRow, 1)
+                                 : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size())
+                                       + QStringLiteral(" 条记录");
+    if (!m_prompter.askYesNo(question, QStringLiteral("提示"), Prompter::Kind::Question))
+        return true;
+    try {
+        Transaction tx(m_db);
+        Statement del = m_db.prepare(m_kind == CustomListKind::Price
+                                         ? QStringLiteral("delete from TB_Source_Price where Uniqid=?")
+                                         : QStringLiteral("delete from TB_Source_Stock where Uniqid=?"));
+        for (int row : rows) {
+            del.reset();
+            del.bind(1, m_model.rows().uniqid(row));
+            del.exec();
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        return true;
+    }
+    m_model.removeRows(rows);
+    setTotal(shownText(m_model.rowCount()));
+    return true;
+}
+
+void CustomList::editField(int row, int subItem)
+{
+    if (isBusy())
+        return;
+    if (row < 0 || row >= m_model.rowCount()) {
+        m_prompter.warn(QStringLiteral("请选择要修改的项."), QStringLiteral("提示"));
+        return;
+    }
+    const bool price = m_kind == CustomListKind::Price;
+    const int fieldCount = price ? int(std::size(kPriceFields)) : int(std::size(kStockFields));
+    if (subItem < 0 || subItem >= fieldCount)
+        return;
+    const EditField &field = price ? kPriceFields[subItem] : kStockFields[subItem];
+    const int column = subItem + 1;
+    const QString old = m_model.cellText(row, column);
+    const std::optional<QString> answer =
+        m_prompter.askText(QString::fromUtf8(field.label) + QLatin1Char('"') + old + QLatin1Char('"'),
+                           QStringLiteral("请输入新值:"), old);
+    if (!answer || *answer == old)
+        return;
+    QString shown = *answer;
+    QVariant value = shown;
+    if (field.check != Check::None) {
+        if (!IsDecimalText(shown))
+            return;
+        const double number = shown.toDouble();
+        if (field.check == Check::Decimal) {
+            value = number;
+            shown = shortestNumber(number);
+        } else {
+            // Cut to the integer part; a value past the column's range is refused.
+            const double whole = std::trunc(number);
+            if (!(whole <= double(std::numeric_limits<qint32>::max())))
+                return;
+            value = qint64(whole);
+            shown = QString::number(qint64(whole));
+            if (shown == old)
+                return;
+        }
+    }
+    const QString sql = QStringLiteral("update %1 set %2=? where Uniqid=?")
+                            .arg(price ? QStringLiteral("TB_Source_Price") : QStringLiteral("TB_Source_Stock"),
+                                 QLatin1String(field.column));
+    try {
+        m_db.prepare(sql).bindAll(value, m_model.rows().uniqid(row)).exec();
+    } catch (const DbError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        return;
+    }
+    m_model.setCellText(row, column, shown);
+}
+
+void CustomList::clearAll()
+{
+    if (isBusy())
+        return;
+    const bool price = m_kind == CustomListKind::Price;
+    if (!m_prompter.askYesNo(price ? QStringLiteral("是否执行清空自定义商品价格表?")
+                                   : QStringLiteral("是否执行清空自定义商品库存列表?"),
+                             QStringLiteral("提示"), Prompter::Kind::Question))
+        return;
+    try {
+        m_db.exec(price ? QStringLiteral("delete from TB_Source_Price") : QStringLiteral("delete from TB_Source_Stock"));
+    } catch (const DbError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        return;
+    }
+    m_prompter.inform(price ? QStringLiteral("完成清空自定义商品价格表.") : QStringLiteral("完成清空自定义商品库存列表."),
+                      QStringLiteral("提示"));
+    reload(true);
+}
+
+void CustomList::mergeDuplicates()
+{
+    if (isBusy() || m_kind != CustomListKind::Stock)
+        return;
+    if (!m_prompter.askYesNo(QStringLiteral("是否要合并重复行?"), QStringLiteral("提示"), Prompter::Kind::Question))
+        return;
+    // One transaction: a failure leaves the list as it was. Rows are equal
+    // only when their five texts are equal character for character.
+    try {
+        Transaction tx(m_db);
+        m_db.exec(QStringLiteral(
+            "delete from TB_Source_Stock_Tmp;"
+            "insert into TB_Source_Stock_Tmp (outer_id, color, sku, outer_id_sku, oldcode, num) "
+            "select outer_id, color, sku, outer_id_sku, oldcode, sum(num) from TB_Source_Stock "
+            "group by outer_id collate binary, color collate binary, sku collate binary, "
+            "outer_id_sku collate binary, oldcode collate binary order by min(Uniqid);"
+            "delete from TB_Source_Stock;"
+            "insert into TB_Source_Stock (outer_id, color, sku, outer_id_sku, oldcode, num) "
+            "select outer_id, color, sku, outer_id_sku, oldcode, num from TB_Source_Stock_Tmp order by Uniqid;"));
+        tx.commit();
+    } catch (const DbError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        return;
+    }
+    m_prompter.inform(QStringLiteral("完成合并重复行,请确认"), QStringLiteral("提示"));
+    reload(true);
+}
+
+void CustomList::generateZeroRows(int keyMode, const QString &account, const QString &keyword)
+{
+    if (isBusy() || m_kind != CustomListKind::Stock)
+        return;
+    if (!m_prompter.askYesNo(QStringLiteral("根据关联生成库存数量为0数据?"), QStringLiteral("提示"),
+                             Prompter::Kind::Question))
+        return;
+    const KeyMode mode = KeyModeFromText(QString::number(keyMode));
+    const QString trimmed = keyword.trimmed();
+    QString sql = QStringLiteral("insert into TB_Source_Stock (outer_id, color, sku, outer_id_sku, oldcode) "
+                                 "select distinct o.outer_id, o.color, o.sku, o.outer_id_sku, o.oldcode from TB_Object o "
+                                 "where o.UserID=?1 and (%1) collate nocase not in (select %2 from TB_Source_Stock s)")
+                      .arg(KeyExpression(mode, QStringLiteral("o")), KeyExpression(mode, QStringLiteral("s")));
+    if (!trimmed.isEmpty())
+        sql += QStringLiteral(" and o.title like ?2 escape '\\'");
+    try {
+        Statement st = m_db.prepare(sql);
+        st.bind(1, account);
+        if (!trimmed.isEmpty())
+            st.bind(2, likeContains(trimmed));
+        st.exec();
+    } catch (const DbError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        if (m_hooks.appendDebug)
+            m_hooks.appendDebug(sql);
+        return;
+    }
+    m_prompter.inform(QStringLiteral("完成根据关联生成数量为0数据，请确认。"), QStringLiteral("提示"));
+    reload(true);
+}
+
+QString CustomList::copyText(const QList<int> &rows, int subItem) const
+{
+    QStringList values;
+    for (int row : rows)
+        values << m_model.cellText(row, subItem + 1);
+    return values.join(kCrLf);
+}
+
+void CustomList::exportList()
+{
+    const bool price = m_kind == CustomListKind::Price;
+    const QString path = m_prompter.saveFileName(
+        QStringLiteral("另存为"), QStringLiteral("csv 文件 (*.csv)"),
+        (price ? QStringLiteral("dExport") : QStringLiteral("sExport"))
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
+        QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    // Without the running number: the layout of the import template.
+    const QStringList all = captions(m_kind);
+    QStringList lines{all.mid(1).join(QLatin1Char(','))};
+    const int columns = int(all.size());
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column < columns; ++column)
+            cells << m_model.cellText(row, column);
+        lines << cells.join(QLatin1Char(','));
+    }
+    try {
+        WriteAnsiLines(path, lines);
+    } catch (const FileError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+        return;
+    }
+    m_prompter.inform(QStringLiteral("完成导出列表数据,请确认."), QStringLiteral("提示"));
+}
+
+void CustomList::sortByColumn(int column)
+{
+    m_model.sortByColumn(column, m_direction.takeDescending());
+}
+
+} // namespace yq

@@ -1,0 +1,406 @@
+#include "source/SourceImport.h"
+
+#include "store/Database.h"
+#include "store/ProgressDisplay.h"
+#include "store/Prompter.h"
+#include "store/TextCodec.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace yq {
+
+namespace {
+
+constexpr qint64 kCaptionIntervalMs = 50;
+
+enum class Field { Text, Integer, Money };
+
+struct FormatSpec {
+    const char *insert;      // the insert, parameters in field order
+    std::vector<Field> fields;
+    bool list;               // a custom list: title line, blank lines, replace mode
+    const char *table;       // emptied first in replace mode
+    const char *dialogTitle;
+    const char *question;
+    const char *caption;     // progress caption; "(i/n)" follows
+    const char *donePrefix;  // lists: + imported count + " 项"
+};
+
+const FormatSpec &spec(ImportFormat format)
+{
+    static const FormatSpec specs[] = {
+        {"insert into TB_Source_Price (outer_id, Price) values (?1, ?2)",
+         {Field::Text, Field::Money},
+         true,
+         "TB_Source_Price",
+         "导入商品价格列表-csv格式: 主商家编码,价格",
+         "请确认是否要从文件导入商品价格数据?",
+         "正在从文件导入商品价格数据...",
+         "导入商品价格数据,请确认. 共 "},
+        {"insert into TB_Source_Stock (outer_id, color, sku, outer_id_sku, oldcode, num) "
+         "values (?1, ?2, ?3, ?4, ?5, ?6)",
+         {Field::Text, Field::Text, Field::Text, Field::Text, Field::Text, Field::Integer},
+         true,
+         "TB_Source_Stock",
+         "导入商品库存列表-csv格式: 主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量",
+         "请确认是否要从文件导入商品库存数据?",
+         "正在从文件导入商品库存数据...",
+         "导入商品库存数据,请确认. 共 "},
+        {"insert into TB_Source (outer_id, color, sku, num) values (?1, ?2, ?3, ?4)",
+         {Field::Text, Field::Text, Field::Text, Field::Integer},
+         false,
+         nullptr,
+         "导入源宝贝库存数据-csv格式: 商家编码,颜色,SKU,库存数量",
+         "请确认是否要从文件导入源宝贝库存数据?",
+         "正在从文件导入源宝贝库存数据...",
+         nullptr},
+        {"insert into TB_Source (outer_id_sku, num) values (?1, ?2)",
+         {Field::Text, Field::Integer},
+         false,
+         nullptr,
+         "导入源宝贝库存数据-csv格式: SKU商家编码,库存数量",
+         "请确认是否要从文件导入源宝贝库存数据?",
+         "正在从文件导入源宝贝库存数据...",
+         nullptr},
+    };
+    return specs[int(format)];
+}
+
+bool isBlank(const char *begin, const char *end)
+{
+    for (const char *p = begin; p < end; ++p) {
+        if (static_cast<unsigned char>(*p) > 32)
+            return false;
+    }
+    return true;
+}
+
+// Numbers are read as the database would convert a text: surrounding blanks
+// allowed, an optional sign, decimal digits; an empty field reads as 0.
+void trimBlanks(const char *&begin, const char *&end)
+{
+    while (begin < end && (*begin == ' ' || *begin == '\t'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+}
+
+bool parseInteger(const char *begin, const char *end, qint64 &value)
+{
+    trimBlanks(begin, end);
+    value = 0;
+    if (begin == end)
+        return true;
+    if (*begin == '+')
+        ++begin;
+    if (begin == end || end - begin > 12)
+        return false;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end && value >= std::numeric_limits<qint32>::min()
+           && value <= std::numeric_limits<qint32>::max();
+}
+
+bool parseMoney(const char *begin, const char *end, double &value)
+{
+    trimBlanks(begin, end);
+    value = 0;
+    if (begin == end)
+        return true;
+    const char *p = begin;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    bool point = false;
+    for (const char *q = p; q < end; ++q) {
+        if (*q >= '0' && *q <= '9')
+            ++digits;
+        else if (*q == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    if (*begin == '+')
+        ++begin;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
+    // The range of the money type.
+    return ec == std::errc() && ptr == end && std::fabs(value) <= 922337203685477.5807;
+}
+
+QString fieldCaption(Field field)
+{
+    return field == Field::Money ? QStringLiteral("价格") : QStringLiteral("数量");
+}
+
+} // namespace
+
+QByteArray ReadImportText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
+    // Spreadsheets save "CSV UTF-8" with a byte order mark; read those as UTF-8.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.mid(3);
+    // Pure ASCII needs no conversion.
+    bool ascii = true;
+    for (char c : std::as_const(bytes)) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return bytes;
+    return DecodeAnsi(bytes).toUtf8();
+}
+
+std::vector<TextLine> SplitImportLines(const QByteArray &text)
+{
+    std::vector<TextLine> lines;
+    const char *data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.push_back({start, i});
+        if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        lines.push_back({start, size});
+    return lines;
+}
+
+ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &utf8, const ImportOptions &options,
+                         const std::function<bool(int, int)> &progress)
+{
+    const FormatSpec &f = spec(format);
+    const std::vector<TextLine> lines = SplitImportLines(utf8);
+    ImportOutcome outcome;
+    outcome.lines = int(lines.size());
+    const int fieldCount = int(f.fields.size());
+
+    Transaction tx(db);
+    if (f.list && !options.append)
+        db.exec(QStringLiteral("delete from ") + QLatin1String(f.table));
+    Statement insert = db.prepare(QString::fromUtf8(f.insert));
+    sqlite3_stmt *st = insert.handle();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastProgress = 0;
+    if (progress && !progress(0, outcome.lines)) {
+        outcome.end = ImportOutcome::End::Cancelled;
+        return outcome; // rolled back
+    }
+    const char *data = utf8.constData();
+    std::vector<const char *> bounds(size_t(fieldCount) + 1);
+    for (int i = 0; i < outcome.lines; ++i) {
+        if (progress && (i & 511) == 511 && clock.elapsed() - lastProgress >= kCaptionIntervalMs) {
+            lastProgress = clock.elapsed();
+            if (!progress(i, outcome.lines)) {
+                outcome.end = ImportOutcome::End::Cancelled;
+                outcome.imported = 0;
+                return outcome; // rolled back
+            }
+        }
+        const char *begin = data + lines[size_t(i)].begin;
+        const char *end = data + lines[size_t(i)].end;
+        if (f.list && ((i == 0 && options.hasTitle) || isBlank(begin, end)))
+            continue;
+
+        // Split at every comma; the field count must match exactly.
+        int found = 1;
+        bounds[0] = begin;
+        for (const char *p = begin; p < end; ++p) {
+            if (*p == ',') {
+                if (found < fieldCount)
+                    bounds[size_t(found)] = p + 1;
+                ++found;
+            }
+        }
+        const auto fail = [&](const QString &error) {
+            outcome.end = ImportOutcome::End::Failed;
+            outcome.error = error;
+        };
+        if (found != fieldCount) {
+            fail(QStringLiteral("第 %1 行有 %2 个字段, 应为 %3 个: %4")
+                     .arg(i + 1)
+                     .arg(found)
+                     .arg(fieldCount)
+                     .arg(QString::fromUtf8(begin, end - begin)));
+            break;
+        }
+        bounds[size_t(fieldCount)] = end + 1;
+        bool ok = true;
+        for (int k = 0; k < fieldCount && ok; ++k) {
+            const char *fb = bounds[size_t(k)];
+            const char *fe = bounds[size_t(k) + 1] - 1;
+            switch (f.fields[size_t(k)]) {
+            case Field::Text:
+                sqlite3_bind_text(st, k + 1, fb, int(fe - fb), SQLITE_STATIC);
+                break;
+            case Field::Integer: {
+                qint64 value = 0;
+                ok = parseInteger(fb, fe, value);
+                if (ok)
+                    sqlite3_bind_int64(st, k + 1, value);
+                break;
+            }
+            case Field::Money: {
+                double value = 0;
+                ok = parseMoney(fb, fe, value);
+                if (ok)
+                    sqlite3_bind_double(st, k + 1, value);
+                break;
+            }
+            }
+            if (!ok) {
+                fail(QStringLiteral("第 %1 行的%2\"%3\"不是有效的数字")
+                         .arg(i + 1)
+                         .arg(fieldCaption(f.fields[size_t(k)]), QString::fromUtf8(fb, fe - fb)));
+            }
+        }
+        if (!ok)
+            break;
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) {
+            fail(QStringLiteral("第 %1 行: ").arg(i + 1) + db.lastErrorText());
+            break;
+        }
+        ++outcome.imported;
+    }
+    // Rows before a failing line stay, as does the deletion of the old rows.
+    tx.commit();
+    return outcome;
+}
+
+QString ImportTemplateLine(ImportFormat format)
+{
+    if (format == ImportFormat::PriceList)
+        return QStringLiteral("主商家编码(或SKU商家编码),价格");
+    if (format == ImportFormat::StockList)
+        return QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量");
+    if (format == ImportFormat::SourceByColorSize)
+        return QStringLiteral("商家编码,颜色,SKU,库存数量");
+    return QStringLiteral("SKU商家编码,库存数量");
+}
+
+// ---------------------------------------------------------------------------
+
+SourceImport::SourceImport(Database &db, Prompter &prompter, ProgressDisplay &panel1)
+    : m_db(db)
+    , m_prompter(prompter)
+    , m_panel(panel1)
+{
+}
+
+void SourceImport::setHooks(ImportFormat format, Hooks hooks)
+{
+    m_hooks[int(format)] = std::move(hooks);
+}
+
+QString SourceImport::dialogFilter()
+{
+    return QStringLiteral("*.csv(csv格式) (*.csv *.txt)");
+}
+
+void SourceImport::run(ImportFormat format, const ImportOptions &options)
+{
+    const Hooks &hooks = m_hooks[int(format)];
+    if (hooks.busy && hooks.busy())
+        return;
+    const FormatSpec &f = spec(format);
+    const QString path = m_prompter.openFileName(QString::fromUtf8(f.dialogTitle), dialogFilter());
+    if (path.isEmpty())
+        return;
+    if (!m_prompter.askYesNo(QString::fromUtf8(f.question), QStringLiteral("提示"), Prompter::Kind::Question))
+        return;
+
+    const QString caption = QString::fromUtf8(f.caption);
+    if (hooks.placePanel)
+        hooks.placePanel();
+    m_panel.setCaption(caption);
+    m_panel.showPanel();
+    QCoreApplication::processEvents();
+
+    ImportOutcome outcome;
+    try {
+        const QByteArray text = ReadImportText(path);
+        ImportOptions used = options;
+        if (!f.list)
+            used = ImportOptions{false, true};
+        // Cancel hides the panel: the import is undone.
+        outcome = ImportText(m_db, format, text, used, [this, &caption](int line, int lines) {
+            m_panel.setCaption(caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
+                               + QString::number(lines) + QLatin1Char(')'));
+            QCoreApplication::processEvents();
+            return m_panel.isPanelVisible();
+        });
+    } catch (const FileError &e) {
+        outcome.end = ImportOutcome::End::Failed;
+        outcome.error = e.text();
+    } catch (const DbError &e) {
+        outcome.end = ImportOutcome::End::Failed;
+        outcome.error = e.text();
+    }
+    m_panel.hidePanel();
+
+    switch (outcome.end) {
+    case ImportOutcome::End::Completed:
+        if (f.list)
+            m_prompter.inform(QString::fromUtf8(f.donePrefix) + QString::number(outcome.imported) + QStringLiteral(" 项"),
+                              QStringLiteral("提示"));
+        else
+            m_prompter.inform(QStringLiteral("导入源宝贝库存数据完成,请确认. 共 ") + QString::number(outcome.lines)
+                                  + QStringLiteral(" 项"),
+                              QStringLiteral("提示"));
+        break;
+    case ImportOutcome::End::Failed:
+        m_prompter.warn(QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 ") + QString::number(outcome.imported)
+                            + QStringLiteral(" 项已被导入.ERROR:") + outcome.error,
+                        QStringLiteral("提示"));
+        break;
+    case ImportOutcome::End::Cancelled:
+        break;
+    }
+    if (hooks.reloadList)
+        hooks.reloadList();
+    if (!f.list && hooks.sourceChanged)
+        hooks.sourceChanged();
+}
+
+void SourceImport::saveTemplate(ImportFormat format)
+{
+    const QString name = format == ImportFormat::PriceList ? QStringLiteral("导入商品价格模版.csv")
+                                                           : QStringLiteral("导入商品库存模版.csv");
+    const QString path =
+        m_prompter.saveFileName(QStringLiteral("下载导入格式模版"), QStringLiteral("csv 文件 (*.csv)"), name,
+                                QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    try {
+        WriteAnsiLines(path, {ImportTemplateLine(format)});
+    } catch (const FileError &e) {
+        m_prompter.error(e.text(), QStringLiteral("提示"));
+    }
+}
+
+} // namespace yq

@@ -1,0 +1,98 @@
+#pragma once
+
+// CSV imports of source data: the custom price list (TB_Source_Price), the
+// custom stock list (TB_Source_Stock) and two forms of source rows appended
+// straight to TB_Source, plus the one-line templates of the two lists.
+//
+// Files are GBK/GB18030 text (a UTF-8 file with its byte order mark is read
+// as UTF-8), lines end at CR, LF or CR LF, a line is split at every comma
+// and each field is taken exactly as written. A line with the wrong number
+// of fields or a number that does not convert ends the import there with a
+// message naming the line; the rows before it stay. Cancel on progress
+// panel 1 undoes the whole import.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace yq {
+
+class Database;
+class Prompter;
+class ProgressDisplay;
+
+enum class ImportFormat {
+    PriceList,          // 主商家编码,价格 -> TB_Source_Price
+    StockList,          // 主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量 -> TB_Source_Stock
+    SourceByColorSize,  // 商家编码,颜色,SKU,库存数量 -> TB_Source
+    SourceBySkuOuterId, // SKU商家编码,库存数量 -> TB_Source
+};
+
+struct ImportOptions {
+    bool hasTitle = true; // the first line is skipped (the two lists only)
+    bool append = false;  // keep the rows already there (the two lists only)
+};
+
+struct ImportOutcome {
+    enum class End { Completed, Failed, Cancelled };
+    End end = End::Completed;
+    int imported = 0; // rows inserted (and kept, unless cancelled)
+    int lines = 0;    // lines of the file
+    QString error;    // Failed: what went wrong, with the line number
+};
+
+// The file's text as UTF-8, decoded in one call. Throws FileError.
+QByteArray ReadImportText(const QString &path);
+
+// The lines of a text, split at CR, LF or CR LF; a final line break adds no
+// empty line. Byte ranges into `text`.
+struct TextLine {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+std::vector<TextLine> SplitImportLines(const QByteArray &text);
+
+// Runs the import of an already read text into its table, in one transaction
+// that is committed also when a line fails (the rows before it stay, as does
+// the deletion of the old rows) and rolled back when `progress` returns false.
+// `progress(lineIndex, lineCount)` runs before the first line and then at
+// most every 50 ms.
+ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &utf8, const ImportOptions &options,
+                         const std::function<bool(int, int)> &progress = {});
+
+// The template line of a list: the captions of its columns after "序号".
+QString ImportTemplateLine(ImportFormat format);
+
+// The commands of the imports, talking to the user through the Prompter and
+// showing progress panel 1.
+class SourceImport {
+public:
+    struct Hooks {
+        std::function<bool()> busy;          // a progress panel is showing
+        std::function<void()> placePanel;    // centre panel 1 over the source area
+        std::function<void()> reloadList;    // the imported list, without keyword
+        std::function<void()> sourceChanged; // after a TB_Source import, failed or not
+    };
+
+    SourceImport(Database &db, Prompter &prompter, ProgressDisplay &panel1);
+
+    void setHooks(ImportFormat format, Hooks hooks);
+
+    // _Import_PriceClick, _ImportStockClick, _FromFileClick and SKU6Click.
+    void run(ImportFormat format, const ImportOptions &options = {});
+    // "下载导入格式模版" of the price (PriceList) or stock (StockList) tab.
+    void saveTemplate(ImportFormat format);
+
+    static QString dialogFilter();
+
+private:
+    Database &m_db;
+    Prompter &m_prompter;
+    ProgressDisplay &m_panel;
+    Hooks m_hooks[4];
+};
+
+} // namespace yq
