@@ -45,6 +45,7 @@ public:
     // works); captions come at most every 50 ms, and always the first.
     void setProgressCallbacks(std::function<void(bool visible)> panel, std::function<void(const QString &)> caption);
     void requestCancel() { m_cancel = true; }
+    void clearCancel() { m_cancel = false; }
     bool busy() const { return m_busy; }
 
     UrlListModel &model() { return m_model; }
