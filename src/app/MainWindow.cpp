@@ -24,6 +24,7 @@
 #include "store/Prompter.h"
 #include "store/Version.h"
 #include "target/TargetCommands.h"
+#include "tools/CheckTools.h"
 #include "updates/MarketUpdates.h"
 #include "updates/WindowBinding.h"
 #include "plan/PlanBinding.h"
@@ -34,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -103,6 +105,8 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     BindMarketUpdates({this, m_chainHost, &m_db, m_matchedView, m_ignoreError, [this] { showQuota(); },
                        [this](const QString &name) { return command(name); }});
     wireSourceView();
+
+    wireTools();
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);
@@ -402,6 +406,51 @@ void MainWindow::wireTargetDownload()
             connect(action, &QAction::triggered, m_target, &TargetCommands::configureSource);
     }
     connect(m_chkEasy, &QCheckBox::clicked, m_target, &TargetCommands::simpleSkuClicked);
+}
+
+void MainWindow::wireTools()
+{
+    // The check tools (findChild<CheckTools *>()): statistics, association
+    // value check and the downloaded target data viewer.
+    CheckToolsHooks hooks;
+    hooks.window = this;
+    hooks.keyMode = [this] { return KeyMode(qBound(0, m_uniqid->property("tag").toInt(), kKeyModeCount - 1)); };
+    hooks.keyCaption = [this] { return m_uniqid->itemText(m_uniqid->property("tag").toInt()); };
+    hooks.account = [this] { return m_users->currentText(); };
+    hooks.progressShowing = [this] { return isProgressShowing(); };
+    hooks.openUrl = [](const QUrl &url) { DesktopServices::instance().openUrl(url); };
+    auto *tools = new CheckTools(m_db, m_prompter, std::move(hooks), this);
+    tools->setObjectName(QStringLiteral("CheckTools"));
+
+    QMenu *targetPopup = m_matchedView->popupMenu();
+    const auto connectAll = [&](std::initializer_list<QAction *> actions, void (CheckTools::*show)()) {
+        for (QAction *action : actions) {
+            if (action)
+                connect(action, &QAction::triggered, tools, show);
+        }
+    };
+    const auto popupEntry = [targetPopup](const char *name) {
+        return targetPopup ? targetPopup->findChild<QAction *>(QString::fromLatin1(name)) : nullptr;
+    };
+    // The source list's popup gains the sub-menu "简易排查工具".
+    QAction *sourceStats = nullptr;
+    QAction *sourceKeyCheck = nullptr;
+    if (auto *sourcePopup = findChild<QMenu *>(QStringLiteral("_SourcePopupMenu"))) {
+        sourcePopup->addSeparator();
+        QMenu *checkMenu = sourcePopup->addMenu(QStringLiteral("简易排查工具"));
+        checkMenu->setObjectName(QStringLiteral("mnuSourceCheckTools"));
+        sourceStats = addCommand(checkMenu, "actSourceCheckStats", QStringLiteral("源与目标宝贝检查统计工具"));
+        sourceKeyCheck = addCommand(checkMenu, "actSourceKeyCheck", QStringLiteral("关联值自动检查工具"));
+    }
+    connectAll({command(QStringLiteral("actCheckStats")), command(QStringLiteral("actCheckStatsTool")),
+                popupEntry("actObjectCheckStats"), sourceStats},
+               &CheckTools::showCheckStats);
+    connectAll({command(QStringLiteral("actKeyCheck")), command(QStringLiteral("actKeyCheckTool")),
+                popupEntry("actObjectKeyCheck"), sourceKeyCheck},
+               &CheckTools::showKeyCheck);
+    connectAll({popupEntry("actObjectShowData")}, &CheckTools::showTargetData);
+    if (auto *button = findChild<QAbstractButton *>(QStringLiteral("_ShowObjectData")))
+        connect(button, &QAbstractButton::clicked, tools, &CheckTools::showTargetData);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -187,6 +187,7 @@ private:
     void wireCommands();
     void wireMatchedView();
     void wireTargetDownload();
+    void wireTools();
     void wireSourceView();
     void wireLogin();
 
