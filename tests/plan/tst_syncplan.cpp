@@ -1,0 +1,444 @@
+// The sync plan in the main window against the local marketplace: whole
+// cycles with a shortened minute, the interval and its first run, the start
+// checks, the continuation rules, the halted state, cancelling, and the
+// settings dialog.
+
+#include "PlanFixture.h"
+#include "TestMain.h"
+
+#include "app/ProgressPanel.h"
+#include "plan/SyncConfigDialog.h"
+#include "source/SourceDownload.h"
+#include "updates/StockUpload.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+using namespace yq;
+using plantest::PlanFixture;
+using State = SyncPlan::State;
+
+namespace {
+
+QString waiting(int interval)
+{
+    return QStringLiteral("同步计划状态:等待中...(间隔:%1分钟)-我的店").arg(interval);
+}
+
+QString question()
+{
+    return QString::fromUtf8(kPlanQuestion);
+}
+
+// Waits until the plan has passed through `count` states.
+bool waitForStates(QSignalSpy &spy, int count)
+{
+    while (spy.count() < count) {
+        if (!spy.wait(20000))
+            return false;
+    }
+    return true;
+}
+
+QList<State> statesOf(const QSignalSpy &spy)
+{
+    QList<State> out;
+    for (const auto &args : spy)
+        out << args.first().value<State>();
+    return out;
+}
+
+bool differingFilterChosen(const PlanFixture &f)
+{
+    return f.window->findChild<QRadioButton *>(QStringLiteral("_chkstock2"))->isChecked();
+}
+
+} // namespace
+
+class TestSyncPlan : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void wholeCycleDownloadsUploadsAndWaitsAgain();
+    void firstRunComesOneIntervalAfterTheStart_data();
+    void firstRunComesOneIntervalAfterTheStart();
+    void startChecks_data();
+    void startChecks();
+    void downloadOnlyPlanWaitsAfterTheDownload();
+    void finalFailureHaltsThePlan_data();
+    void finalFailureHaltsThePlan();
+    void cancelDuringTheDownloadLetsItFinishByHand();
+    void settingsDialog();
+};
+
+void TestSyncPlan::wholeCycleDownloadsUploadsAndWaitsAgain()
+{
+    PlanFixture f(40);
+    f.setSteps(QStringLiteral("2"), true, true);
+    SyncPlan &plan = f.plan();
+    QSignalSpy states(&plan, &SyncPlan::stateChanged);
+    QStringList hints;
+    QList<bool> animated;
+    connect(&plan.tray(), &PlanTray::hintChanged, this, [&](const QString &hint) {
+        hints << hint;
+        animated << plan.tray().isAnimating();
+    });
+
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QCOMPARE(plan.state(), State::Waiting);
+    QCOMPARE(plan.interval(), 5);
+    QCOMPARE(plan.ticksPerRun(), 5 * 40);
+    QVERIFY(f.window->isHidden());
+    QVERIFY(plan.tray().isShown());
+    QVERIFY(differingFilterChosen(f));
+    QVERIFY(plan.timer()->isActive());
+    QCOMPARE(f.market.received().size(), 0);
+
+    QVERIFY(waitForStates(states, 3));
+    QCOMPARE(statesOf(states), (QList<State>{State::Waiting, State::Running, State::Waiting}));
+
+    // Downloaded, then the four differing rows uploaded.
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.skus.get")), 1);
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 4);
+    QCOMPARE(f.sellerQuantities(), PlanFixture::supplierQuantities());
+    QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num) from (select num from TB_Object order by sku_id)"))
+                 .toString(),
+             QStringLiteral("3,100,4,101"));
+    const QString downloaded = GetParameter(*f.db, nm::LastSourceDownload);
+    const QString uploaded = GetParameter(*f.db, nm::LastTargetRun);
+    QCOMPARE(downloaded, f.download().startTime());
+    QCOMPARE(uploaded, f.upload().startTime());
+    QVERIFY(!downloaded.isEmpty() && !uploaded.isEmpty());
+
+    const QString running = QStringLiteral("同步计划状态:执行中...(我的店)\r\n正在上传最新库存数量到目标店铺...(%1%)");
+    const QStringList expected{waiting(5),
+                               QStringLiteral("同步计划状态: 执行中...(我的店)"),
+                               QStringLiteral("同步计划状态:(我的店)\r\n完成下载:") + downloaded
+                                   + QStringLiteral("\r\n正在上传..."),
+                               running.arg(25),
+                               running.arg(50),
+                               running.arg(75),
+                               waiting(5) + QStringLiteral("\r\n完成下载:") + downloaded
+                                   + QStringLiteral("\r\n完成上传:") + uploaded};
+    QCOMPARE(hints, expected);
+    QVERIFY(animated.at(2) && animated.at(3));
+    QCOMPARE(plan.tray().hint(), expected.last());
+    QVERIFY(!plan.tray().isAnimating());
+    QCOMPARE(plan.tray().frame(), 0);
+    // Nothing asked or reported by the steps.
+    QCOMPARE(f.prompter.texts(), QStringList{question()});
+    // Waiting again, counting from the end of the upload.
+    QVERIFY(plan.timer()->isActive());
+    QVERIFY(plan.secondCounter() < plan.ticksPerRun() / 2);
+    QVERIFY(f.window->isHidden());
+
+    plan.tray().cancelAction()->trigger();
+    QCOMPARE(plan.state(), State::Idle);
+    QVERIFY(!plan.timer()->isActive());
+    QVERIFY(!plan.tray().isShown());
+    QVERIFY(f.window->isVisible());
+}
+
+void TestSyncPlan::firstRunComesOneIntervalAfterTheStart_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("2 runs as 5") << QStringLiteral("2") << 5;
+    QTest::newRow("4 runs as 5") << QStringLiteral("4") << 5;
+    QTest::newRow("5 as stored") << QStringLiteral("5") << 5;
+    QTest::newRow("7 as stored") << QStringLiteral("7") << 7;
+    QTest::newRow("not a number runs as 5") << QStringLiteral("x") << 5;
+}
+
+void TestSyncPlan::firstRunComesOneIntervalAfterTheStart()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, interval);
+    PlanFixture f(0); // ticked by hand, 60 ticks a minute
+    // Upload only; nothing was downloaded, so nothing differs: rule C.
+    f.setSteps(stored, false, true);
+    SetParameter(*f.db, nm::LastSourceDownload, QStringLiteral("2001/02/03 04:05:06"));
+    SetParameter(*f.db, nm::LastTargetRun, QStringLiteral("2000/01/01 00:00:00"));
+    SyncPlan &plan = f.plan();
+    QSignalSpy states(&plan, &SyncPlan::stateChanged);
+
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QCOMPARE(plan.interval(), interval);
+    QCOMPARE(plan.tray().hint(), waiting(interval));
+    // Settings changed while the plan is active count from its next start.
+    SetParameter(*f.db, nm::PlanInterval, QStringLiteral("50"));
+    SetParameter(*f.db, nm::PlanDownload, QStringLiteral("1"));
+
+    for (int i = 1; i < interval * 60; ++i)
+        plan.timerTick();
+    QCOMPARE(plan.state(), State::Waiting);
+    QCOMPARE(plan.secondCounter(), interval * 60 - 1);
+    QCOMPARE(statesOf(states), QList<State>{State::Waiting});
+
+    const QDateTime before = QDateTime::currentDateTime();
+    plan.timerTick();
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(statesOf(states), (QList<State>{State::Waiting, State::Running, State::Waiting}));
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.skus.get")), 0);
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 0);
+    QCOMPARE(plan.interval(), interval);
+    QVERIFY(!plan.downloadStep());
+    // The upload time of rule C is now, not the stored one.
+    const QString prefix = waiting(interval) + QStringLiteral("\r\n完成下载:2001/02/03 04:05:06\r\n完成上传:");
+    const QString hint = plan.tray().hint();
+    QVERIFY2(hint.startsWith(prefix), qPrintable(hint));
+    const QString time = hint.mid(prefix.size());
+    QVERIFY2(time == PlanNowText(before) || time == PlanNowText(after), qPrintable(time));
+    QCOMPARE(f.prompter.texts(), QStringList{question()});
+    QCOMPARE(plan.secondCounter(), 0);
+    QVERIFY(plan.timer()->isActive());
+}
+
+void TestSyncPlan::startChecks_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("texts");
+    const auto text = [](const char *t) { return QString::fromUtf8(t); };
+    QTest::newRow("no step selected") << "no steps" << QStringList{text(kPlanNoSteps)};
+    QTest::newRow("no ticked entry") << "untick" << QStringList{text(kPlanNoSource)};
+    QTest::newRow("entry without item number") << "no num_iid" << QStringList{text(kPlanNoSource)};
+    QTest::newRow("upload not authorised") << "no login" << QStringList{text(kPlanNoPermission)};
+    QTest::newRow("no target rows") << "no target" << QStringList{text(kPlanNoTargetRows)};
+    QTest::newRow("download only needs neither, answered No") << "download only" << QStringList{question()};
+    QTest::newRow("answered No") << "no" << QStringList{question()};
+    QTest::newRow("a progress panel shows") << "panel" << QStringList{};
+}
+
+void TestSyncPlan::startChecks()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, texts);
+    PlanFixture f(0);
+    f.setSteps(QStringLiteral("10"), true, true);
+    f.prompter.answerNo();
+    if (setup == QLatin1String("no steps"))
+        f.setSteps(QStringLiteral("10"), false, false);
+    else if (setup == QLatin1String("untick"))
+        f.db->exec(QStringLiteral("update TB_URL set bCheck=0"));
+    else if (setup == QLatin1String("no num_iid"))
+        f.db->exec(QStringLiteral("update TB_URL set num_iid='  '"));
+    else if (setup == QLatin1String("no login"))
+        f.window->command(QStringLiteral("_Upload"))->setEnabled(false);
+    else if (setup == QLatin1String("no target"))
+        f.db->exec(QStringLiteral("delete from TB_Object"));
+    else if (setup == QLatin1String("download only")) {
+        f.setSteps(QStringLiteral("10"), true, false);
+        f.window->command(QStringLiteral("_Upload"))->setEnabled(false);
+        f.db->exec(QStringLiteral("delete from TB_Object"));
+    } else if (setup == QLatin1String("panel"))
+        f.window->progressPanel2()->showPanel();
+
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QCOMPARE(f.prompter.texts(), texts);
+    for (const auto &shown : f.prompter.shown()) {
+        QCOMPARE(shown.title, QStringLiteral("提示"));
+        QCOMPARE(shown.kind, shown.text == question() ? Prompter::Kind::Question : Prompter::Kind::Warning);
+    }
+    SyncPlan &plan = f.plan();
+    QCOMPARE(plan.state(), State::Idle);
+    QVERIFY(!plan.planMode());
+    QVERIFY(!plan.tray().isShown());
+    QVERIFY(!plan.timer()->isActive());
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!differingFilterChosen(f));
+}
+
+void TestSyncPlan::downloadOnlyPlanWaitsAfterTheDownload()
+{
+    PlanFixture f(40);
+    f.setSteps(QStringLiteral("5"), true, false);
+    SyncPlan &plan = f.plan();
+    QSignalSpy states(&plan, &SyncPlan::stateChanged);
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QVERIFY(waitForStates(states, 3));
+    QCOMPARE(statesOf(states), (QList<State>{State::Waiting, State::Running, State::Waiting}));
+
+    const QString downloaded = GetParameter(*f.db, nm::LastSourceDownload);
+    QCOMPARE(downloaded, f.download().startTime());
+    QCOMPARE(plan.tray().hint(), waiting(5) + QStringLiteral("\r\n完成下载:") + downloaded);
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 4);
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 0);
+    QCOMPARE(f.sellerQuantities(), (QList<int>{1, 1, 1, 1}));
+    // No completion message in plan mode.
+    QCOMPARE(f.prompter.texts(), QStringList{question()});
+    QVERIFY(plan.timer()->isActive());
+    QVERIFY(!plan.tray().isAnimating());
+}
+
+void TestSyncPlan::finalFailureHaltsThePlan_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message"); // the start of the step's message; empty: none
+    QTest::newRow("transport failure limit of the download")
+        << "transport" << QString::fromUtf8(kServerFailureText);
+    QTest::newRow("upload error without retry") << "market" << QStringLiteral("上传库存失败.\r\n错误原因: ");
+    QTest::newRow("upload refused while a panel shows") << "panel" << QString();
+}
+
+void TestSyncPlan::finalFailureHaltsThePlan()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    PlanFixture f(40);
+    SyncPlan &plan = f.plan();
+    QStringList hints;
+    connect(&plan.tray(), &PlanTray::hintChanged, this, [&](const QString &hint) { hints << hint; });
+    if (failure == QLatin1String("transport")) {
+        f.setSteps(QStringLiteral("5"), true, false);
+        f.market.injectFault(sandbox::Fault::Refuse, QStringLiteral("taobao.item.skus.get"), 10);
+    } else if (failure == QLatin1String("market")) {
+        f.setSteps(QStringLiteral("5"), true, true);
+        apiConfig().retryOn = false;
+        f.market.injectFault(sandbox::Fault::BusinessError, QStringLiteral("taobao.item.quantity.update"));
+    } else {
+        f.setSteps(QStringLiteral("5"), false, true);
+    }
+    QSignalSpy states(&plan, &SyncPlan::stateChanged);
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    if (failure == QLatin1String("panel"))
+        f.window->progressPanel1()->showPanel();
+    QVERIFY(waitForStates(states, 3));
+    QCOMPARE(statesOf(states), (QList<State>{State::Waiting, State::Running, State::Halted}));
+
+    const QStringList texts = f.prompter.texts();
+    QCOMPARE(texts.size(), message.isEmpty() ? 1 : 2);
+    if (!message.isEmpty())
+        QVERIFY2(texts.last().startsWith(message), qPrintable(texts.last()));
+    if (failure == QLatin1String("transport")) {
+        QCOMPARE(f.calls(QStringLiteral("taobao.item.skus.get")), 6);
+        // Each retry of the batch writes its progress into the hint.
+        QVERIFY(hints.contains(QStringLiteral("同步计划状态: 执行中...(我的店)\r\n正在下载源宝贝库存数据...(0%)")));
+    }
+    if (failure == QLatin1String("market"))
+        QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 1);
+
+    // Halted: still in plan mode, icon shown and still, nothing re-armed.
+    QVERIFY(plan.planMode());
+    QVERIFY(plan.tray().isShown());
+    QVERIFY(!plan.tray().isAnimating());
+    QCOMPARE(plan.tray().frame(), 0);
+    QVERIFY(!plan.timer()->isActive());
+    QVERIFY(f.window->isHidden());
+    for (int i = 0; i < 3; ++i)
+        plan.timerTick();
+    QCOMPARE(plan.state(), State::Halted);
+
+    plan.tray().cancelAction()->trigger();
+    QCOMPARE(plan.state(), State::Idle);
+    QVERIFY(!plan.planMode());
+    QVERIFY(!plan.tray().isShown());
+    QVERIFY(f.window->isVisible());
+}
+
+void TestSyncPlan::cancelDuringTheDownloadLetsItFinishByHand()
+{
+    PlanFixture f(40);
+    f.setSteps(QStringLiteral("5"), true, true);
+    SyncPlan &plan = f.plan();
+    bool cancelled = false;
+    // Cancelled from the tray menu while the first batch is in flight.
+    connect(&f.download(), &CallChain::requestSent, this, [&] {
+        if (!cancelled) {
+            cancelled = true;
+            QCOMPARE(plan.state(), State::Running);
+            QCOMPARE(plan.tray().menu()->actions().size(), 1);
+            QCOMPARE(plan.tray().menu()->actions().first()->text(), QString::fromUtf8(kCancelPlanCaption));
+            plan.tray().menu()->actions().first()->trigger();
+        }
+    });
+    QSignalSpy ended(&f.download(), &CallChain::ended);
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QVERIFY(ended.wait(20000));
+    QVERIFY(cancelled);
+    QCOMPARE(ended.first().first().value<CallChain::EndReason>(), CallChain::EndReason::Completed);
+
+    // The ordinary completion message, and no upload after it.
+    QCOMPARE(f.prompter.texts(), (QStringList{question(), QString::fromUtf8(kSourceDownloadDone)}));
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 0);
+    QCOMPARE(f.upload().state(), CallChain::State::Idle);
+    QCOMPARE(plan.state(), State::Idle);
+    QVERIFY(!f.download().planMode());
+    QVERIFY(!plan.tray().isShown());
+    QVERIFY(!plan.timer()->isActive());
+    QVERIFY(f.window->isVisible());
+}
+
+void TestSyncPlan::settingsDialog()
+{
+    PlanFixture f(0);
+    f.db->exec(QStringLiteral("delete from _Parameter where NM in (100, 101, 102)"));
+    SyncPlan &plan = f.plan();
+
+    // Runs `act` on the modal dialog once the command has opened it.
+    QString seen;
+    const auto onDialog = [&](std::function<void(SyncConfigDialog &)> act) {
+        QTimer::singleShot(0, this, [&seen, act] {
+            auto *dialog = qobject_cast<SyncConfigDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                seen = QStringLiteral("no dialog");
+                return;
+            }
+            seen = QStringLiteral("%1 %2 %3 %4")
+                       .arg(dialog->windowTitle())
+                       .arg(dialog->minuteBox()->value())
+                       .arg(dialog->downloadBox()->isChecked())
+                       .arg(dialog->uploadBox()->isChecked());
+            act(*dialog);
+        });
+    };
+
+    // Missing rows: created with the defaults, which the dialog shows; 取消
+    // saves nothing else.
+    onDialog([](SyncConfigDialog &d) {
+        d.minuteBox()->setValue(50);
+        d.cancelButton()->click();
+    });
+    f.window->command(QStringLiteral("actPlanSettings"))->trigger();
+    QCOMPARE(seen, QStringLiteral("设置同步计划 10 1 1"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanInterval), QStringLiteral("10"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanDownload), QStringLiteral("1"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanUpload), QStringLiteral("1"));
+    QVERIFY(f.prompter.texts().isEmpty());
+    SyncConfigDialog *first = plan.settingsDialog();
+    QVERIFY(first);
+    QCOMPARE(first->minuteBox()->minimum(), 2);
+    QCOMPARE(first->minuteBox()->maximum(), 99999);
+
+    // Stored rows are shown; 确定 (here from the option bar's button) saves.
+    f.setSteps(QStringLiteral("3"), false, true);
+    onDialog([](SyncConfigDialog &d) {
+        d.minuteBox()->setValue(25);
+        d.downloadBox()->setChecked(true);
+        d.uploadBox()->setChecked(false);
+        d.okButton()->click();
+    });
+    f.window->findChild<QPushButton *>(QStringLiteral("_btnSyncConfig"))->click();
+    QCOMPARE(seen, QStringLiteral("设置同步计划 3 0 1"));
+    QCOMPARE(plan.settingsDialog(), first);
+    QCOMPARE(GetParameter(*f.db, nm::PlanInterval), QStringLiteral("25"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanDownload), QStringLiteral("1"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanUpload), QStringLiteral("0"));
+    QCOMPARE(f.prompter.texts(), QStringList{QString::fromUtf8(kPlanSettingsSaved)});
+    QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Information);
+    QCOMPARE(f.prompter.shown().first().title, QStringLiteral("提示"));
+
+    // Nothing opens while a progress panel shows.
+    f.window->progressPanel1()->showPanel();
+    seen.clear();
+    onDialog([](SyncConfigDialog &d) { d.cancelButton()->click(); });
+    f.window->command(QStringLiteral("actPlanSettings"))->trigger();
+    QTRY_COMPARE(seen, QStringLiteral("no dialog"));
+}
+
+YQ_REGISTER_TEST(TestSyncPlan)
+#include "tst_syncplan.moc"
