@@ -14,6 +14,7 @@
 #include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
 #include "matching/MatchedViewController.h"
+#include "source/CustomListsController.h"
 #include "source/SourceViewController.h"
 #include "store/AppPaths.h"
 #include "store/DataModule.h"
@@ -48,6 +49,24 @@
 #include <cmath>
 
 namespace yq {
+
+namespace {
+
+// The custom price and stock lists and the CSV imports of the source area
+// (findChild<CustomListsController *>()).
+void wireImports(MainWindow &w)
+{
+    CustomListsController::Hooks hooks;
+    hooks.busy = [&w] { return w.isProgressShowing(); };
+    hooks.placePanel = [&w] { w.progressPanel1()->centreOver(w.sourcePane()); };
+    hooks.appendDebug = [&w](const QString &text) { w.debugPane()->appendPlainText(text); };
+    hooks.refreshSource = [&w] { w.sourceView().refreshAfterChange(); };
+    hooks.reloadTargetView = [&w] { w.matchedView().reload(); };
+    auto *lists = new CustomListsController(&w, w.db(), w.prompter(), *w.progressPanel1(), std::move(hooks), &w);
+    lists->setObjectName(QStringLiteral("CustomLists"));
+}
+
+} // namespace
 
 QString MainWindow::productName()
 {
@@ -105,6 +124,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     BindMarketUpdates({this, m_chainHost, &m_db, m_matchedView, m_ignoreError, [this] { showQuota(); },
                        [this](const QString &name) { return command(name); }});
     wireSourceView();
+    wireImports(*this);
 
     wireTools();
 

@@ -1,0 +1,241 @@
+// The CSV imports: the price and stock lists and the two TB_Source forms,
+// from small fixture files (GBK bytes, line ends, title lines, blank and bad
+// lines), their messages, cancel, refusals and the templates.
+
+#include "ImportsFixture.h"
+#include "TestMain.h"
+
+#include "source/SourceImport.h"
+#include "store/TextCodec.h"
+
+#include <QTest>
+
+using namespace yq;
+using namespace importstest;
+
+Q_DECLARE_METATYPE(yq::ImportFormat)
+
+namespace {
+
+const QString kFailed = QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 ");
+
+struct ImportRun : Fixture {
+    SourceImport import{*db, prompter, panel};
+
+    ImportRun()
+    {
+        addPrice(QStringLiteral("OLD"), 9);
+        addStock(QStringLiteral("OLD"), {}, {}, {}, {}, 1);
+        db->exec(QStringLiteral("insert into TB_Source (outer_id, num) values ('OLD', 1)"));
+        for (ImportFormat f : {ImportFormat::PriceList, ImportFormat::StockList, ImportFormat::SourceByColorSize,
+                               ImportFormat::SourceBySkuOuterId})
+            import.setHooks(f, {[this] { return panel.visible; }, {}, {}, {}});
+    }
+    QStringList rows(ImportFormat format) const
+    {
+        switch (format) {
+        case ImportFormat::PriceList:
+            return priceRows();
+        case ImportFormat::StockList:
+            return stockRows();
+        default:
+            return sourceRows();
+        }
+    }
+};
+
+} // namespace
+
+class TestSourceImport : public QObject {
+    Q_OBJECT
+private slots:
+    void importFile_data()
+    {
+        QTest::addColumn<ImportFormat>("format");
+        QTest::addColumn<bool>("hasTitle");
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray priceTitle = EncodeAnsi(QStringLiteral("主商家编码(或SKU商家编码),价格"));
+        const QByteArray stockTitle = EncodeAnsi(QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量"));
+        // "\xBA\xEC" is 红 in GBK.
+        QTest::newRow("price, GBK, CR LF, title") << ImportFormat::PriceList << true << false
+                                                  << priceTitle + "\r\nA1,12.50\r\n\xBA\xEC,30\r\n"
+                                                  << QStringList{"A1|12.5", "红|30"}
+                                                  << QStringLiteral("导入商品价格数据,请确认. 共 2 项");
+        QTest::newRow("price, only the title line") << ImportFormat::PriceList << true << false << priceTitle + "\r\n"
+                                                    << QStringList{} << QStringLiteral("导入商品价格数据,请确认. 共 0 项");
+        QTest::newRow("price, trailing comma stops")
+            << ImportFormat::PriceList << true << false << QByteArray("T,P\r\nA1,1\r\nB2,30,\r\nC3,4\r\n")
+            << QStringList{"A1|1"}
+            << kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行有 3 个字段, 应为 2 个: B2,30,");
+        QTest::newRow("price, blank line skipped, append")
+            << ImportFormat::PriceList << true << true << QByteArray("T,P\r\nA1,1\r\n  \t \r\nB2,-2.5")
+            << QStringList{"OLD|9", "A1|1", "B2|-2.5"} << QStringLiteral("导入商品价格数据,请确认. 共 2 项");
+        QTest::newRow("price, text in the price field")
+            << ImportFormat::PriceList << false << false << EncodeAnsi(QStringLiteral("A1,12.5元")) << QStringList{}
+            << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的价格\"12.5元\"不是有效的数字");
+        QTest::newRow("price, UTF-8 with byte order mark")
+            << ImportFormat::PriceList << true << false
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("主商家编码,价格\r\n红,5").toUtf8() << QStringList{"红|5"}
+            << QStringLiteral("导入商品价格数据,请确认. 共 1 项");
+        QTest::newRow("stock, template line without the title box")
+            << ImportFormat::StockList << false << false << stockTitle + "\r\nA1,R,S,,H1,3\r\n" << QStringList{}
+            << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的数量\"数量\"不是有效的数字");
+        QTest::newRow("stock, CR line ends, quotes and blanks kept")
+            << ImportFormat::StockList << true << false
+            << stockTitle + "\r'A1',\"\xBA\xEC\",S,A1-S,H1,-3\rA2,W, M ,,H2, 7 \r"
+            << QStringList{"'A1'|\"红\"|S|A1-S|H1|-3", "A2|W| M ||H2|7"}
+            << QStringLiteral("导入商品库存数据,请确认. 共 2 项");
+        QTest::newRow("stock, empty quantity reads as 0")
+            << ImportFormat::StockList << false << true << QByteArray("A1,R,S,A1-S,H1,\n") << QStringList{"OLD|||||1", "A1|R|S|A1-S|H1|0"}
+            << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
+        QTest::newRow("stock, decimal quantity stops")
+            << ImportFormat::StockList << false << true << QByteArray("A1,R,S,,H1,4\nA2,R,S,,H1,12.5\n")
+            << QStringList{"OLD|||||1", "A1|R|S||H1|4"}
+            << kFailed + QStringLiteral("1 项已被导入.ERROR:第 2 行的数量\"12.5\"不是有效的数字");
+        QTest::newRow("source rows, blank line stops")
+            << ImportFormat::SourceByColorSize << true << false << QByteArray("A1,R,S,3\r\n\r\nA2,W,M,4\r\n")
+            << QStringList{"OLD||||1", "A1|R|S||3"}
+            << kFailed + QStringLiteral("1 项已被导入.ERROR:第 2 行有 1 个字段, 应为 4 个: ");
+        QTest::newRow("source rows by SKU outer id, first line imported")
+            << ImportFormat::SourceBySkuOuterId << true << false << QByteArray("A1-S,5\r\nA1-M,-6")
+            << QStringList{"OLD||||1", "|||A1-S|5", "|||A1-M|-6"}
+            << QStringLiteral("导入源宝贝库存数据完成,请确认. 共 2 项");
+    }
+    void importFile()
+    {
+        QFETCH(ImportFormat, format);
+        QFETCH(bool, hasTitle);
+        QFETCH(bool, append);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, message);
+
+        ImportRun f;
+        int reloads = 0;
+        int sourceChanges = 0;
+        f.import.setHooks(format, {[&f] { return f.panel.visible; }, {}, [&reloads] { ++reloads; },
+                                   [&sourceChanges] { ++sourceChanges; }});
+        f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
+        f.import.run(format, {hasTitle, append});
+
+        QCOMPARE(f.rows(format), rows);
+        QCOMPARE(f.prompter.texts().size(), 2);
+        QCOMPARE(f.prompter.lastText(), message);
+        QCOMPARE(f.prompter.shown().last().kind,
+                 message.startsWith(kFailed) ? Prompter::Kind::Warning : Prompter::Kind::Information);
+        QVERIFY(!f.panel.visible);
+        QCOMPARE(reloads, 1);
+        QCOMPARE(sourceChanges, format == ImportFormat::PriceList || format == ImportFormat::StockList ? 0 : 1);
+    }
+
+    void questionAndCaptions_data()
+    {
+        QTest::addColumn<ImportFormat>("format");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("price") << ImportFormat::PriceList << QStringLiteral("请确认是否要从文件导入商品价格数据?")
+                               << QStringLiteral("正在从文件导入商品价格数据...");
+        QTest::newRow("stock") << ImportFormat::StockList << QStringLiteral("请确认是否要从文件导入商品库存数据?")
+                               << QStringLiteral("正在从文件导入商品库存数据...");
+        QTest::newRow("source") << ImportFormat::SourceBySkuOuterId
+                                << QStringLiteral("请确认是否要从文件导入源宝贝库存数据?")
+                                << QStringLiteral("正在从文件导入源宝贝库存数据...");
+    }
+    void questionAndCaptions()
+    {
+        QFETCH(ImportFormat, format);
+        QFETCH(QString, question);
+        QFETCH(QString, caption);
+        ImportRun f;
+        f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "x,1\r\ny,2\r\nz,3\r\n"));
+        f.import.run(format, {false, true});
+        QCOMPARE(f.prompter.shown().first().text, question);
+        QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Question);
+        QCOMPARE(f.panel.captions.value(0), caption);
+        QCOMPARE(f.panel.captions.value(1), caption + QStringLiteral("(1/3)"));
+    }
+
+    // Cancel on the panel undoes the import, the deletion of the old rows included.
+    void cancelUndoesImport()
+    {
+        ImportRun f;
+        f.panel.onCaption = [](FakePanel &p, const QString &caption) {
+            if (caption.endsWith(QLatin1Char(')')))
+                p.visible = false;
+        };
+        f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T\r\nA1,R,S,,H1,3\r\n"));
+        f.import.run(ImportFormat::StockList, {true, false});
+        QCOMPARE(f.stockRows(), QStringList{"OLD|||||1"});
+        QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("请确认是否要从文件导入商品库存数据?")});
+    }
+
+    void unreadableFileDeletesNothing()
+    {
+        ImportRun f;
+        f.prompter.answerFile(f.dir.filePath(QStringLiteral("missing.csv")));
+        f.import.run(ImportFormat::PriceList, {true, false});
+        QVERIFY2(f.prompter.lastText().startsWith(kFailed + QStringLiteral("0 项已被导入.ERROR:无法读取文件")),
+                 qPrintable(f.prompter.lastText()));
+        QCOMPARE(f.priceRows(), QStringList{"OLD|9"});
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("scenario");
+        QTest::newRow("panel showing") << 0;
+        QTest::newRow("open dialog cancelled") << 1;
+        QTest::newRow("answered No") << 2;
+    }
+    void refusals()
+    {
+        QFETCH(int, scenario);
+        ImportRun f;
+        const QString path = f.writeFile(QStringLiteral("in.csv"), "A1,1\r\n");
+        if (scenario == 0) {
+            f.panel.visible = true;
+            f.prompter.answerFile(path);
+        } else if (scenario == 1) {
+            f.prompter.answerFile(QString());
+        } else {
+            f.prompter.answerFile(path);
+            f.prompter.answerNo();
+        }
+        f.import.run(ImportFormat::PriceList, {false, false});
+        QCOMPARE(f.priceRows(), QStringList{"OLD|9"});
+        QCOMPARE(f.panel.shows, 0);
+        QCOMPARE(f.prompter.texts().size(), scenario == 2 ? 1 : 0);
+    }
+
+    void templates_data()
+    {
+        QTest::addColumn<ImportFormat>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("price") << ImportFormat::PriceList << QStringLiteral("导入商品价格模版.csv")
+                               << QStringLiteral("主商家编码(或SKU商家编码),价格");
+        QTest::newRow("stock") << ImportFormat::StockList << QStringLiteral("导入商品库存模版.csv")
+                               << QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量");
+    }
+    void templates()
+    {
+        QFETCH(ImportFormat, format);
+        QFETCH(QString, name);
+        QFETCH(QString, line);
+        Fixture f;
+        SourceImport import(*f.db, f.prompter, f.panel);
+        const QString path = f.writeFile(QStringLiteral("t.csv"), "old content that is longer");
+        f.prompter.answerFile(path);
+        import.saveTemplate(format);
+        QCOMPARE(f.prompter.proposedNames(), QStringList{name});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), EncodeAnsi(line) + "\r\n");
+    }
+};
+
+YQ_REGISTER_TEST(TestSourceImport)
+#include "tst_sourceimport.moc"
