@@ -93,12 +93,14 @@ SourceViewController::SourceViewController(QWidget *window, Database &db, Prompt
     bindFilterBar();
     buildPopupMenu();
     wireCommands();
+    m_hostAlive = &m_host;
     m_host.setCancelRefresh(1, [this] { cancelRefresh(); });
 }
 
 SourceViewController::~SourceViewController()
 {
-    m_host.setCancelRefresh(1, {});
+    if (m_hostAlive)
+        m_hostAlive->setCancelRefresh(1, {});
 }
 
 void SourceViewController::bindFilterBar()

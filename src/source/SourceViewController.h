@@ -85,6 +85,9 @@ private:
     Database &m_db;
     Prompter &m_prompter;
     ChainHost &m_host;
+    // The window may destroy the host first; the refresh is dropped only
+    // while it still exists.
+    QPointer<ChainHost> m_hostAlive;
     Hooks m_hooks;
     SourceView m_view;
     SourceDownload m_download;
