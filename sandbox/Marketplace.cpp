@@ -2,6 +2,7 @@
 
 #include "AuthPages.h"
 #include "UpdaterPages.h"
+#include "ShopPages.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -173,6 +174,7 @@ Marketplace::Marketplace(QObject *parent) : QObject(parent), d(std::make_unique<
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
     new AuthPages(*this); // the login and authorization pages
     new UpdaterPages(*this); // the version page and the signed executable
+    new ShopPages(*this); // a shop's search result pages
 }
 
 Marketplace::~Marketplace()

@@ -425,11 +425,10 @@ void AddUrlDialog::searchDone()
 
 void AddUrlDialog::cancelSearch()
 {
-    m_nextTimer->stop();
+    // Ends the wait for a page at once (also the delay of "_delay"); an
+    // answer of the page script that comes later is dropped.
     m_cancel = true;
-    hidePanel();
-    if (m_searching && !m_waiting)
-        stopSearch(); // between pages: nothing else will notice the flag
+    stopSearch();
 }
 
 void AddUrlDialog::stopSearch()
