@@ -20,14 +20,15 @@ namespace yq {
 namespace {
 
 constexpr qint64 kCaptionIntervalMs = 50;
+constexpr int kBatchRows = 64;
 
 enum class Field { Text, Integer, Money };
 
 struct FormatSpec {
-    const char *insert;      // the insert, parameters in field order
+    const char *table;
+    const char *columns;     // in field order
     std::vector<Field> fields;
     bool list;               // a custom list: title line, blank lines, replace mode
-    const char *table;       // emptied first in replace mode
     const char *dialogTitle;
     const char *question;
     const char *caption;     // progress caption; "(i/n)" follows
@@ -37,35 +38,34 @@ struct FormatSpec {
 const FormatSpec &spec(ImportFormat format)
 {
     static const FormatSpec specs[] = {
-        {"insert into TB_Source_Price (outer_id, Price) values (?1, ?2)",
+        {"TB_Source_Price",
+         "outer_id, Price",
          {Field::Text, Field::Money},
          true,
-         "TB_Source_Price",
          "导入商品价格列表-csv格式: 主商家编码,价格",
          "请确认是否要从文件导入商品价格数据?",
          "正在从文件导入商品价格数据...",
          "导入商品价格数据,请确认. 共 "},
-        {"insert into TB_Source_Stock (outer_id, color, sku, outer_id_sku, oldcode, num) "
-         "values (?1, ?2, ?3, ?4, ?5, ?6)",
+        {"TB_Source_Stock",
+         "outer_id, color, sku, outer_id_sku, oldcode, num",
          {Field::Text, Field::Text, Field::Text, Field::Text, Field::Text, Field::Integer},
          true,
-         "TB_Source_Stock",
          "导入商品库存列表-csv格式: 主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量",
          "请确认是否要从文件导入商品库存数据?",
          "正在从文件导入商品库存数据...",
          "导入商品库存数据,请确认. 共 "},
-        {"insert into TB_Source (outer_id, color, sku, num) values (?1, ?2, ?3, ?4)",
+        {"TB_Source",
+         "outer_id, color, sku, num",
          {Field::Text, Field::Text, Field::Text, Field::Integer},
          false,
-         nullptr,
          "导入源宝贝库存数据-csv格式: 商家编码,颜色,SKU,库存数量",
          "请确认是否要从文件导入源宝贝库存数据?",
          "正在从文件导入源宝贝库存数据...",
          nullptr},
-        {"insert into TB_Source (outer_id_sku, num) values (?1, ?2)",
+        {"TB_Source",
+         "outer_id_sku, num",
          {Field::Text, Field::Integer},
          false,
-         nullptr,
          "导入源宝贝库存数据-csv格式: SKU商家编码,库存数量",
          "请确认是否要从文件导入源宝贝库存数据?",
          "正在从文件导入源宝贝库存数据...",
@@ -199,8 +199,74 @@ ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &ut
     Transaction tx(db);
     if (f.list && !options.append)
         db.exec(QStringLiteral("delete from ") + QLatin1String(f.table));
-    Statement insert = db.prepare(QString::fromUtf8(f.insert));
-    sqlite3_stmt *st = insert.handle();
+    // Rows go in by statements of kBatchRows rows; what is left over, and a
+    // batch the database refuses, go row by row, so a failure names its line.
+    const QString single = QStringLiteral("insert into %1 (%2) values ").arg(QLatin1String(f.table), QLatin1String(f.columns));
+    QString values = QStringLiteral("(?");
+    for (int k = 1; k < fieldCount; ++k)
+        values += QStringLiteral(",?");
+    values += QLatin1Char(')');
+    QStringList batchValues;
+    for (int r = 0; r < kBatchRows; ++r)
+        batchValues << values;
+    Statement oneRow = db.prepare(single + values);
+    Statement manyRows = db.prepare(single + batchValues.join(QLatin1Char(',')));
+
+    struct Cell {
+        const char *text = nullptr;
+        int length = 0;
+        qint64 integer = 0;
+        double money = 0;
+    };
+    std::vector<Cell> batch(size_t(kBatchRows) * size_t(fieldCount));
+    std::vector<int> batchLines(static_cast<size_t>(kBatchRows));
+    int pending = 0;
+    const auto fail = [&](const QString &error) {
+        outcome.end = ImportOutcome::End::Failed;
+        outcome.error = error;
+    };
+    const auto bindRow = [&](sqlite3_stmt *st, int base, const Cell *cells) {
+        for (int k = 0; k < fieldCount; ++k) {
+            switch (f.fields[size_t(k)]) {
+            case Field::Text:
+                sqlite3_bind_text(st, base + k + 1, cells[k].text, cells[k].length, SQLITE_STATIC);
+                break;
+            case Field::Integer:
+                sqlite3_bind_int64(st, base + k + 1, cells[k].integer);
+                break;
+            case Field::Money:
+                sqlite3_bind_double(st, base + k + 1, cells[k].money);
+                break;
+            }
+        }
+    };
+    const auto insertSingly = [&](int count) {
+        sqlite3_stmt *st = oneRow.handle();
+        for (int r = 0; r < count; ++r) {
+            bindRow(st, 0, &batch[size_t(r) * size_t(fieldCount)]);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                fail(QStringLiteral("第 %1 行: ").arg(batchLines[size_t(r)] + 1) + db.lastErrorText());
+                return false;
+            }
+            ++outcome.imported;
+        }
+        return true;
+    };
+    const auto insertBatch = [&]() {
+        sqlite3_stmt *st = manyRows.handle();
+        for (int r = 0; r < kBatchRows; ++r)
+            bindRow(st, r * fieldCount, &batch[size_t(r) * size_t(fieldCount)]);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc == SQLITE_DONE) {
+            outcome.imported += kBatchRows;
+            return true;
+        }
+        // The refused statement changed nothing; find the line.
+        return insertSingly(kBatchRows);
+    };
 
     QElapsedTimer clock;
     clock.start();
@@ -211,6 +277,7 @@ ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &ut
     }
     const char *data = utf8.constData();
     std::vector<const char *> bounds(size_t(fieldCount) + 1);
+    QString lineError;
     for (int i = 0; i < outcome.lines; ++i) {
         if (progress && (i & 511) == 511 && clock.elapsed() - lastProgress >= kCaptionIntervalMs) {
             lastProgress = clock.elapsed();
@@ -235,58 +302,51 @@ ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &ut
                 ++found;
             }
         }
-        const auto fail = [&](const QString &error) {
-            outcome.end = ImportOutcome::End::Failed;
-            outcome.error = error;
-        };
         if (found != fieldCount) {
-            fail(QStringLiteral("第 %1 行有 %2 个字段, 应为 %3 个: %4")
-                     .arg(i + 1)
-                     .arg(found)
-                     .arg(fieldCount)
-                     .arg(QString::fromUtf8(begin, end - begin)));
+            lineError = QStringLiteral("第 %1 行有 %2 个字段, 应为 %3 个: %4")
+                            .arg(i + 1)
+                            .arg(found)
+                            .arg(fieldCount)
+                            .arg(QString::fromUtf8(begin, end - begin));
             break;
         }
         bounds[size_t(fieldCount)] = end + 1;
-        bool ok = true;
-        for (int k = 0; k < fieldCount && ok; ++k) {
+        Cell *cells = &batch[size_t(pending) * size_t(fieldCount)];
+        for (int k = 0; k < fieldCount && lineError.isEmpty(); ++k) {
             const char *fb = bounds[size_t(k)];
             const char *fe = bounds[size_t(k) + 1] - 1;
+            Cell &cell = cells[k];
+            bool ok = true;
             switch (f.fields[size_t(k)]) {
             case Field::Text:
-                sqlite3_bind_text(st, k + 1, fb, int(fe - fb), SQLITE_STATIC);
+                cell.text = fb;
+                cell.length = int(fe - fb);
                 break;
-            case Field::Integer: {
-                qint64 value = 0;
-                ok = parseInteger(fb, fe, value);
-                if (ok)
-                    sqlite3_bind_int64(st, k + 1, value);
+            case Field::Integer:
+                ok = parseInteger(fb, fe, cell.integer);
                 break;
-            }
-            case Field::Money: {
-                double value = 0;
-                ok = parseMoney(fb, fe, value);
-                if (ok)
-                    sqlite3_bind_double(st, k + 1, value);
+            case Field::Money:
+                ok = parseMoney(fb, fe, cell.money);
                 break;
-            }
             }
             if (!ok) {
-                fail(QStringLiteral("第 %1 行的%2\"%3\"不是有效的数字")
-                         .arg(i + 1)
-                         .arg(fieldCaption(f.fields[size_t(k)]), QString::fromUtf8(fb, fe - fb)));
+                lineError = QStringLiteral("第 %1 行的%2\"%3\"不是有效的数字")
+                                .arg(i + 1)
+                                .arg(fieldCaption(f.fields[size_t(k)]), QString::fromUtf8(fb, fe - fb));
             }
         }
-        if (!ok)
+        if (!lineError.isEmpty())
             break;
-        const int rc = sqlite3_step(st);
-        sqlite3_reset(st);
-        if (rc != SQLITE_DONE) {
-            fail(QStringLiteral("第 %1 行: ").arg(i + 1) + db.lastErrorText());
-            break;
+        batchLines[size_t(pending)] = i;
+        if (++pending == kBatchRows) {
+            pending = 0;
+            if (!insertBatch())
+                break;
         }
-        ++outcome.imported;
     }
+    // The rows read before a bad line go in first; their own failure counts first.
+    if (outcome.end != ImportOutcome::End::Failed && insertSingly(pending) && !lineError.isEmpty())
+        fail(lineError);
     // Rows before a failing line stay, as does the deletion of the old rows.
     tx.commit();
     return outcome;

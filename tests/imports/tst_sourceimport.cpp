@@ -132,6 +132,40 @@ private slots:
         QCOMPARE(sourceChanges, format == ImportFormat::PriceList || format == ImportFormat::StockList ? 0 : 1);
     }
 
+    // Long files go in by batches; a bad line or a row the database refuses
+    // still stops the import at its own line, with every row before it kept.
+    void failureInLongFile_data()
+    {
+        QTest::addColumn<bool>("refusedByDatabase");
+        QTest::addColumn<int>("badLine");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bad line after two batches") << false << 150 << QStringLiteral("第 150 行有 1 个字段, 应为 2 个: X");
+        QTest::newRow("row refused inside a batch") << true << 100 << QStringLiteral("第 100 行: refused");
+    }
+    void failureInLongFile()
+    {
+        QFETCH(bool, refusedByDatabase);
+        QFETCH(int, badLine);
+        QFETCH(QString, error);
+        ImportRun f;
+        QByteArray bytes = "T,P\r\n";
+        for (int line = 2; line <= 300; ++line) {
+            if (line == badLine)
+                bytes += refusedByDatabase ? "BAD,1\r\n" : "X\r\n";
+            else
+                bytes += "A" + QByteArray::number(line) + "," + QByteArray::number(line) + "\r\n";
+        }
+        f.db->exec(QStringLiteral("create trigger refuse before insert on TB_Source_Price when new.outer_id='BAD' "
+                                  "begin select raise(abort, 'refused'); end"));
+        f.prompter.answerFile(f.writeFile(QStringLiteral("long.csv"), bytes));
+        f.import.run(ImportFormat::PriceList, {true, false});
+        const QStringList rows = f.priceRows();
+        QCOMPARE(rows.size(), badLine - 2);
+        QCOMPARE(rows.first(), QStringLiteral("A2|2"));
+        QCOMPARE(rows.last(), QStringLiteral("A%1|%1").arg(badLine - 1));
+        QCOMPARE(f.prompter.lastText(), kFailed + QString::number(badLine - 2) + QStringLiteral(" 项已被导入.ERROR:") + error);
+    }
+
     void questionAndCaptions_data()
     {
         QTest::addColumn<ImportFormat>("format");
