@@ -63,7 +63,7 @@ public:
     void closing();
 
     const UpdateScreen &screen() const { return m_screen; }
-    bool finished() const { return m_screen.cancelCaption == QLatin1String("完成"); }
+    bool finished() const { return m_screen.cancelCaption == QStringLiteral("完成"); }
     QString installedPath() const;
     QString tempPath() const;
 
