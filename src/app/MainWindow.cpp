@@ -14,8 +14,10 @@
 #include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
 #include "matching/MatchedViewController.h"
+#include "source/AddUrlDialog.h"
 #include "source/CustomListsController.h"
 #include "source/SourceViewController.h"
+#include "source/ShopItemList.h"
 #include "store/AppPaths.h"
 #include "store/DataModule.h"
 #include "store/DatabaseOptimizer.h"
@@ -426,6 +428,12 @@ void MainWindow::wireTargetDownload()
             connect(action, &QAction::triggered, m_target, &TargetCommands::configureSource);
     }
     connect(m_chkEasy, &QCheckBox::clicked, m_target, &TargetCommands::simpleSkuClicked);
+    // The target URL list window: add-by-search and the logged-in shop's item
+    // list (a shop is logged in while the account selector is disabled).
+    connect(m_target, &TargetCommands::sourceDialogCreated, this, [this](FromDownloadDialog *dialog) {
+        dialog->setSearchDialogFactory(MakeAddUrlDialogFactory(m_db, m_prompter));
+        AttachShopItemList(*dialog, m_db, m_prompter, [this] { return !m_users->isEnabled(); }, [this] { showQuota(); });
+    });
 }
 
 void MainWindow::wireTools()

@@ -1,6 +1,7 @@
 #include "source/SourceViewController.h"
 
 #include "api/CallChain.h"
+#include "source/AddUrlDialog.h"
 #include "source/FromDownloadDialog.h"
 #include "store/Database.h"
 #include "store/Prompter.h"
@@ -203,8 +204,10 @@ void SourceViewController::wireCommands()
 
 FromDownloadDialog &SourceViewController::urlListDialog()
 {
-    if (!m_urlList)
+    if (!m_urlList) {
         m_urlList = new FromDownloadDialog(m_db, m_prompter, m_window);
+        m_urlList->setSearchDialogFactory(MakeAddUrlDialogFactory(m_db, m_prompter));
+    }
     return *m_urlList;
 }
 
