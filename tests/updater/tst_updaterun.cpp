@@ -160,6 +160,7 @@ private Q_SLOTS:
         QTest::newRow("signed same release") << "same" << UpdateRun::notNewerText("2.5.0.6", "2.5.0.6") << true;
         QTest::newRow("no signature published") << "unsigned" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download cut off") << "reset" << UpdateRun::kNetworkFailure << false;
+        QTest::newRow("download stalls") << "stall" << UpdateRun::kNetworkFailure << false;
     }
     void refusedDownloadLeavesTheProgram()
     {
@@ -189,10 +190,12 @@ private Q_SLOTS:
             s.config.publicKeyHex = QStringLiteral("not a key");
         if (spoil == QLatin1String("unsigned"))
             s.pages().removeSignature();
-        if (spoil == QLatin1String("reset")) {
-            connect(&s.market, &Marketplace::requestReceived, this, [&](const yq::sandbox::ReceivedRequest &r) {
+        if (spoil == QLatin1String("reset") || spoil == QLatin1String("stall")) {
+            const auto fault = spoil == QLatin1String("reset") ? yq::sandbox::Fault::ResetMidAnswer : yq::sandbox::Fault::Stall;
+            s.config.readTimeoutMs = 50;
+            connect(&s.market, &Marketplace::requestReceived, this, [&s, fault](const yq::sandbox::ReceivedRequest &r) {
                 if (r.method == QLatin1String("GET") && r.path == QLatin1String(UpdaterPages::kExecutablePath))
-                    s.market.injectFault(yq::sandbox::Fault::ResetMidAnswer);
+                    s.market.injectFault(fault);
             });
         }
         auto run = s.makeRun();
