@@ -425,8 +425,10 @@ void CustomList::editField(int row, int subItem)
             return;
         const double number = shown.toDouble();
         if (field.check == Check::Decimal) {
-            value = number;
-            shown = shortestNumber(number);
+            // The money type keeps four decimal places.
+            const double money = std::round(number * 10000) / 10000;
+            value = money;
+            shown = shortestNumber(money);
         } else {
             // Cut to the integer part; a value past the column's range is refused.
             const double whole = std::trunc(number);

@@ -132,7 +132,8 @@ bool parseMoney(const char *begin, const char *end, double &value)
     if (*begin == '+')
         ++begin;
     const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
-    // The range of the money type.
+    // The money type: four decimal places, and its range.
+    value = std::round(value * 10000) / 10000;
     return ec == std::errc() && ptr == end && std::fabs(value) <= 922337203685477.5807;
 }
 

@@ -55,7 +55,8 @@ struct TextLine {
 };
 std::vector<TextLine> SplitImportLines(const QByteArray &text);
 
-// Runs the import of an already read text into its table, in one transaction
+// Runs the import of an already read text into its table (rows go in by
+// statements of 64 rows; prices keep four decimal places), in one transaction
 // that is committed also when a line fails (the rows before it stay, as does
 // the deletion of the old rows) and rolled back when `progress` returns false.
 // `progress(lineIndex, lineCount)` runs before the first line and then at

@@ -71,9 +71,9 @@ private slots:
             << ImportFormat::PriceList << true << false << QByteArray("T,P\r\nA1,1\r\nB2,30,\r\nC3,4\r\n")
             << QStringList{"A1|1"}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行有 3 个字段, 应为 2 个: B2,30,");
-        QTest::newRow("price, blank line skipped, append")
-            << ImportFormat::PriceList << true << true << QByteArray("T,P\r\nA1,1\r\n  \t \r\nB2,-2.5")
-            << QStringList{"OLD|9", "A1|1", "B2|-2.5"} << QStringLiteral("导入商品价格数据,请确认. 共 2 项");
+        QTest::newRow("price, blank line skipped, append, four decimals")
+            << ImportFormat::PriceList << true << true << QByteArray("T,P\r\nA1,1\r\n  \t \r\nB2,-2.5\r\nC3,0.00005\r\nD4,1.23456")
+            << QStringList{"OLD|9", "A1|1", "B2|-2.5", "C3|0.0001", "D4|1.2346"} << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
         QTest::newRow("price, text in the price field")
             << ImportFormat::PriceList << false << false << EncodeAnsi(QStringLiteral("A1,12.5元")) << QStringList{}
             << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的价格\"12.5元\"不是有效的数字");
