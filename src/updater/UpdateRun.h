@@ -10,11 +10,12 @@
 #include "updater/BlockingHttp.h"
 #include "updater/UpdaterConfig.h"
 
-#include <QEventLoop>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+class QEventLoop;
 
 namespace yq::updater {
 
