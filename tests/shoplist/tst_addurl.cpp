@@ -241,6 +241,31 @@ private Q_SLOTS:
         QCOMPARE(GetParameter(*f->db, nm::SourceShopAddress), QString());
     }
 
+    void browserStaysOnTheShopHosts()
+    {
+        // The shop's page sends the browser on to a site of another host (another port here).
+        sandbox::Marketplace other;
+        other.start();
+        sandbox::Shop &shop = other.shop(QStringLiteral("别处"));
+        shop.addItem(QStringLiteral("801"), QStringLiteral("外套"), QStringLiteral("10.00"));
+        sandbox::ShopPages::of(other).serveShop(shop.nick);
+        const QString elsewhere = other.baseUrl() + QStringLiteral("/search.htm?viewType=grid");
+        f->market.setPageHandler(QStringLiteral("/search.htm"), [elsewhere](const sandbox::ReceivedRequest &) {
+            sandbox::PageAnswer a;
+            a.status = 302;
+            a.headers.append({"Location", elsewhere.toLatin1()});
+            return a;
+        });
+        open(UrlListMode::Source);
+        child<QCheckBox>(*dialog, "_delay")->setChecked(false);
+        child<QLineEdit>(*dialog, "_TaobaoURL")->setText(f->shopAddress());
+        f->prompter.answerNo();
+        QVERIFY(search());
+        QCOMPARE(f->prompter.lastText(), QStringLiteral("完成搜索,共搜索到 0 个符合条件的商品.是否马上加入下载源?"));
+        QVERIFY(other.received().isEmpty());
+        QVERIFY(dialog->memo()->toPlainText().isEmpty());
+    }
+
     void cancelEndsTheSearch()
     {
         sandbox::Shop &shop = f->market.shop(QStringLiteral("供货商"));
