@@ -1,6 +1,7 @@
 #include "SampleShops.h"
 
 #include "Marketplace.h"
+#include "ShopPages.h"
 
 #include <QStringList>
 
@@ -74,6 +75,8 @@ void addSampleShops(Marketplace &marketplace)
     fill(seller, QStringLiteral("6100000000"), false);
     seller.items.first().approveStatus = QStringLiteral("instock");
     marketplace.addSession(QString::fromLatin1(kSampleSellerSession), seller.nick, {QStringLiteral("item,usergrade")});
+    // The shop search pages ("搜索添加宝贝链接") list the supplier's items.
+    ShopPages::of(marketplace).serveShop(supplier.nick);
 }
 
 QString sampleConfig(quint16 port)
@@ -90,6 +93,8 @@ QString sampleConfig(quint16 port)
           << QStringLiteral("api_container_url=%1/container").arg(base)
           << QStringLiteral("auth_container_url=%1/container").arg(base)
           << QStringLiteral("login_url=%1/member/login.jhtml").arg(base)
+          << QStringLiteral("shop_domain=127.0.0.1:%1").arg(port)
+          << QStringLiteral("mall_domain=localhost:%1").arg(port)
           << QStringLiteral("[relay]")
           << QStringLiteral("fallback_address=127.0.0.1:%1").arg(port)
           << QStringLiteral("[maker]")
