@@ -215,7 +215,7 @@ AddUrlDialog::~AddUrlDialog()
     delete m_browser;
 }
 
-int AddUrlDialog::nm(int source, int target) const
+int AddUrlDialog::modeKey(int source, int target) const
 {
     return m_mode == UrlListMode::Source ? source : target;
 }
@@ -235,9 +235,9 @@ void AddUrlDialog::prepare(const UrlGroup &group, UrlListMode mode, const QStrin
         if (!ParameterExists(m_db, nm::TargetShopType))
             InsertParameter(m_db, nm::TargetShopType, QStringLiteral("0"), QStringLiteral("添加淘宝店铺地址-店铺类型"));
     }
-    m_address->setText(GetParameter(m_db, nm(nm::SourceShopAddress, nm::TargetShopAddress)).trimmed());
-    m_keyword->setText(GetParameter(m_db, nm(nm::SourceShopKeyword, nm::TargetShopKeyword)).trimmed());
-    const int type = GetParameter(m_db, nm(nm::SourceShopType, nm::TargetShopType)).trimmed().toInt();
+    m_address->setText(GetParameter(m_db, modeKey(nm::SourceShopAddress, nm::TargetShopAddress)).trimmed());
+    m_keyword->setText(GetParameter(m_db, modeKey(nm::SourceShopKeyword, nm::TargetShopKeyword)).trimmed());
+    const int type = GetParameter(m_db, modeKey(nm::SourceShopType, nm::TargetShopType)).trimmed().toInt();
     m_typeBox->setCurrentIndex(type >= 0 && type < m_typeBox->count() ? type : 0);
     m_memo->clear();
     updateStatus();
@@ -299,9 +299,9 @@ void AddUrlDialog::search()
         return;
     }
     try {
-        SetParameter(m_db, nm(nm::SourceShopAddress, nm::TargetShopAddress), address.address);
-        SetParameter(m_db, nm(nm::SourceShopKeyword, nm::TargetShopKeyword), m_keyword->text().trimmed());
-        SetParameter(m_db, nm(nm::SourceShopType, nm::TargetShopType), QString::number(int(m_type)));
+        SetParameter(m_db, modeKey(nm::SourceShopAddress, nm::TargetShopAddress), address.address);
+        SetParameter(m_db, modeKey(nm::SourceShopKeyword, nm::TargetShopKeyword), m_keyword->text().trimmed());
+        SetParameter(m_db, modeKey(nm::SourceShopType, nm::TargetShopType), QString::number(int(m_type)));
     } catch (const DbError &e) {
         m_prompter.error(e.text() + kCrLf, QStringLiteral("错误"));
         return;

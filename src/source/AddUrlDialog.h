@@ -78,7 +78,7 @@ private:
     int memoLineCount() const;
     void updateStatus();
     void debug(const QString &text);
-    int nm(int source, int target) const;
+    int modeKey(int source, int target) const;
 
     Database &m_db;
     Prompter &m_prompter;
