@@ -62,6 +62,8 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     m_keyword->setAccessibleName(QStringLiteral("关键字:"));
     auto *searchButton = new QPushButton(QStringLiteral("搜索"), this);
     searchButton->setObjectName(QStringLiteral("btnSearch"));
+    // Enter in the keyword searches rather than pressing another button.
+    searchButton->setDefault(true);
     m_first200 = new QCheckBox(QStringLiteral("只显示前200行"), this);
     m_first200->setObjectName(QStringLiteral("_chkrows200"));
     m_first200->setChecked(true);
@@ -82,7 +84,6 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     search->addWidget(m_fields);
     layout->addLayout(search);
     connect(searchButton, &QPushButton::clicked, this, &TargetDataWindow::load);
-    connect(m_keyword, &QLineEdit::returnPressed, this, &TargetDataWindow::load);
     connect(m_first200, &QCheckBox::clicked, this, &TargetDataWindow::load);
     connect(m_searchOnly, &QCheckBox::clicked, this, [this] { m_fields->setEnabled(m_searchOnly->isChecked()); });
 
@@ -111,6 +112,7 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     m_panelCaption->setObjectName(QStringLiteral("_lblProcess"));
     auto *cancel = new QPushButton(QStringLiteral("取消"), m_panel);
     cancel->setObjectName(QStringLiteral("btnCancelLoad"));
+    cancel->setAutoDefault(false);
     panelLayout->addWidget(busy);
     panelLayout->addWidget(m_panelCaption, 1);
     panelLayout->addWidget(cancel);

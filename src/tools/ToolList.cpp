@@ -50,12 +50,20 @@ QString ToolRows::text(int row, int column) const
 
 void ToolRows::remove(QList<int> rows)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (*it >= 0 && *it < size())
-            m_rows.erase(m_rows.begin() + *it);
+    if (rows.isEmpty())
+        return;
+    // One pass however many rows go, so deleting most of a long list is quick.
+    std::vector<bool> gone(m_rows.size(), false);
+    for (int row : rows) {
+        if (row >= 0 && row < size())
+            gone[size_t(row)] = true;
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!gone[i])
+            m_rows[kept++] = std::move(m_rows[i]);
+    }
+    m_rows.resize(kept);
 }
 
 ToolListModel::ToolListModel(const QStringList &captions, bool checkable, QObject *parent)
