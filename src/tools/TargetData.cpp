@@ -100,10 +100,11 @@ ToolRows TargetData::load(const TargetDataFilter &filter, const std::function<bo
 
     ToolRows rows;
     rows.reserve(total);
+    const int interval = Settings::instance().intValue(kTargetDataProgressMs);
     QElapsedTimer clock;
     clock.start();
     while (st.step()) {
-        if (progress && clock.elapsed() >= 50) {
+        if (progress && clock.elapsed() >= interval) {
             clock.restart();
             if (!progress(rows.size(), total))
                 break;

@@ -4,6 +4,7 @@
 // rows as downloaded, filtered by keyword, at most 200 of them on request,
 // and the deletion of chosen rows for good.
 
+#include "store/Settings.h"
 #include "tools/ToolList.h"
 
 #include <QList>
@@ -16,6 +17,9 @@ namespace yq {
 
 class Database;
 class Prompter;
+
+// How often a long load reports its progress (and may be cancelled).
+inline constexpr SettingKey kTargetDataProgressMs{"tools/target_data_progress_ms", "50"};
 
 struct TargetDataFilter {
     QString accounts;        // the account selector's text; "a,b" names two accounts
@@ -55,7 +59,7 @@ public:
     // Number of rows the filter selects (the limit not applied). Throws DbError.
     int count(const TargetDataFilter &filter);
     // The rows, ordered by outer id, colour and size. progress (may be empty)
-    // is called about every 50 ms with the rows read and the total; it
+    // is called every kTargetDataProgressMs with the rows read and the total; it
     // answers false to stop there, keeping the rows read so far. Throws DbError.
     ToolRows load(const TargetDataFilter &filter, const std::function<bool(int, int)> &progress = {});
 

@@ -108,6 +108,18 @@ private Q_SLOTS:
         QCOMPARE(rows.text(199, TargetData::OuterId), QStringLiteral("O199"));
         filter.first200 = false;
         QCOMPARE(data.load(filter).size(), 350);
+
+        // Progress before every row: an answer of false keeps the rows read so far.
+        Settings::instance().overrideValue(kTargetDataProgressMs, QStringLiteral("0"));
+        QList<int> seen;
+        const ToolRows part = data.load(filter, [&](int done, int total) {
+            seen << done;
+            return total == 350 && done < 5;
+        });
+        Settings::instance().clearOverrides();
+        QCOMPARE(part.size(), 5);
+        QCOMPARE(seen, (QList<int>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(part.text(4, TargetData::OuterId), QStringLiteral("O004"));
     }
 
     void deleteRows_data()

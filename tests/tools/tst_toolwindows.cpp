@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "TestMain.h"
@@ -322,6 +323,34 @@ private Q_SLOTS:
         QVERIFY(!w.isLoading());
         child<QAction>(&w, "actRefresh")->trigger();
         QCOMPARE(w.model().rowCount(), 1);
+    }
+
+    void targetDataCancel()
+    {
+        ToolsFixture f;
+        Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("100000"));
+        Settings::instance().overrideValue(kTargetDataProgressMs, QStringLiteral("0"));
+        for (int i = 0; i < 20; ++i)
+            f.addTarget({QStringLiteral("O%1").arg(i, 2, 10, QLatin1Char('0')), "", "", "", ""});
+        TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("shop1"); }, {});
+        w.show();
+        QString caption;
+        // The panel shows first; the button is pressed while the first row is read.
+        QTimer::singleShot(0, &w, [&] {
+            QTimer::singleShot(0, &w, [&] {
+                caption = child<QLabel>(&w, "_lblProcess")->text();
+                child<QPushButton>(&w, "btnCancelLoad")->click();
+            });
+        });
+        child<QAction>(&w, "actRefresh")->trigger();
+        QCOMPARE(caption, QStringLiteral("读取数据中...(1/20)"));
+        QVERIFY(!w.isLoading());
+        QVERIFY(w.model().rowCount() < 20);
+        QCOMPARE(child<QLabel>(&w, "_PanelObject_Total")->text(),
+                 QStringLiteral(" 当前显示共 %1 项").arg(w.model().rowCount()));
+        // The flag was used up: the next load reads every row.
+        child<QAction>(&w, "actRefresh")->trigger();
+        QCOMPARE(w.model().rowCount(), 20);
     }
 };
 
