@@ -91,9 +91,9 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
                                        false, this);
     m_sourceModel = new ToolListModel(detailCaptions, false, this);
     m_targetModel = new ToolListModel(detailCaptions, false, this);
-    m_summary = MakeToolList(QStringLiteral("_RzListView"), m_summaryModel, this);
-    m_source = MakeToolList(QStringLiteral("_RzListViewSource"), m_sourceModel, this);
-    m_target = MakeToolList(QStringLiteral("_RzListViewObject"), m_targetModel, this);
+    m_summary = MakeToolList(QStringLiteral("_RzListView"), QStringLiteral("请双击列表项,显示明细:"), m_summaryModel, this);
+    m_source = MakeToolList(QStringLiteral("_RzListViewSource"), kOp1Caption, m_sourceModel, this);
+    m_target = MakeToolList(QStringLiteral("_RzListViewObject"), QStringLiteral("目标店铺(我的店铺):"), m_targetModel, this);
     m_source->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(255, 251, 240); }"));
 
     auto *lists = new QHBoxLayout;
@@ -143,6 +143,7 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
     connect(m_onlyDifferences, &QAbstractButton::toggled, this, [this] { recompute(); });
     connect(m_op1, &QAbstractButton::toggled, this, [this] {
         m_sourceHeading->setText(m_op2->isChecked() ? kOp2Caption : kOp1Caption);
+        m_source->setAccessibleName(m_sourceHeading->text());
     });
     applyCaptions(KeyMode::OuterColorSku);
 }

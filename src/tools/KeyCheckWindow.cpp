@@ -45,8 +45,8 @@ KeyCheckWindow::KeyCheckWindow(Database &db, Prompter &prompter, std::function<K
                                QStringLiteral("个数")};
     m_sourceModel = new ToolListModel(captions, false, this);
     m_targetModel = new ToolListModel(captions, false, this);
-    m_source = MakeToolList(QStringLiteral("_RzListViewSource"), m_sourceModel, this);
-    m_target = MakeToolList(QStringLiteral("_RzListViewObject"), m_targetModel, this);
+    m_source = MakeToolList(QStringLiteral("_RzListViewSource"), QStringLiteral("源宝贝关联值不唯一的宝贝"), m_sourceModel, this);
+    m_target = MakeToolList(QStringLiteral("_RzListViewObject"), QStringLiteral("目标宝贝关联值不唯一的宝贝"), m_targetModel, this);
 
     auto *sourceLabel =
         new QLabel(QStringLiteral("以下是源宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this);

@@ -88,7 +88,7 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     connect(m_searchOnly, &QCheckBox::clicked, this, [this] { m_fields->setEnabled(m_searchOnly->isChecked()); });
 
     m_model = new ToolListModel(TargetData::captions(), true, this);
-    m_list = MakeToolList(QStringLiteral("_RzListViewTo"), m_model, this);
+    m_list = MakeToolList(QStringLiteral("_RzListViewTo"), QStringLiteral("目标店铺(我的店铺)已下载数据"), m_model, this);
     m_list->horizontalHeader()->resizeSection(TargetData::NumIid, 1);
     m_list->horizontalHeader()->resizeSection(TargetData::SkuId, 1);
     m_list->setColumnHidden(TargetData::SkuProperties, true);

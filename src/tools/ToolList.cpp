@@ -158,10 +158,12 @@ QVariant ToolListModel::headerData(int section, Qt::Orientation orientation, int
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-QTableView *MakeToolList(const QString &objectName, ToolListModel *model, QWidget *parent)
+QTableView *MakeToolList(const QString &objectName, const QString &accessibleName, ToolListModel *model,
+                         QWidget *parent)
 {
     auto *list = new QTableView(parent);
     list->setObjectName(objectName);
+    list->setAccessibleName(accessibleName);
     list->setModel(model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);

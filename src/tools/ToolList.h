@@ -75,8 +75,10 @@ private:
     bool m_checkable;
 };
 
-// A report-style, read-only, multi-select, row-select table over the model.
-QTableView *MakeToolList(const QString &objectName, ToolListModel *model, QWidget *parent);
+// A report-style, read-only, multi-select, row-select table over the model;
+// accessibleName names it for assistive tools (a list has no caption).
+QTableView *MakeToolList(const QString &objectName, const QString &accessibleName, ToolListModel *model,
+                         QWidget *parent);
 // The selected rows of a list, in list order.
 QList<int> SelectedRows(const QTableView *list);
 
