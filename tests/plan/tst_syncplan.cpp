@@ -283,6 +283,8 @@ void TestSyncPlan::finalFailureHaltsThePlan_data()
         << "transport" << QString::fromUtf8(kServerFailureText);
     QTest::newRow("upload error without retry") << "market" << QStringLiteral("上传库存失败.\r\n错误原因: ");
     QTest::newRow("upload refused while a panel shows") << "panel" << QString();
+    // The start counts ticked entries of either side, the download only the source's.
+    QTest::newRow("download finds no source entry") << "target entries" << QString::fromUtf8(kNoSourceEntries);
 }
 
 void TestSyncPlan::finalFailureHaltsThePlan()
@@ -300,6 +302,9 @@ void TestSyncPlan::finalFailureHaltsThePlan()
         f.setSteps(QStringLiteral("5"), true, true);
         apiConfig().retryOn = false;
         f.market.injectFault(sandbox::Fault::BusinessError, QStringLiteral("taobao.item.quantity.update"));
+    } else if (failure == QLatin1String("target entries")) {
+        f.setSteps(QStringLiteral("5"), true, true);
+        f.db->exec(QStringLiteral("update TB_URL set Tag=1"));
     } else {
         f.setSteps(QStringLiteral("5"), false, true);
     }
