@@ -13,11 +13,11 @@
 #include "accounts/LoginFlow.h"
 #include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
-#include "matching/MatchedViewController.h"
 #include "source/AddUrlDialog.h"
 #include "source/CustomListsController.h"
 #include "source/SourceViewController.h"
 #include "source/ShopItemList.h"
+#include "matching/MatchedViewController.h"
 #include "store/AppPaths.h"
 #include "store/DataModule.h"
 #include "store/DatabaseOptimizer.h"
@@ -120,13 +120,13 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     m_chainHost = new ChainHost(m_prompter, *m_panel1, *m_panel2, this);
     m_accounts = new AccountBox(m_users, m_db, this);
     wireCommands();
+    wireSourceView();
+    wireImports(*this);
     wireTargetDownload();
     // Stock upload, price update, listing and delisting on the matched list
     // (findChild<MarketUpdates *>() for the sync plan).
     BindMarketUpdates({this, m_chainHost, &m_db, m_matchedView, m_ignoreError, [this] { showQuota(); },
                        [this](const QString &name) { return command(name); }});
-    wireSourceView();
-    wireImports(*this);
 
     wireTools();
 
@@ -523,6 +523,7 @@ void MainWindow::applyAssociationKeyOptions()
 {
     m_matchedView->applyModeCaptions();
 }
+
 void MainWindow::wireSourceView()
 {
     SourceViewController::Hooks hooks;
@@ -595,7 +596,10 @@ void MainWindow::updateOnlineCommand()
         return;
     DesktopServices &desktop = DesktopServices::instance();
     desktop.quitApplication();
-    desktop.startDetached(AppPaths::executableDir() + UpdaterFileName());
+    // The updater reads the same settings (maker address, signing key) from
+    // the data folder this run uses.
+    desktop.startDetached(AppPaths::executableDir() + UpdaterFileName(),
+                          {QStringLiteral("--data-dir"), AppPaths::dataDir()});
 }
 
 void MainWindow::helpCommand()

@@ -114,10 +114,10 @@ public:
     // The matched target list (_RzListViewTo), its model and its commands;
     // the update chains take their work queue from matchedView().model().
     MatchedViewController &matchedView() const { return *m_matchedView; }
-    // The target download, its configure command and the simple SKU option.
-    TargetCommands &targetCommands() const { return *m_target; }
     // Login, logout and short authorization through the embedded browsers.
     LoginFlow &login() const { return *m_login; }
+    // The target download, its configure command and the simple SKU option.
+    TargetCommands &targetCommands() const { return *m_target; }
 
     // The source list (_RzListView), its filter bar and commands, the source
     // download and the source URL list window.
@@ -185,11 +185,11 @@ private:
     void loadAccountList();           // the account box
     void reloadTargetView();          // the matched target list
     void wireCommands();
+    void wireSourceView();
     void wireMatchedView();
+    void wireLogin();
     void wireTargetDownload();
     void wireTools();
-    void wireSourceView();
-    void wireLogin();
 
     Database &m_db;
     Prompter &m_prompter;
@@ -233,9 +233,9 @@ private:
     QPointer<AboutWindow> m_about;
     ChainHost *m_chainHost = nullptr;
     AccountBox *m_accounts = nullptr;
+    SourceViewController *m_sourceView = nullptr;
     MatchedViewController *m_matchedView = nullptr;
     TargetCommands *m_target = nullptr;
-    SourceViewController *m_sourceView = nullptr;
     LoginFlow *m_login = nullptr;
 };
 

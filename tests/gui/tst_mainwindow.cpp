@@ -435,7 +435,9 @@ private Q_SLOTS:
         }
         if (started) {
             QCOMPARE(shell.desktop.quits, 1);
-            QCOMPARE(shell.desktop.started, (QList<QStringList>{{AppPaths::executableDir() + UpdaterFileName()}}));
+            QCOMPARE(shell.desktop.started,
+                     (QList<QStringList>{{AppPaths::executableDir() + UpdaterFileName(), QStringLiteral("--data-dir"),
+                                          AppPaths::dataDir()}}));
         } else {
             QCOMPARE(shell.desktop.quits, 0);
             QVERIFY(shell.desktop.started.isEmpty());
