@@ -3,6 +3,7 @@
 #include "accounts/PasswordCipher.h"
 #include "api/ApiConfig.h"
 #include "store/Database.h"
+#include "store/MarketplaceAddresses.h"
 #include "store/Schema.h"
 #include "store/TextHelpers.h"
 
@@ -83,7 +84,7 @@ QString ResolveRelayAddress(const QString &storedAddress)
     const QString retired = Settings::instance().value(kRetiredRelayAddress).trimmed();
     if (retired.isEmpty() || address != retired)
         return address;
-    QString base = Settings::instance().value(kRelayLookupBaseUrl).trimmed();
+    QString base = Settings::instance().value(kMakerBaseUrl).trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QString page = HttpGetText(base + QStringLiteral("/remoteip.htm"), QString());

@@ -23,8 +23,6 @@ inline constexpr SettingKey kBuiltinSecret2{"apikey/builtin2_secret", ""};
 // An address older installations have stored; it is replaced at run time by
 // the one the maker's page names. Empty: no address is retired.
 inline constexpr SettingKey kRetiredRelayAddress{"relay/retired_address", ""};
-// The maker's web server (same key and default as the shell's setting).
-inline constexpr SettingKey kRelayLookupBaseUrl{"maker/base_url", "http://127.0.0.1"};
 
 inline constexpr SettingKey kGatewayUrl{"marketplace/gateway_url", "https://eco.taobao.com/router/rest"};
 inline constexpr SettingKey kContainerPageUrl{"marketplace/container_url",

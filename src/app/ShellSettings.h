@@ -3,12 +3,11 @@
 // Build settings of the shell: the maker's web server and contact details,
 // and the start-up delays (tests shorten them).
 
+#include "store/MarketplaceAddresses.h"
 #include "store/Settings.h"
 
 namespace yq {
 
-// Scheme and host of the maker's web server (help, home page, tips page).
-inline constexpr SettingKey kMakerBaseUrl{"maker/base_url", "http://127.0.0.1"};
 inline constexpr SettingKey kMakerFeedbackMail{"maker/feedback_mail", ""};
 // Contact lines of the about window.
 inline constexpr SettingKey kMakerContactWeb{"maker/contact_web", ""};

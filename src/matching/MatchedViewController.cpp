@@ -3,6 +3,7 @@
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewCommands.h"
 #include "store/Database.h"
+#include "store/MarketplaceAddresses.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 #include "store/TextCodec.h"
@@ -158,7 +159,7 @@ T *MatchedViewController::control(const char *name) const
 
 QString MatchedViewController::itemPageUrl(const QString &numIid)
 {
-    return Settings::instance().value(kItemPageBase) + QStringLiteral("item.htm?id=") + numIid;
+    return ItemPageAddress(numIid);
 }
 
 // --- Reload -----------------------------------------------------------------

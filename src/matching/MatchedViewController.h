@@ -40,9 +40,6 @@ class MatchedRowsModel;
 class ProgressDisplay;
 class Prompter;
 
-// Scheme and host of the marketplace's item pages; "item.htm?id=" + num_iid
-// follows.
-inline constexpr SettingKey kItemPageBase{"marketplace/item_page_base", "http://item.taobao.com/"};
 
 // What the window lends the controller besides its controls.
 struct MatchedViewHooks {

@@ -43,12 +43,6 @@ QString shownText(int count)
 
 } // namespace
 
-QString ItemPageAddress(const QString &numIid)
-{
-    return QStringLiteral("http://") + Settings::instance().value(kItemPageHost) + QStringLiteral("/item.htm?id=")
-           + numIid.trimmed();
-}
-
 SourceView::SourceView(Database &db, Prompter &prompter, ProgressDisplay &panel1, QObject *parent)
     : QObject(parent)
     , m_db(db)

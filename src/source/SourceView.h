@@ -7,6 +7,7 @@
 // through the Prompter; the window binds it (SourceViewController).
 
 #include "source/SourceViewModel.h"
+#include "store/MarketplaceAddresses.h"
 #include "store/Settings.h"
 
 #include <QObject>
@@ -22,8 +23,6 @@ class Prompter;
 class ProgressDisplay;
 
 // Host of the marketplace item pages: "http://" + host + "/item.htm?id=" + num_iid.
-inline constexpr SettingKey kItemPageHost{"marketplace/item_page_host", "item.taobao.com"};
-QString ItemPageAddress(const QString &numIid);
 
 struct SourceQuery {
     enum class OuterIdFilter { All, WithOuterId, WithoutOuterId, NotInTarget }; // _chkouterid1..4

@@ -1,7 +1,7 @@
 #include "tools/ToolList.h"
 
 #include "matching/MatchedRowsModel.h"
-#include "matching/MatchedViewController.h"
+#include "store/MarketplaceAddresses.h"
 #include "store/Prompter.h"
 #include "store/Settings.h"
 #include "store/TextCodec.h"
@@ -204,7 +204,7 @@ void CopyText(const QString &text)
 
 QString ToolItemPageAddress(const QString &numIid)
 {
-    return Settings::instance().value(kItemPageBase) + QStringLiteral("item.htm?id=") + numIid.trimmed();
+    return ItemPageAddress(numIid);
 }
 
 bool ExportRows(Prompter &prompter, const QStringList &captions, const ToolRows &rows, const QList<int> &which,

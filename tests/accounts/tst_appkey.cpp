@@ -1,3 +1,4 @@
+#include "store/MarketplaceAddresses.h"
 #include "accounts/AppKeyConfig.h"
 #include "accounts/AppKeyDialog.h"
 #include "api/ApiConfig.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
         m_prompter.clear();
         apiConfig() = ApiConfig();
         Settings &s = Settings::instance();
-        s.overrideValue(kRelayLookupBaseUrl, m_maker->baseUrl());
+        s.overrideValue(kMakerBaseUrl, m_maker->baseUrl());
         s.overrideValue(kRetiredRelayAddress, kRetired);
         s.overrideValue(kFallbackRelayAddress, kFallback);
         s.overrideValue(kBuiltinKey1, QStringLiteral("11111111"));
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(int, expectedLookups);
         if (!reachable)
-            Settings::instance().overrideValue(kRelayLookupBaseUrl, ClosedPortUrl());
+            Settings::instance().overrideValue(kMakerBaseUrl, ClosedPortUrl());
         if (!page.isNull())
             m_maker->setPage(QStringLiteral("/remoteip.htm"), page);
         storeRow(false, QString(), QString(), 0, true, false, stored);

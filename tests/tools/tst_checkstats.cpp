@@ -1,3 +1,4 @@
+#include "store/MarketplaceAddresses.h"
 #include "tools/CheckStats.h"
 #include "matching/MatchedViewController.h"
 
@@ -166,7 +167,7 @@ private Q_SLOTS:
         f.addUrl(QStringLiteral("A1"), QStringLiteral("1002"), 1); // a target list entry
         f.addUrl(QStringLiteral("B2"), QStringLiteral("2001"), 0);
         f.addUrl(QStringLiteral("C3"), QStringLiteral("3001"), 0);
-        Settings::instance().overrideValue(kItemPageBase, QStringLiteral("http://item.test/"));
+        Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
         CheckStats stats(*f.db);
         QCOMPARE(stats.itemPageUrls({"A1", "C3", "Z9"}),
                  (QStringList{"http://item.test/item.htm?id=1001", "http://item.test/item.htm?id=3001"}));

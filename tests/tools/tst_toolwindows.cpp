@@ -1,3 +1,4 @@
+#include "store/MarketplaceAddresses.h"
 #include "tools/CheckStatsWindow.h"
 #include "tools/KeyCheckWindow.h"
 #include "tools/TargetDataWindow.h"
@@ -146,7 +147,7 @@ private Q_SLOTS:
         ToolsFixture f;
         fillStats(f);
         f.addUrl(QStringLiteral("B2"), QStringLiteral("900"), 0);
-        Settings::instance().overrideValue(kItemPageBase, QStringLiteral("http://item.test/"));
+        Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
         CheckStatsWindow w(*f.db, f.prompter, [] { return KeyMode::OuterColorSku; },
                            [] { return QStringLiteral("shop1"); });
         w.show();
@@ -250,7 +251,7 @@ private Q_SLOTS:
     {
         ToolsFixture f;
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("0"));
-        Settings::instance().overrideValue(kItemPageBase, QStringLiteral("http://item.test/"));
+        Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
         f.addTarget({"B1", "红", "M", "", "A1"}, QStringLiteral("a"), QStringLiteral("t-b1"));
         f.addTarget({"A2", "蓝", "L", "", "A10"}, QStringLiteral("a"), QStringLiteral("t-a2"));
         f.addTarget({"C3", "", "", "", "A1"}, QStringLiteral("b"), QStringLiteral("t-c3"));
