@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     // The browser engine's sandbox cannot start as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The embedded browsers share the widgets' GL contexts; this must be set
+    // before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     ShellApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Yunque"));

@@ -23,6 +23,7 @@ int main(int argc, char **argv)
     // The browser engine's sandbox cannot start as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("YunqueTests"));
 
