@@ -241,6 +241,7 @@ const SkuRowWriter::UrlInfo &SkuRowWriter::urlInfo(const QString &numIid)
         info.found = true;
         info.title = m_lookup.text(0);
         info.outerId = EffectiveOuterId(m_lookup.text(1), m_lookup.text(2));
+        info.nulled = m_lookup.text(2).trimmed() == QLatin1String("null");
     }
     m_lookup.reset();
     return *m_urlCache.insert(numIid, info);
@@ -281,8 +282,10 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer)
 
         const UrlInfo &url = urlInfo(numIid);
         const QString title = url.title.isEmpty() ? sku.value[Title] : url.title;
-        // No entry (deleted while the download ran): the answer's own outer id.
-        const QString outerId = url.found ? url.outerId : sku.value[OuterId].trimmed();
+        // An entry without any outer id, or none at all (deleted while the
+        // download ran): the answer's own outer id.
+        const QString outerId =
+            url.outerId.isEmpty() && !url.nulled ? sku.value[OuterId].trimmed() : url.outerId;
 
         m_insert.reset();
         m_insert.bind(1, title)

@@ -51,6 +51,7 @@ private:
     struct UrlInfo {
         QString title;
         QString outerId; // effective outer id of the entry
+        bool nulled = false; // outer_id2 "null": the outer id is to stay empty
         bool found = false;
     };
 

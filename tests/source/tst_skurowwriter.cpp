@@ -17,6 +17,7 @@ struct Sku {
     QString alias = {};
     QString quantity = QStringLiteral("3");
     QString price = QStringLiteral("12.5");
+    QString outerId = {}; // the answer's own <outer_id>, left out when empty
 };
 
 QString answerOf(const QList<Sku> &skus)
@@ -27,9 +28,11 @@ QString answerOf(const QList<Sku> &skus)
         ++n;
         xml += QStringLiteral("<sku><barcode>B%1</barcode><num_iid>%2</num_iid><price>%3</price>"
                               "<properties_name>%4</properties_name><property_alias>%5</property_alias>"
-                              "<quantity>%6</quantity><sku_id>%7</sku_id></sku>")
+                              "<quantity>%6</quantity><sku_id>%7</sku_id>%8</sku>")
                    .arg(n).arg(s.numIid, s.price, s.properties.toHtmlEscaped(), s.alias, s.quantity)
-                   .arg(1000 + n);
+                   .arg(1000 + n)
+                   .arg(s.outerId.isEmpty() ? QString()
+                                            : QStringLiteral("<outer_id>%1</outer_id>").arg(s.outerId));
     }
     return xml + QStringLiteral("</skus></item_skus_get_response>");
 }
@@ -179,6 +182,8 @@ private Q_SLOTS:
         QTest::newRow("outer id") << " A1 " << "" << "A1";
         QTest::newRow("replacement wins") << "A1" << "B2 " << "B2";
         QTest::newRow("null empties it") << "A1" << "null" << "";
+        // The answer's own outer id (F7) only when the entry has neither.
+        QTest::newRow("neither: the answer's") << "" << " " << "F7";
     }
 
     void titleAndOuterIdFromTheUrlEntry()
@@ -189,7 +194,9 @@ private Q_SLOTS:
         auto db = migratedDb();
         addUrl(*db, 0, QStringLiteral("9"), QStringLiteral("源标题"), outerId, outerId2);
         addUrl(*db, 1, QStringLiteral("9"), QStringLiteral("目标标题"), QStringLiteral("T9"), QString());
-        const QString answer = answerOf({{QStringLiteral("9"), QStringLiteral("1:11:颜色分类:黑色;2:21:尺码:S")}});
+        Sku sku{QStringLiteral("9"), QStringLiteral("1:11:颜色分类:黑色;2:21:尺码:S")};
+        sku.outerId = QStringLiteral("F7");
+        const QString answer = answerOf({sku});
 
         SkuRowWriter source = SkuRowWriter::forSource(*db);
         QCOMPARE(source.ProcessXML_Save(answer).stored, 1);
