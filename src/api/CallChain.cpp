@@ -2,6 +2,7 @@
 
 #include "api/ApiAnswer.h"
 #include "api/ApiConfig.h"
+#include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 
@@ -248,11 +249,20 @@ void CallChain::sendCurrent()
         complete();
         return;
     }
-    if (!prepareSend(*item)) {
-        itemFinished(*item);
+    ApiRequest request;
+    try {
+        if (!prepareSend(*item)) {
+            itemFinished(*item);
+            return;
+        }
+        request = buildRequest(*item);
+    } catch (const DbError &e) {
+        // A local read for the request failed (the price counts, the
+        // listing total): nothing is sent and the run ends, its panel hidden,
+        // instead of sitting in Running with nothing in flight.
+        failLocally(e.text());
         return;
     }
-    const ApiRequest request = buildRequest(*item);
     if (!m_component->start(request)) {
         armPacing(); // still busy: try again at the next tick
         return;
@@ -360,6 +370,13 @@ void CallChain::failWithText()
     end(EndReason::MarketError);
 }
 
+void CallChain::failLocally(const QString &error)
+{
+    showFailure(m_spec.failureText + QStringLiteral("\r\n错误原因: ") + error);
+    hidePanel();
+    end(EndReason::Stopped);
+}
+
 void CallChain::onAnyError()
 {
     m_inFlight.reset();
@@ -405,7 +422,14 @@ void CallChain::complete()
 {
     m_state = State::Idle;
     m_pacing->stop();
-    finish();
+    try {
+        finish();
+    } catch (const DbError &e) {
+        // The time stamp or another local write of the completion failed: a
+        // stop, so the panel goes and the sync plan does not wait for ever.
+        failLocally(e.text());
+        return;
+    }
     m_cancelLatched = false;
     if (m_host.m_active == this) {
         m_host.m_active.clear();

@@ -25,6 +25,8 @@
 //             "由于淘宝服务器原因,调用淘宝接口失败,请稍候重试." ends the chain.
 //     SingleShot — both panels hidden, the same message, a fresh component;
 //             the chain ends.
+//   local database error (DbError) while building a request or finishing
+//     the failure text + "\r\n错误原因: " + the error ends the chain (Stopped).
 //
 // One chain runs at a time. The cancel flag, the failure counter, the retry
 // countdown (_TimerTry), the last error text and both progress panels are
@@ -259,6 +261,7 @@ private:
     void itemFinished(const WorkItem &item);
     void handleMarketError(const WorkItem &item, const QString &answer);
     void failWithText();
+    void failLocally(const QString &error); // a local database error ends the run
     void end(EndReason reason);
     void complete();
     void makeComponent();

@@ -107,6 +107,78 @@ private Q_SLOTS:
         QCOMPARE(f.market.received().size(), 2);
     }
 
+    // A local read before a call (the price counts, the listing total)
+    // fails: the run ends with the failure text and the error, its panel
+    // hidden, nothing sent, the row still checked, and the next start works.
+    void localReadBeforeCallFails_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failureText");
+        QTest::newRow("price") << "price" << "商品更新价格失败.";
+        QTest::newRow("listing") << "listing" << "商品上架失败.";
+    }
+    void localReadBeforeCallFails()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failureText);
+        Fixture f;
+        f.add({QStringLiteral("600"), QStringLiteral("6000"), QStringLiteral("1627207:1"), 1, 7, 10, 10.5,
+               QStringLiteral("instock")});
+        f.view->load();
+        f.db->exec(QStringLiteral("alter table TB_Object rename to TB_Object_away"));
+
+        QCOMPARE(f.run(command), CallChain::EndReason::Stopped);
+
+        QVERIFY(f.market.received().isEmpty());
+        QVERIFY(f.prompter.lastText().startsWith(failureText + QStringLiteral("\r\n错误原因: no such table")));
+        QCOMPARE(f.prompter.shown().last().kind, yq::Prompter::Kind::Error);
+        QVERIFY(!f.panel2.visible);
+        QCOMPARE(f.chain(command).state(), CallChain::State::Idle);
+        QVERIFY(f.view->store.isChecked(0));
+        f.db->exec(QStringLiteral("alter table TB_Object_away rename to TB_Object"));
+        QCOMPARE(f.run(command), CallChain::EndReason::Completed);
+        QCOMPARE(f.market.received().size(), 1);
+    }
+
+    // Writing NM 2 at the end fails: the run ends with the failure text, the
+    // panel hidden (a visible one would refuse every later command), and the
+    // sync plan hears of a stop, not of a completion.
+    void timeStampWriteFails_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failureText");
+        QTest::newRow("upload") << "upload" << "上传库存失败.";
+        QTest::newRow("price") << "price" << "商品更新价格失败.";
+        QTest::newRow("listing") << "listing" << "商品上架失败.";
+        QTest::newRow("delisting") << "delisting" << "商品下架失败.";
+    }
+    void timeStampWriteFails()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failureText);
+        Fixture f;
+        int finished = 0;
+        f.updates->planHooks().planMode = [] { return true; };
+        f.updates->planHooks().uploadFinished = [&] { ++finished; };
+        const qint64 id = f.add({QStringLiteral("600"), QString(), QString(), 1, 7, 10, 11});
+        f.view->load();
+        f.db->exec(QStringLiteral("create trigger refuse before update on _Parameter "
+                                  "begin select raise(abort, 'disk full'); end"));
+
+        QCOMPARE(f.run(command), CallChain::EndReason::Stopped);
+
+        QCOMPARE(f.market.received().size(), 1);
+        QCOMPARE(f.prompter.lastText(), failureText + QStringLiteral("\r\n错误原因: disk full"));
+        QVERIFY(!f.panel2.visible);
+        QVERIFY(f.updates->stockUpload().canStart());
+        QCOMPARE(finished, 0);
+        // The accepted call was recorded all the same.
+        QVERIFY(!f.view->store.isChecked(0));
+        QCOMPARE(f.lastRun(), QStringLiteral("2000/01/01 00:00:00"));
+        if (command == QLatin1String("upload"))
+            QCOMPARE(f.objectValue(id, QStringLiteral("num")).toInt(), 7);
+    }
+
     // In plan mode the upload and (de)listing ask and warn nothing; the price
     // update still asks its question but gives no empty-selection warning.
     void planModeQuiet_data()
