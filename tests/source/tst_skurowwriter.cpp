@@ -174,6 +174,26 @@ private Q_SLOTS:
         QVERIFY(!result.error.isEmpty());
     }
 
+    void blankTextBeforeTheDeclaration_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("line break") << "\r\n";
+        QTest::newRow("blanks and tab") << " \t\n";
+    }
+
+    // A relay page may start with a line break; the SKUs after it still count.
+    void blankTextBeforeTheDeclaration()
+    {
+        QFETCH(QString, prefix);
+        auto db = migratedDb();
+        SkuRowWriter writer = SkuRowWriter::forSource(*db);
+        const SkuSaveResult result = writer.ProcessXML_Save(
+            prefix + answerOf({{QStringLiteral("1"), QString()}, {QStringLiteral("2"), QString()}}));
+        QCOMPARE(result.stored, 2);
+        QCOMPARE(result.failed, 0);
+        QVERIFY(result.error.isEmpty());
+    }
+
     void titleAndOuterIdFromTheUrlEntry_data()
     {
         QTest::addColumn<QString>("outerId");
