@@ -252,12 +252,7 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer)
     SkuSaveResult result;
     m_urlCache.clear();
 
-    // Blank text before the XML declaration (a relay page may start with a
-    // line break) would make the reader refuse the whole answer.
-    qsizetype start = 0;
-    while (start < answer.size() && answer.at(start).isSpace())
-        ++start;
-    QXmlStreamReader xml(start > 0 ? answer.mid(start) : answer);
+    QXmlStreamReader xml(XmlAnswerText(answer));
     Fragment sku;
     bool inSku = false;
     bool failing = false; // after a failure the rest is only counted

@@ -171,7 +171,7 @@ QStringList FlattenResponseXml(const QString &xml, QString *error)
     };
     QStringList lines;
     std::vector<Open> open;
-    QXmlStreamReader reader(xml);
+    QXmlStreamReader reader(XmlAnswerText(xml));
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -296,6 +296,14 @@ bool EnterAsTabFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched->isWidgetType())
         return EnterAsTab(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
     return QObject::eventFilter(watched, event);
+}
+
+QString XmlAnswerText(const QString &answer)
+{
+    qsizetype start = 0;
+    while (start < answer.size() && answer.at(start).isSpace())
+        ++start;
+    return start > 0 ? answer.mid(start) : answer;
 }
 
 } // namespace yq

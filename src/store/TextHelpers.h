@@ -74,6 +74,10 @@ QString HttpGetText(const QString &url, const QString &query, QNetworkAccessMana
 // other element gives "<name>=" + its own text. Malformed XML gives an empty
 // list (and the parser's message in *error when asked), never a partial one.
 QStringList FlattenResponseXml(const QString &xml, QString *error = nullptr);
+
+// The answer without the blank text some servers put before the XML
+// declaration, which an XML reader refuses (the whole answer would be lost).
+QString XmlAnswerText(const QString &answer);
 // The same lines, each ended by "\r\n", ready for SplitTextLimited at the
 // separator lines and TextBetween("<name>=", "\r\n").
 QString FlattenResponseXmlText(const QString &xml, QString *error = nullptr);

@@ -141,7 +141,7 @@ QString pidVid(const QString &text)
 bool ParseSellerItems(const QString &answer, QList<SellerItem> *items, QString *error)
 {
     items->clear();
-    QXmlStreamReader xml(answer);
+    QXmlStreamReader xml(XmlAnswerText(answer));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("item"))
             *items << readItem(xml);

@@ -255,6 +255,10 @@ private Q_SLOTS:
         QString error = QStringLiteral("stale");
         QCOMPARE(FlattenResponseXml(xml, &error), expected);
         QVERIFY(error.isEmpty());
+        // Blank text before the declaration (a relay page may start with a
+        // line break) is not a reason to lose the answer.
+        QCOMPARE(FlattenResponseXml(QStringLiteral("\r\n \t") + xml, &error), expected);
+        QVERIFY(error.isEmpty());
 
         // Joined form, read the way the downloads read it.
         const QStringList blocks =

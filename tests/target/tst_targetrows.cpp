@@ -160,6 +160,17 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*db, kRowColumns), rows);
     }
 
+    void blankTextBeforeTheDeclaration()
+    {
+        auto db = migratedDb();
+        TItem item;
+        item.nick = QStringLiteral("shop");
+        TargetItemRowBuilder builder(*db, QStringLiteral("shop"));
+        const TargetRowsResult result = builder.build(QStringLiteral("\r\n") + answerOf({item}), false);
+        QCOMPARE(result.outcome, TargetRowsResult::Outcome::Stored);
+        QCOMPARE(result.stored, 1);
+    }
+
     void sellerCheck_data()
     {
         QTest::addColumn<QString>("account");
