@@ -249,6 +249,11 @@ void CallChain::sendCurrent()
         complete();
         return;
     }
+    if (m_component->isBusy()) {
+        // Checked before prepareSend, which may record the item as handled.
+        armPacing(); // still busy: try again at the next tick
+        return;
+    }
     ApiRequest request;
     try {
         if (!prepareSend(*item)) {
