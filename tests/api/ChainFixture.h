@@ -4,40 +4,13 @@
 // API configured for it, shortened pacing and countdowns, two recording
 // progress panels and a test chain over item-number batches.
 
-#include "api/ApiConfig.h"
 #include "api/CallChain.h"
-#include "store/ProgressDisplay.h"
-#include "store/ScriptedPrompter.h"
-#include "store/Settings.h"
 
-#include "Marketplace.h"
-#include "TempDataDir.h"
-
-#include <functional>
+#include "MarketFixture.h"
 
 namespace apitest {
 
-struct FakePanel : yq::ProgressDisplay {
-    bool visible = false;
-    bool retryVisible = false;
-    QStringList captions;
-    QStringList retryTexts;
-    std::function<void(const QString &)> onRetryText;
-
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions << caption; }
-    void setRetryText(const QString &text) override
-    {
-        retryVisible = true;
-        retryTexts << text;
-        if (onRetryText)
-            onRetryText(text);
-    }
-    void hideRetry() override { retryVisible = false; }
-    void setCounters(const QString &, const QString &) override {}
-};
+using FakePanel = yq::test::RecordingPanel;
 
 class BatchChain : public yq::CallChain {
 public:
@@ -85,10 +58,7 @@ inline yq::ChainSpec listingSpec()
             yq::TransportErrorPolicy::SingleShot, QStringLiteral("_TimerListing")};
 }
 
-struct ChainFixture {
-    yq::test::TempDataDir dataDir;
-    yq::sandbox::Marketplace market;
-    yq::ScriptedPrompter prompter;
+struct ChainFixture : yq::test::MarketFixture {
     FakePanel panel1;
     FakePanel panel2;
     yq::ChainHost host{prompter, panel1, panel2};
@@ -98,7 +68,6 @@ struct ChainFixture {
 
     explicit ChainFixture(int items = 3)
     {
-        market.start();
         yq::sandbox::Shop &shop = market.shop(seller());
         for (int i = 0; i < items; ++i) {
             const QString numIid = QString::number(6100000000000LL + i);
@@ -111,30 +80,13 @@ struct ChainFixture {
             item.recount();
             numIids << numIid;
         }
-        yq::ApiConfig &c = yq::apiConfig();
-        c = yq::ApiConfig();
-        c.appKey = market.appKey();
-        c.appSecret = market.appSecret();
-        c.sessionKey = market.issueSession(seller());
-        c.apiUrl = market.gatewayUrl();
-        c.apiBase = market.baseUrl();
-        c.retryOn = true;
-
-        yq::Settings &s = yq::Settings::instance();
-        s.overrideValue(yq::kPaceSourceMs, QStringLiteral("0"));
-        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("0"));
-        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
-        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
+        signIn(seller());
+        yq::test::shortenCalls({yq::kPaceSourceMs, yq::kPaceUpdateMs});
     }
-    ~ChainFixture() { yq::Settings::instance().clearOverrides(); }
 
     int apiRequests(const QString &method = QStringLiteral("taobao.item.skus.get")) const
     {
-        int n = 0;
-        for (const auto &r : market.received())
-            if (r.param(QStringLiteral("method")) == method)
-                ++n;
-        return n;
+        return int(requests(method).size());
     }
 };
 

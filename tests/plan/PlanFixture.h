@@ -8,49 +8,21 @@
 // every pacing, countdown and plan minute shortened.
 
 #include "accounts/Accounts.h"
-#include "api/ApiConfig.h"
-#include "api/CallChain.h"
-#include "api/HttpComponent.h"
-#include "app/DesktopServices.h"
-#include "app/MainWindow.h"
-#include "app/ShellSettings.h"
 #include "plan/PlanTray.h"
 #include "plan/SyncPlan.h"
 #include "source/SourceViewController.h"
-#include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
-#include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
 #include "updates/MarketUpdates.h"
 
-#include "Marketplace.h"
-#include "TempDataDir.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 namespace plantest {
 
-class NullDesktop : public yq::DesktopServices {
-public:
-    void openUrl(const QUrl &) override {}
-    void startDetached(const QString &, const QStringList &) override {}
-    void quitApplication() override {}
-};
-
-struct PlanFixture {
-    yq::test::TempDataDir dir;
-    std::unique_ptr<yq::Database> db;
-    yq::ScriptedPrompter prompter;
-    NullDesktop desktop;
-    yq::sandbox::Marketplace market;
-    std::unique_ptr<yq::MainWindow> window;
-
+struct PlanFixture : yq::test::WindowFixture {
     static QString supplier() { return QStringLiteral("供货商"); }
     static QString seller() { return QStringLiteral("我的店"); }
     // Supplier quantities of the four SKUs, in the order of sellerSkus().
@@ -62,14 +34,9 @@ struct PlanFixture {
     // ticks a minute).
     explicit PlanFixture(int ticksPerMinute = 4)
     {
+        yq::test::shortenCalls({yq::kPaceSourceMs, yq::kPaceUpdateMs});
         yq::Settings &s = yq::Settings::instance();
-        s.overrideValue(yq::kMakerBaseUrl, QStringLiteral("http://127.0.0.1:1"));
-        s.overrideValue(yq::kTipsDelayMs, QStringLiteral("3600000"));
-        s.overrideValue(yq::kPaceSourceMs, QStringLiteral("0"));
-        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("0"));
-        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
         s.overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
-        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
         s.overrideValue(yq::kPlanFrameMs, QStringLiteral("1"));
         if (ticksPerMinute > 0) {
             s.overrideValue(yq::kPlanTickMs, QStringLiteral("1"));
@@ -79,17 +46,12 @@ struct PlanFixture {
             s.overrideValue(yq::kPlanMinuteMs, QString::number(3600000LL * 60));
         }
 
-        db = yq::Database::open(dir.filePath(QStringLiteral("TBData.db")));
-        yq::CreateBaseTables(*db);
-        yq::RunMigration(*db);
-        yq::DesktopServices::install(&desktop);
         yq::AccountEditor editor(*db, prompter);
         editor.beginNew();
         editor.save(seller(), QStringLiteral("pw"), QString());
         yq::SetParameter(*db, yq::nm::SelectedAccount, seller());
         db->exec(QStringLiteral("insert into TB_Groups (GroupName, Tag) values ('源组', 0)"));
         const qint64 group = db->lastInsertRowId();
-        market.start();
 
         const QList<int> source = supplierQuantities();
         for (int i = 0; i < 2; ++i) {
@@ -126,30 +88,13 @@ struct PlanFixture {
             mine.recount();
         }
 
-        window = std::make_unique<yq::MainWindow>(*db, prompter);
-        window->show();
-        auto *timerShow = window->findChild<QTimer *>(QStringLiteral("_TimerShow"));
-        QTRY_VERIFY(timerShow && !timerShow->isActive());
+        showWindow();
         QTRY_COMPARE(window->accountBox()->currentText(), seller());
 
-        yq::ApiConfig &c = yq::apiConfig();
-        c = yq::ApiConfig();
-        c.appKey = market.appKey();
-        c.appSecret = market.appSecret();
-        c.sessionKey = market.issueSession(seller());
-        c.apiUrl = market.gatewayUrl();
-        c.apiBase = market.baseUrl();
-        c.retryOn = true;
+        signIn(seller());
         window->command(QStringLiteral("_Upload"))->setEnabled(true);
         prompter.clear();
     }
-    ~PlanFixture()
-    {
-        window.reset();
-        yq::DesktopServices::install(nullptr);
-        yq::Settings::instance().clearOverrides();
-    }
-
     yq::SyncPlan &plan() const { return *window->findChild<yq::SyncPlan *>(QStringLiteral("SyncPlan")); }
     yq::SourceDownload &download() const { return window->sourceView().download(); }
     yq::StockUpload &upload() const
@@ -166,10 +111,7 @@ struct PlanFixture {
 
     int calls(const QString &method) const
     {
-        int n = 0;
-        for (const auto &r : market.received())
-            n += r.param(QStringLiteral("method")) == method ? 1 : 0;
-        return n;
+        return int(requests(method).size());
     }
 
     QList<int> sellerQuantities()

@@ -3,44 +3,16 @@
 // A migrated database, a scripted prompter and the local marketplace with the
 // shop domains and item hosts pointed at it.
 
-#include "Marketplace.h"
 #include "ShopPages.h"
-#include "TempDataDir.h"
 
-#include "api/ApiConfig.h"
 #include "source/ItemPageReader.h"
-#include "store/Database.h"
-#include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
-#include "store/Settings.h"
 
-#include <QStringList>
-
-#include <memory>
+#include "MarketFixture.h"
 
 namespace shoplist {
 
-inline std::unique_ptr<yq::Database> migratedDb()
-{
-    auto db = yq::Database::openMemory();
-    yq::CreateBaseTables(*db);
-    yq::RunMigration(*db);
-    return db;
-}
-
-// Rows of a query, cells joined by "|".
-inline QStringList rowsOf(yq::Database &db, const QString &sql)
-{
-    QStringList out;
-    auto st = db.prepare(sql);
-    while (st.step()) {
-        QStringList cells;
-        for (int i = 0; i < st.columnCount(); ++i)
-            cells << st.text(i);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+using yq::test::migratedDb;
+using yq::test::rowsOf;
 
 inline qint64 addGroup(yq::Database &db, const QString &name, int tag)
 {
@@ -48,15 +20,11 @@ inline qint64 addGroup(yq::Database &db, const QString &name, int tag)
     return db.lastInsertRowId();
 }
 
-struct Fixture {
-    yq::test::TempDataDir dataDir;
-    yq::sandbox::Marketplace market;
+struct Fixture : yq::test::MarketFixture {
     std::unique_ptr<yq::Database> db = migratedDb();
-    yq::ScriptedPrompter prompter;
 
     Fixture()
     {
-        market.start();
         yq::Settings &s = yq::Settings::instance();
         // The shop pages live on 127.0.0.1 and the mall's on localhost, both on the sandbox's port.
         s.overrideValue(yq::kShopDomain, QStringLiteral("127.0.0.1:%1").arg(market.port()));
@@ -64,7 +32,6 @@ struct Fixture {
         s.overrideValue(yq::kShopPageDelayMs, QStringLiteral("0"));
         s.overrideValue(yq::kShopPageNextMs, QStringLiteral("0"));
     }
-    ~Fixture() { yq::Settings::instance().clearOverrides(); }
 
     QString shopAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(market.port()); }
     QString mallAddress() const { return QStringLiteral("http://localhost:%1").arg(market.port()); }

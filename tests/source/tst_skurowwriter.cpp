@@ -5,9 +5,12 @@
 
 #include <QTest>
 
+#include "TestDb.h"
 #include "TestMain.h"
 
 using namespace yq;
+using test::migratedDb;
+using test::rowsOf;
 
 namespace {
 
@@ -37,33 +40,12 @@ QString answerOf(const QList<Sku> &skus)
     return xml + QStringLiteral("</skus></item_skus_get_response>");
 }
 
-std::unique_ptr<Database> migratedDb()
-{
-    auto db = Database::openMemory();
-    CreateBaseTables(*db);
-    RunMigration(*db);
-    return db;
-}
-
 void addUrl(Database &db, int tag, const QString &numIid, const QString &title, const QString &outerId,
             const QString &outerId2)
 {
     db.prepare(QStringLiteral("insert into TB_URL (Tag, num_iid, title, outer_id, outer_id2) values (?,?,?,?,?)"))
         .bindAll(qint64(tag), numIid, title, outerId, outerId2)
         .exec();
-}
-
-QStringList rows(Database &db, const QString &sql)
-{
-    QStringList out;
-    auto st = db.prepare(sql);
-    while (st.step()) {
-        QStringList cells;
-        for (int i = 0; i < st.columnCount(); ++i)
-            cells << st.text(i);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 } // namespace
@@ -127,7 +109,7 @@ private Q_SLOTS:
         SkuRowWriter writer = SkuRowWriter::forSource(*db);
         writer.setUseAlias(useAlias);
         const SkuSaveResult result = writer.ProcessXML_Save(answerOf(skus));
-        QCOMPARE(rows(*db, QStringLiteral("select color, sku, num from TB_Source order by Uniqid")), expected);
+        QCOMPARE(rowsOf(*db, QStringLiteral("select color, sku, num from TB_Source order by Uniqid")), expected);
         QCOMPARE(result.stored, expected.size());
         QCOMPARE(result.failed, failed);
     }
@@ -150,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(pane.first().startsWith(QStringLiteral("Error:")));
         QVERIFY(pane.first().contains(QStringLiteral("abc")));
         QVERIFY(pane.first().contains(QStringLiteral("insert into TB_Source")));
-        QCOMPARE(rows(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({"70", "71"}));
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({"70", "71"}));
 
         // The same writer goes on with the next answer.
         const SkuSaveResult next = writer.ProcessXML_Save(answerOf({{QStringLiteral("80"), QString()}}));
@@ -220,13 +202,13 @@ private Q_SLOTS:
 
         SkuRowWriter source = SkuRowWriter::forSource(*db);
         QCOMPARE(source.ProcessXML_Save(answer).stored, 1);
-        QCOMPARE(rows(*db, QStringLiteral("select title, outer_id, oldcode, nick, approve_status, sku_properties, "
+        QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, nick, approve_status, sku_properties, "
                                           "outer_id_sku, price, num_iid, sku_id from TB_Source")),
                  QStringList{QStringLiteral("源标题|%1|%1||onsale||B1|12.5|9|1001").arg(expected)});
 
         SkuRowWriter target = SkuRowWriter::forTarget(*db, QStringLiteral("shop:op"));
         QCOMPARE(target.ProcessXML_Save(answer).stored, 1);
-        QCOMPARE(rows(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku from TB_Object")),
+        QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku from TB_Object")),
                  QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S")});
     }
 
@@ -250,7 +232,7 @@ private Q_SLOTS:
             return !(n == 3 && count == 3);
         }));
         QCOMPARE(seen, QList<int>({1, 2, 3}));
-        QCOMPARE(rows(*db, QStringLiteral("select outer_id from TB_Source order by num_iid")),
+        QCOMPARE(rowsOf(*db, QStringLiteral("select outer_id from TB_Source order by num_iid")),
                  QStringList({"R1", "", "C"}));
     }
 };

@@ -4,42 +4,13 @@
 // supplier's shop, the API configured for it (the session set directly), and
 // pacing and countdowns shortened.
 
-#include "api/ApiConfig.h"
-#include "api/CallChain.h"
-#include "api/HttpComponent.h"
-#include "app/DesktopServices.h"
-#include "app/MainWindow.h"
-#include "app/ShellSettings.h"
 #include "source/SourceViewController.h"
-#include "store/Database.h"
-#include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
 
-#include "Marketplace.h"
-#include "TempDataDir.h"
-
-#include <QTest>
-#include <QTimer>
-
-#include <memory>
+#include "WindowFixture.h"
 
 namespace sourcetest {
 
-class RecordingDesktop : public yq::DesktopServices {
-public:
-    void openUrl(const QUrl &url) override { urls << url; }
-    void startDetached(const QString &, const QStringList &) override {}
-    void quitApplication() override {}
-    QList<QUrl> urls;
-};
-
-struct SourceWindowFixture {
-    yq::test::TempDataDir dir;
-    std::unique_ptr<yq::Database> db;
-    yq::ScriptedPrompter prompter;
-    RecordingDesktop desktop;
-    yq::sandbox::Marketplace market;
-    std::unique_ptr<yq::MainWindow> window;
+struct SourceWindowFixture : yq::test::WindowFixture {
     qint64 sourceGroup = 0;
 
     static QString supplier() { return QStringLiteral("供货商"); }
@@ -47,40 +18,12 @@ struct SourceWindowFixture {
 
     SourceWindowFixture()
     {
-        yq::Settings &s = yq::Settings::instance();
-        s.overrideValue(yq::kMakerBaseUrl, QStringLiteral("http://127.0.0.1:1"));
-        s.overrideValue(yq::kTipsDelayMs, QStringLiteral("3600000"));
-        s.overrideValue(yq::kPaceSourceMs, QStringLiteral("0"));
-        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
-        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
-        db = yq::Database::open(dir.filePath(QStringLiteral("TBData.db")));
-        yq::CreateBaseTables(*db);
-        yq::RunMigration(*db);
+        yq::test::shortenCalls({yq::kPaceSourceMs});
         db->exec(QStringLiteral("insert into TB_Groups (GroupName, Tag) values ('源组', 0)"));
         sourceGroup = db->lastInsertRowId();
-        yq::DesktopServices::install(&desktop);
-        market.start();
-
-        window = std::make_unique<yq::MainWindow>(*db, prompter);
-        window->show();
-        auto *timerShow = window->findChild<QTimer *>(QStringLiteral("_TimerShow"));
-        QTRY_VERIFY(timerShow && !timerShow->isActive());
-
-        yq::ApiConfig &c = yq::apiConfig();
-        c = yq::ApiConfig();
-        c.appKey = market.appKey();
-        c.appSecret = market.appSecret();
-        c.sessionKey = market.issueSession(seller());
-        c.apiUrl = market.gatewayUrl();
-        c.apiBase = market.baseUrl();
-        c.retryOn = true;
+        showWindow();
+        signIn(seller());
         prompter.clear();
-    }
-    ~SourceWindowFixture()
-    {
-        window.reset();
-        yq::DesktopServices::install(nullptr);
-        yq::Settings::instance().clearOverrides();
     }
 
     yq::SourceViewController &source() { return window->sourceView(); }
@@ -121,11 +64,7 @@ struct SourceWindowFixture {
 
     QList<yq::sandbox::ReceivedRequest> skuRequests() const
     {
-        QList<yq::sandbox::ReceivedRequest> out;
-        for (const auto &r : market.received())
-            if (r.param(QStringLiteral("method")) == QLatin1String("taobao.item.skus.get"))
-                out << r;
-        return out;
+        return requests(QStringLiteral("taobao.item.skus.get"));
     }
 };
 

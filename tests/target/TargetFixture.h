@@ -5,18 +5,10 @@
 // zero pacing and countdowns, two recording progress panels and a target
 // download whose options the test sets.
 
-#include "api/ApiConfig.h"
 #include "api/CallChain.h"
-#include "api/HttpComponent.h"
-#include "store/Database.h"
-#include "store/ProgressDisplay.h"
-#include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
-#include "store/Settings.h"
 #include "target/TargetDownload.h"
 
-#include "Marketplace.h"
-#include "TempDataDir.h"
+#include "MarketFixture.h"
 
 #include <QTest>
 
@@ -24,39 +16,9 @@
 
 namespace targettest {
 
-struct FakePanel : yq::ProgressDisplay {
-    bool visible = false;
-    QStringList captions;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions << caption; }
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
-
-inline std::unique_ptr<yq::Database> migratedDb()
-{
-    auto db = yq::Database::openMemory();
-    yq::CreateBaseTables(*db);
-    yq::RunMigration(*db);
-    return db;
-}
-
-// Rows of a query, cells joined by "|".
-inline QStringList rowsOf(yq::Database &db, const QString &sql)
-{
-    QStringList out;
-    auto st = db.prepare(sql);
-    while (st.step()) {
-        QStringList cells;
-        for (int i = 0; i < st.columnCount(); ++i)
-            cells << st.text(i);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+using FakePanel = yq::test::RecordingPanel;
+using yq::test::migratedDb;
+using yq::test::rowsOf;
 
 inline void addTargetEntry(yq::Database &db, const QString &numIid, bool ticked = true,
                            const QString &outerId2 = QString(), int tag = 1)
@@ -74,12 +36,9 @@ inline void addObjectRow(yq::Database &db, const QString &account, const QString
         .exec();
 }
 
-struct TargetFixture {
+struct TargetFixture : yq::test::MarketFixture {
     static constexpr int kWait = 20000;
-    yq::test::TempDataDir dataDir;
-    yq::sandbox::Marketplace market;
     std::unique_ptr<yq::Database> db = migratedDb();
-    yq::ScriptedPrompter prompter;
     FakePanel panel1;
     FakePanel panel2;
     yq::ChainHost host{prompter, panel1, panel2};
@@ -95,7 +54,6 @@ struct TargetFixture {
     // `items` items, each with a black XL and a white L SKU, outer id "O<i>".
     explicit TargetFixture(int items = 45)
     {
-        market.start();
         yq::sandbox::Shop &shop = market.shop(seller());
         for (int i = 0; i < items; ++i) {
             const QString numIid = numIidOf(i);
@@ -111,26 +69,14 @@ struct TargetFixture {
             item.recount();
             numIids << numIid;
         }
-        yq::ApiConfig &c = yq::apiConfig();
-        c = yq::ApiConfig();
-        c.appKey = market.appKey();
-        c.appSecret = market.appSecret();
-        c.sessionKey = market.issueSession(seller());
-        c.apiUrl = market.gatewayUrl();
-        c.apiBase = market.baseUrl();
-        c.retryOn = true;
-
-        yq::Settings &s = yq::Settings::instance();
-        s.overrideValue(yq::kPaceTargetListMs, QStringLiteral("0"));
-        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
-        s.overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
-        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
+        signIn(seller());
+        yq::test::shortenCalls({yq::kPaceTargetListMs});
+        yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
 
         download.setAccountSource([this] { return account; });
         download.setSimpleSkuOption([this] { return simpleSku; });
         download.setNoOuterIdOption([this] { return noOuterId; });
     }
-    ~TargetFixture() { yq::Settings::instance().clearOverrides(); }
 
     void tickAll()
     {
@@ -154,9 +100,8 @@ struct TargetFixture {
     QStringList batchesReceived(const QString &method) const
     {
         QStringList out;
-        for (const auto &r : market.received())
-            if (r.param(QStringLiteral("method")) == method)
-                out << r.param(QStringLiteral("num_iids"));
+        for (const auto &r : requests(method))
+            out << r.param(QStringLiteral("num_iids"));
         return out;
     }
 

@@ -4,38 +4,22 @@
 // target rows and their source rows, the matched view over them (a bare row
 // store), recording progress panels and the four updates on one chain host.
 
-#include "api/ApiConfig.h"
 #include "api/CallChain.h"
 #include "matching/MatchedView.h"
-#include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
-#include "store/ProgressDisplay.h"
-#include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
-#include "store/Settings.h"
 #include "updates/MarketUpdates.h"
 
-#include "Marketplace.h"
-#include "TempDataDir.h"
+#include "MarketFixture.h"
 
 #include <QSignalSpy>
 
 #include <memory>
+#include <optional>
 
 namespace updtest {
 
-struct FakePanel : yq::ProgressDisplay {
-    bool visible = false;
-    QStringList captions;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions << caption; }
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
+using FakePanel = yq::test::RecordingPanel;
 
 struct TestView : yq::MatchedViewAccess {
     explicit TestView(yq::Database &db) : db(db) { settings.account = QStringLiteral("shop1"); }
@@ -81,11 +65,8 @@ struct Row {
     QString state = QStringLiteral("onsale");
 };
 
-struct Fixture {
-    yq::test::TempDataDir dataDir;
-    std::unique_ptr<yq::Database> db;
-    yq::sandbox::Marketplace market;
-    yq::ScriptedPrompter prompter;
+struct Fixture : yq::test::MarketFixture {
+    std::unique_ptr<yq::Database> db = yq::test::migratedDb();
     FakePanel panel1;
     FakePanel panel2;
     yq::ChainHost host{prompter, panel1, panel2};
@@ -97,31 +78,15 @@ struct Fixture {
 
     Fixture()
     {
-        db = yq::Database::openMemory();
-        yq::CreateBaseTables(*db);
-        yq::RunMigration(*db);
         view = std::make_unique<TestView>(*db);
         updates = std::make_unique<yq::MarketUpdates>(host, *db, *view);
         host.setCancelRefresh(2, [this] { view->reloadView(); });
 
-        market.start();
         market.shop(seller());
-        yq::ApiConfig &c = yq::apiConfig();
-        c = yq::ApiConfig();
-        c.appKey = market.appKey();
-        c.appSecret = market.appSecret();
-        c.sessionKey = market.issueSession(seller(), {QStringLiteral("item,usergrade")});
-        c.apiUrl = market.gatewayUrl();
-        c.apiBase = market.baseUrl();
-        c.retryOn = false;
-
-        yq::Settings &s = yq::Settings::instance();
-        s.overrideValue(yq::kPaceUpdateMs, QStringLiteral("0"));
-        s.overrideValue(yq::kRetryTickMs, QStringLiteral("0"));
-        s.overrideValue(yq::kTransportTimeoutMs, QStringLiteral("3000"));
+        signIn(seller(), false, {QStringLiteral("item,usergrade")});
+        yq::test::shortenCalls({yq::kPaceUpdateMs});
         yq::SetParameter(*db, yq::nm::LastTargetRun, QStringLiteral("2000/01/01 00:00:00"));
     }
-    ~Fixture() { yq::Settings::instance().clearOverrides(); }
 
     // Adds the row to TB_Object, TB_Source and the seller's shop; its Uniqid.
     qint64 add(const Row &r)
@@ -208,15 +173,6 @@ struct Fixture {
         view->store.setAllChecked(false);
         for (int row : rows)
             view->store.setChecked(row, true);
-    }
-
-    QList<yq::sandbox::ReceivedRequest> calls(const QString &method) const
-    {
-        QList<yq::sandbox::ReceivedRequest> list;
-        for (const auto &r : market.received())
-            if (r.param(QStringLiteral("method")) == method)
-                list << r;
-        return list;
     }
 
     QVariant objectValue(qint64 uniqid, const QString &column) const

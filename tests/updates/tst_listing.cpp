@@ -52,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.texts(),
                  QStringList{QStringLiteral("是否要对目标店铺的勾选的宝贝执行商品") + verb + QStringLiteral("?")});
         const QString method = QStringLiteral("taobao.item.update.") + command;
-        const auto calls = f.calls(method);
+        const auto calls = f.requests(method);
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls[0].param(QStringLiteral("num_iid")), QStringLiteral("920"));
         QCOMPARE(calls[1].param(QStringLiteral("num_iid")), QStringLiteral("921"));
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
         QCOMPARE(f.run(QStringLiteral("delisting")), CallChain::EndReason(end));
 
-        QCOMPARE(f.calls(QStringLiteral("taobao.item.update.delisting")).size(), calls);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.update.delisting")).size(), calls);
         // The refused item is not marked, neither its first row nor its second.
         QCOMPARE(f.shopItem(QStringLiteral("930")).approveStatus, QStringLiteral("onsale"));
         QCOMPARE(f.objectValue(a1, QStringLiteral("approve_status")).toString(), QStringLiteral("onsale"));

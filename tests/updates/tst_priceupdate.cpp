@@ -50,7 +50,7 @@ private Q_SLOTS:
 
         QCOMPARE(f.prompter.texts(), QStringList{QString::fromUtf8(yq::kPriceQuestion)});
         const QString method = withSku ? QStringLiteral("taobao.item.sku.update") : QStringLiteral("taobao.item.price.update");
-        const auto calls = f.calls(method);
+        const auto calls = f.requests(method);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(f.market.received().size(), 1);
         QCOMPARE(calls[0].param(QStringLiteral("num_iid")), QStringLiteral("900"));

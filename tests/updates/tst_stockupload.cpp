@@ -28,7 +28,7 @@ private Q_SLOTS:
         QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::Completed);
 
         QCOMPARE(f.prompter.texts().first(), QStringLiteral("是否要上传更新目标店铺的宝贝库存数量?"));
-        const auto calls = f.calls(QStringLiteral("taobao.item.quantity.update"));
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
         QCOMPARE(calls.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(calls[i].param(QStringLiteral("type")), QStringLiteral("1"));
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
                  CallChain::EndReason::Completed);
 
-        const auto calls = f.calls(QStringLiteral("taobao.item.quantity.update"));
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].param(QStringLiteral("quantity")), QStringLiteral("-2"));
         QCOMPARE(calls[0].param(QStringLiteral("type")), QStringLiteral("2"));
@@ -84,7 +84,7 @@ private Q_SLOTS:
         f.view->load();
         QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
                  CallChain::EndReason::Completed);
-        const auto calls = f.calls(QStringLiteral("taobao.item.quantity.update"));
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
         QCOMPARE(calls.size(), 1);
         QVERIFY(!calls[0].hasParam(QStringLiteral("sku_id")));
         QCOMPARE(f.shopItem(QStringLiteral("800")).num, 6);
@@ -110,7 +110,7 @@ private Q_SLOTS:
         const QList<qint64> ids = f.addThree();
         yq::StockUpload &upload = f.updates->stockUpload();
         connect(&upload, &CallChain::requestSent, this, [&] {
-            if (f.calls(QStringLiteral("taobao.item.quantity.update")).size() == 1)
+            if (f.requests(QStringLiteral("taobao.item.quantity.update")).size() == 1)
                 f.market.injectFault(yq::sandbox::Fault(fault), QStringLiteral("taobao.item.quantity.update"));
         });
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
         QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("上传库存失败.\r\n错误原因: Remote service error,")));
         QCOMPARE(f.prompter.shown().last().kind, yq::Prompter::Kind::Error);
-        QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")).size(), 2);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.quantity.update")).size(), 2);
         const MatchedRows &rows = f.view->store;
         QVERIFY(!rows.isChecked(0));
         QCOMPARE(rows.text(0, MatchedRows::Quantity), QStringLiteral("7"));
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         // Starting again resumes with the rows still checked.
         QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::Completed);
-        const auto calls = f.calls(QStringLiteral("taobao.item.quantity.update"));
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
         QCOMPARE(calls.size(), 4);
         QCOMPARE(calls[2].param(QStringLiteral("num_iid")), QStringLiteral("601"));
         QCOMPARE(f.skuQuantity(QStringLiteral("602"), QStringLiteral("6002")), 9);
@@ -151,7 +151,7 @@ private Q_SLOTS:
         f.updates->planHooks().uploadTransportError = [&] { ++transportErrors; };
         yq::StockUpload &upload = f.updates->stockUpload();
         QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::Completed);
-        const auto calls = f.calls(QStringLiteral("taobao.item.quantity.update"));
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
         QCOMPARE(calls.size(), 5);
         QCOMPARE(calls[2].param(QStringLiteral("num_iid")), QStringLiteral("600"));
         QCOMPARE(transportErrors, 1);
