@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < rows.rowCount(); ++r)
         for (int c = 0; c < MatchedRows::ColumnCount; ++c)
             textBytes += rows.utf8(r, c).size();
-    const double cellMb = double(rows.rowCount()) * MatchedRows::ColumnCount * 8 / 1048576.0;
+    const double cellMb = double(rows.rowCount()) * int(MatchedRows::ColumnCount) * 8 / 1048576.0;
     const long loadedKb = residentKb();
     std::printf("peak after the query %.1f MB; sqlite now %.1f MB, its high water %.1f MB\n", peakKb() / 1024.0,
                 sqlite3_memory_used() / 1048576.0, sqlite3_memory_highwater(0) / 1048576.0);

@@ -73,8 +73,8 @@ struct Sku {
     QString propertiesName; // "1627207:28341:颜色:黑色;20509:28383:尺码:XL"
     int quantity = 0;
     QString price;          // "89.00"
-    QString outerId;        // seen by the owning seller only
-    QString barcode;        // seen by everyone (a foreign shop's SKU code is read from it)
+    QString outerId = {};   // seen by the owning seller only
+    QString barcode = {};   // seen by everyone (a foreign shop's SKU code is read from it)
 };
 
 struct Item {

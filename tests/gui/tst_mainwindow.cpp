@@ -566,7 +566,7 @@ private Q_SLOTS:
                 return;
             version = about->versionLabel()->text();
             about->activateWindow();
-            QTest::qWaitForWindowActive(about);
+            (void)QTest::qWaitForWindowActive(about);
             QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
             closedByKey = !about->isVisible();
             about->close(); // never leave the test inside the modal loop

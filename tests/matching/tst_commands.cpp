@@ -40,10 +40,10 @@ private Q_SLOTS:
     {
         MatchingFixture f;
         f.settings.account = QStringLiteral("shop1,shop2");
-        for (const QString &outer : {"A", "B", "C", "D"})
+        for (const char *outer : {"A", "B", "C", "D"})
             f.addTarget(Sku{outer, {}, {}, {}, {}, 1, 1}, outer == QLatin1String("B") ? "shop2" : "shop1");
         f.addTarget(Sku{"D", {}, {}, {}, {}, 1, 1}, "shop1", false, QStringLiteral("不动"));
-        for (const QString &outer : {"A", "B", "C"})
+        for (const char *outer : {"A", "B", "C"})
             f.addSource(Sku{outer, {}, {}, {}, {}, 1, 1});
         f.settings.keyMode = KeyMode::OuterId;
         f.reload();

@@ -478,8 +478,8 @@ private Q_SLOTS:
         f.addTarget(sku(QStringLiteral("4,,,,")), QStringLiteral("shop1"), false, QStringLiteral("it's"));
         f.db->exec(QStringLiteral("update TB_Object set outer_id_sku='S9' where outer_id='3'"));
         f.db->exec(QStringLiteral("update TB_Object set sku_id='S9' where outer_id='4'"));
-        for (const QString &outer : {"1", "2", "3", "4"})
-            f.addSource(sku(outer + ",,,,"));
+        for (const char *outer : {"1", "2", "3", "4"})
+            f.addSource(sku(QString::fromLatin1(outer) + QStringLiteral(",,,,")));
         QCOMPARE(f.reload().status, ReloadStatus::Shown);
         QStringList outerIds;
         for (int r = 0; r < f.rows.rowCount(); ++r)

@@ -91,7 +91,7 @@ struct TargetFixture : yq::test::MarketFixture {
         auto connection = QObject::connect(&download, &yq::CallChain::ended, [&ended] { ended = true; });
         download.startDownload();
         if (download.state() != yq::CallChain::State::Idle)
-            QTest::qWaitFor([&ended] { return ended; }, kWait);
+            (void)QTest::qWaitFor([&ended] { return ended; }, kWait);
         QObject::disconnect(connection);
         return !panel2.visible && download.state() == yq::CallChain::State::Idle;
     }
