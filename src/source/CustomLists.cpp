@@ -1,14 +1,13 @@
 #include "source/CustomLists.h"
 
 #include "matching/AssociationKey.h"
+#include "source/ListTexts.h"
 #include "source/SourceViewModel.h"
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 #include "store/TextCodec.h"
 #include "store/TextHelpers.h"
-
-#include <sqlite3.h>
 
 #include <QColor>
 #include <QCoreApplication>
@@ -25,21 +24,6 @@ namespace {
 
 constexpr qint64 kCaptionIntervalMs = 50;
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString shownText(int count)
-{
-    return QStringLiteral(" 当前显示共 ") + QString::number(count) + QStringLiteral(" 项");
-}
-
-// A keyword as a `like` pattern that only matches itself (contains-search).
-QString likeContains(const QString &keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 
 enum class Check { None, Decimal, Integer };
 
@@ -67,108 +51,25 @@ QString shortestNumber(double value)
 
 // ------------------------------------------------------------ CustomListRows
 
-void CustomListRows::clear()
+QString CustomListRows::text(int row, int column) const
 {
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_ends.clear();
-    m_ends.shrink_to_fit();
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-}
-
-void CustomListRows::store(Row &row, const std::vector<QByteArrayView> &cells)
-{
-    qsizetype total = 0;
-    for (const QByteArrayView &cell : cells)
-        total += cell.size();
-    if (m_chunks.empty() || m_chunks.back().size() + total > m_chunks.back().capacity()) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(std::max(kChunkBytes, total));
-    }
-    QByteArray &chunk = m_chunks.back();
-    row.chunk = quint32(m_chunks.size() - 1);
-    row.start = quint32(chunk.size());
-    for (int i = 0; i < m_columns; ++i) {
-        chunk.append(cells[size_t(i)]);
-        m_ends[size_t(row.endsAt) + size_t(i)] = quint32(chunk.size() - row.start);
-    }
-}
-
-void CustomListRows::append(sqlite3_stmt *st, int number)
-{
-    std::vector<QByteArrayView> cells(static_cast<size_t>(m_columns));
-    for (int i = 0; i < m_columns; ++i) {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        cells[size_t(i)] = text ? QByteArrayView(text, sqlite3_column_bytes(st, i)) : QByteArrayView();
-    }
-    Row row;
-    row.uniqid = sqlite3_column_int64(st, m_columns);
-    row.number = quint32(number);
-    row.endsAt = quint32(m_ends.size());
-    m_ends.resize(m_ends.size() + size_t(m_columns));
-    store(row, cells);
-    m_rows.push_back(row);
-}
-
-QString CustomListRows::text(int rowIndex, int column) const
-{
-    const Row &row = m_rows[size_t(rowIndex)];
     if (column == 0)
-        return QString::number(row.number);
-    const int i = column - 1;
-    if (i < 0 || i >= m_columns)
-        return {};
-    const quint32 begin = i == 0 ? 0 : m_ends[size_t(row.endsAt) + size_t(i) - 1];
-    const quint32 end = m_ends[size_t(row.endsAt) + size_t(i)];
-    return QString::fromUtf8(m_chunks[row.chunk].constData() + row.start + begin, qsizetype(end - begin));
+        return QString::number(m_cells.tag(row));
+    return m_cells.text(row, column - 1);
 }
 
-void CustomListRows::setText(int rowIndex, int column, const QString &text)
+void CustomListRows::setText(int row, int column, const QString &text)
 {
-    // The row's cells are written again with the new one; the old bytes stay
-    // unused in their chunk.
-    if (column < 1 || column > m_columns)
-        return;
-    Row &row = m_rows[size_t(rowIndex)];
-    std::vector<QByteArray> copies(static_cast<size_t>(m_columns));
-    std::vector<QByteArrayView> cells(static_cast<size_t>(m_columns));
-    for (int i = 0; i < m_columns; ++i) {
-        copies[size_t(i)] = (i == column - 1 ? text : this->text(rowIndex, i + 1)).toUtf8();
-        cells[size_t(i)] = copies[size_t(i)];
-    }
-    store(row, cells);
-}
-
-void CustomListRows::removeRows(QList<int> rows)
-{
-    if (rows.isEmpty())
-        return;
-    std::vector<bool> drop(m_rows.size(), false);
-    for (int r : rows) {
-        if (r >= 0 && size_t(r) < m_rows.size())
-            drop[size_t(r)] = true;
-    }
-    size_t out = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!drop[i])
-            m_rows[out++] = m_rows[i];
-    }
-    m_rows.resize(out);
+    m_cells.setText(row, column - 1, text);
 }
 
 void CustomListRows::sortByColumn(int column, bool descending)
 {
-    std::vector<SortKey> keys(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
+    std::vector<SortKey> keys(static_cast<size_t>(rowCount()));
+    for (size_t i = 0; i < keys.size(); ++i)
         keys[i] = MakeSortKey(text(int(i), column), column == 0);
-    const std::vector<int> order = SortedRowOrder(
-        rowCount(), [&keys](int a, int b) { return CompareSortKeys(keys[size_t(a)], keys[size_t(b)]); }, descending);
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (int i : order)
-        sorted.push_back(m_rows[size_t(i)]);
-    m_rows.swap(sorted);
+    m_cells.reorder(SortedRowOrder(
+        rowCount(), [&keys](int a, int b) { return CompareSortKeys(keys[size_t(a)], keys[size_t(b)]); }, descending));
 }
 
 // ----------------------------------------------------------- CustomListModel
@@ -290,7 +191,7 @@ bool CustomList::load(const CustomListQuery &query)
     QStringList where;
     QList<QString> binds;
     if (!query.keyword.isEmpty()) {
-        binds << likeContains(query.keyword);
+        binds << LikeContains(query.keyword);
         QStringList any;
         const QStringList columns = price ? QStringList{QStringLiteral("outer_id")}
                                           : QStringList{QStringLiteral("outer_id"), QStringLiteral("color"),
@@ -350,7 +251,7 @@ bool CustomList::load(const CustomListQuery &query)
     }
     m_model.setRows(std::move(rows));
     m_panel.hidePanel();
-    setTotal(shownText(m_model.rowCount()));
+    setTotal(ShownCountText(m_model.rowCount()));
     m_loading = false;
     return true;
 }
@@ -394,7 +295,7 @@ bool CustomList::deleteRows(const QList<int> &selected, int focusedRow)
         return true;
     }
     m_model.removeRows(rows);
-    setTotal(shownText(m_model.rowCount()));
+    setTotal(ShownCountText(m_model.rowCount()));
     return true;
 }
 
@@ -519,7 +420,7 @@ void CustomList::generateZeroRows(int keyMode, const QString &account, const QSt
         Statement st = m_db.prepare(sql);
         st.bind(1, account);
         if (!trimmed.isEmpty())
-            st.bind(2, likeContains(trimmed));
+            st.bind(2, LikeContains(trimmed));
         st.exec();
     } catch (const DbError &e) {
         m_prompter.error(e.text(), QStringLiteral("提示"));

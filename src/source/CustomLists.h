@@ -7,14 +7,14 @@
 // its zero-quantity rows from the target shop, copy texts, the export (the
 // import template's layout, so it re-imports) and the column sort.
 //
-// Rows are kept lean, as in the source list: UTF-8 texts in megabyte chunks,
-// offsets per row. Column 0 is the running number "序号" (the item caption);
-// column n+1 is sub-item n; the row's Uniqid is kept beside the texts.
+// Rows are kept lean, as in the source list, in a ChunkedRows store. Column 0
+// is the running number "序号" (the item caption, the row's tag); column n+1
+// is sub-item n; the row's Uniqid is kept beside the texts.
 
 #include "matching/ListSort.h"
+#include "source/ChunkedRows.h"
 
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,41 +33,28 @@ class ProgressDisplay;
 
 class CustomListRows {
 public:
-    explicit CustomListRows(int textColumns = 0) : m_columns(textColumns) {}
+    explicit CustomListRows(int textColumns = 0) : m_cells(textColumns) {}
 
-    int textColumns() const { return m_columns; }
-    int rowCount() const { return int(m_rows.size()); }
-    void clear();
-    void reserve(int rows) { m_rows.reserve(size_t(rows)); }
+    int textColumns() const { return m_cells.cellCount(); }
+    int rowCount() const { return m_cells.rowCount(); }
+    void clear() { m_cells.clear(); }
+    void reserve(int rows) { m_cells.reserve(rows); }
     // Appends the current row of a statement: columns 0..textColumns()-1 are
     // the texts, the next one the Uniqid. `number` is the row's caption.
-    void append(sqlite3_stmt *statement, int number);
+    void append(sqlite3_stmt *statement, int number) { m_cells.append(statement, quint32(number)); }
 
     // Column 0: the running number; column c: text c-1.
     QString text(int row, int column) const;
     void setText(int row, int column, const QString &text);
-    qint64 uniqid(int row) const { return m_rows[size_t(row)].uniqid; }
+    qint64 uniqid(int row) const { return m_cells.uniqid(row); }
 
     // Removes the given rows (any order, duplicates ignored).
-    void removeRows(QList<int> rows);
+    void removeRows(QList<int> rows) { m_cells.removeRows(rows); }
     // Stable sort by a column with the list comparison (ListSort.h).
     void sortByColumn(int column, bool descending);
 
 private:
-    static constexpr qsizetype kChunkBytes = 1 << 20;
-    struct Row {
-        qint64 uniqid = 0;
-        quint32 number = 0;
-        quint32 chunk = 0;
-        quint32 start = 0; // the row's cells lie together from here
-        quint32 endsAt = 0; // index into m_ends of the row's first cell end
-    };
-    void store(Row &row, const std::vector<QByteArrayView> &cells);
-
-    int m_columns;
-    std::vector<Row> m_rows;
-    std::vector<quint32> m_ends; // per row m_columns cell ends, relative to start
-    std::vector<QByteArray> m_chunks;
+    ChunkedRows m_cells;
 };
 
 class CustomListModel : public QAbstractTableModel {

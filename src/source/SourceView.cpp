@@ -1,6 +1,7 @@
 #include "source/SourceView.h"
 
 #include "matching/AssociationKey.h"
+#include "source/ListTexts.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
@@ -25,21 +26,6 @@ constexpr qint64 kCaptionIntervalMs = 50;
 // Columns compared by the "仅搜索" field, in the order of SearchFieldCaptions().
 // "SKU商家编码" searches the column the list shows under that caption.
 const char *const kSearchColumns[] = {"title", "outer_id", "color", "sku", "outer_id_sku", "num_iid", "oldcode"};
-
-// A keyword as a `like` pattern that only matches itself (contains-search).
-QString likeContains(const QString &keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-QString shownText(int count)
-{
-    return QStringLiteral(" 当前显示共 ") + QString::number(count) + QStringLiteral(" 项");
-}
 
 } // namespace
 
@@ -113,7 +99,7 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
         for (const char *column : {"title", "outer_id", "color", "sku", "num_iid", "oldcode", "sku_id"})
             any << QStringLiteral("a.%1 like ?1 escape '\\'").arg(QLatin1String(column));
         where << QLatin1Char('(') + any.join(QLatin1String(" or ")) + QLatin1Char(')');
-        pattern = likeContains(keyword);
+        pattern = LikeContains(keyword);
     }
     const QString from = QStringLiteral(" from TB_Source a")
                          + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
@@ -159,7 +145,7 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
 
     setUpdate(QStringLiteral("源宝贝库存更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
     m_panel.hidePanel();
-    setTotal(shownText(m_model.rowCount()));
+    setTotal(ShownCountText(m_model.rowCount()));
     if (query.listShown && query.outerId == SourceQuery::OuterIdFilter::All)
         GetTotal_Source();
     if (m_hooks.enableControls)
@@ -206,7 +192,7 @@ bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)
         tx.commit();
     }
     m_model.removeRows(rows);
-    setTotal(shownText(m_model.rowCount()));
+    setTotal(ShownCountText(m_model.rowCount()));
     return true;
 }
 
@@ -220,7 +206,7 @@ void SourceView::clearAll()
     m_db.exec(QStringLiteral("delete from TB_Source"));
     m_prompter.inform(QStringLiteral("完成清空源店铺所有已下载数据，请确认."), QStringLiteral("提示"));
     m_model.clear();
-    setTotal(shownText(0));
+    setTotal(ShownCountText(0));
 }
 
 QString SourceView::copyText(const QList<int> &rows, int subItem) const

@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include <QColor>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -48,76 +47,24 @@ int SourceViewRows::storedIndex(int column)
     }
 }
 
-void SourceViewRows::clear()
-{
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_chunks.clear();
-    m_chunks.shrink_to_fit();
-}
-
-void SourceViewRows::reserve(int rows)
-{
-    m_rows.reserve(size_t(rows));
-}
-
 void SourceViewRows::append(sqlite3_stmt *st)
 {
-    const char *texts[kStored];
-    int lengths[kStored];
-    qsizetype total = 0;
-    for (int i = 0; i < kStored; ++i) {
-        texts[i] = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        lengths[i] = texts[i] ? sqlite3_column_bytes(st, i) : 0;
-        total += lengths[i];
-    }
-    if (m_chunks.empty() || m_chunks.back().size() + total > m_chunks.back().capacity()) {
-        m_chunks.emplace_back();
-        m_chunks.back().reserve(std::max(kChunkBytes, total));
-    }
-    QByteArray &chunk = m_chunks.back();
-    Row row;
-    row.chunk = quint32(m_chunks.size() - 1);
-    row.start = quint32(chunk.size());
-    for (int i = 0; i < kStored; ++i) {
-        if (lengths[i] > 0)
-            chunk.append(texts[i], lengths[i]);
-        row.end[size_t(i)] = quint32(chunk.size() - row.start);
-    }
-    row.uniqid = sqlite3_column_int64(st, kStored);
-    row.image = quint8(sqlite3_column_int(st, kStored + 1) != 0 ? 1 : 0);
-    row.onsale = sqlite3_column_int(st, kStored + 2) != 0;
-    m_rows.push_back(row);
+    quint32 tag = 0;
+    if (sqlite3_column_int(st, kStored + 1) != 0)
+        tag |= kImageTag;
+    if (sqlite3_column_int(st, kStored + 2) != 0)
+        tag |= kOnsaleTag;
+    m_cells.append(st, tag);
 }
 
-QString SourceViewRows::text(int rowIndex, int column) const
+QString SourceViewRows::text(int row, int column) const
 {
-    const Row &row = m_rows[size_t(rowIndex)];
     if (column == State)
-        return row.onsale ? QStringLiteral("销售中") : QStringLiteral("已下架");
+        return (m_cells.tag(row) & kOnsaleTag) ? QStringLiteral("销售中") : QStringLiteral("已下架");
     const int i = storedIndex(column);
     if (i < 0)
         return {};
-    const quint32 begin = i == 0 ? 0 : row.end[size_t(i - 1)];
-    const quint32 end = row.end[size_t(i)];
-    return QString::fromUtf8(m_chunks[row.chunk].constData() + row.start + begin, qsizetype(end - begin));
-}
-
-void SourceViewRows::removeRows(QList<int> rows)
-{
-    if (rows.isEmpty())
-        return;
-    std::vector<bool> drop(m_rows.size(), false);
-    for (int r : rows) {
-        if (r >= 0 && size_t(r) < m_rows.size())
-            drop[size_t(r)] = true;
-    }
-    size_t out = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!drop[i])
-            m_rows[out++] = m_rows[i];
-    }
-    m_rows.resize(out);
+    return m_cells.text(row, i);
 }
 
 void SourceViewRows::sortByColumn(int column, bool descending)
@@ -131,8 +78,9 @@ void SourceViewRows::sortByColumn(int column, bool descending)
         qint64 value = 0;
         Kind kind = Text;
     };
-    std::vector<Key> keys(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    const size_t count = size_t(rowCount());
+    std::vector<Key> keys(count);
+    for (size_t i = 0; i < count; ++i) {
         Key &key = keys[i];
         QString cell = text(int(i), column);
         if (column != Title && IsDecimalText(cell)) {
@@ -162,17 +110,13 @@ void SourceViewRows::sortByColumn(int column, bool descending)
         const QString yText = y.kind == Text ? y.text : text(b, column);
         return QString::compare(xText, yText, Qt::CaseInsensitive) < 0;
     };
-    std::vector<int> order(m_rows.size());
+    std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     if (descending)
         std::stable_sort(order.begin(), order.end(), [&less](int a, int b) { return less(b, a); });
     else
         std::stable_sort(order.begin(), order.end(), less);
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (int i : order)
-        sorted.push_back(m_rows[size_t(i)]);
-    m_rows.swap(sorted);
+    m_cells.reorder(order);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,17 +1,14 @@
 #pragma once
 
 // The rows of the source list _RzListView: one TB_Source row per list row,
-// kept lean (UTF-8 texts in large chunks, offsets per row) so half a million
-// rows cost tens of megabytes and no widget item. Column 0 is the item
-// caption (宝贝名称); column n+1 is sub-item n.
+// kept lean in a ChunkedRows store. Column 0 is the item caption (宝贝名称);
+// column n+1 is sub-item n.
+
+#include "source/ChunkedRows.h"
 
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <QList>
 #include <QString>
-
-#include <array>
-#include <vector>
 
 struct sqlite3_stmt;
 
@@ -42,39 +39,30 @@ public:
     // The select list that append() reads, over TB_Source alias `a`.
     static QString selectList();
 
-    int rowCount() const { return int(m_rows.size()); }
-    void clear();
-    void reserve(int rows);
+    int rowCount() const { return m_cells.rowCount(); }
+    void clear() { m_cells.clear(); }
+    void reserve(int rows) { m_cells.reserve(rows); }
     // Appends the current row of a statement whose columns are selectList().
     void append(sqlite3_stmt *statement);
 
     QString text(int row, int column) const;
-    qint64 uniqid(int row) const { return m_rows[size_t(row)].uniqid; }
-    int imageIndex(int row) const { return m_rows[size_t(row)].image; }
+    qint64 uniqid(int row) const { return m_cells.uniqid(row); }
+    int imageIndex(int row) const { return int(m_cells.tag(row) & kImageTag); }
 
     // Removes the given rows (any order, duplicates ignored).
-    void removeRows(QList<int> rows);
+    void removeRows(QList<int> rows) { m_cells.removeRows(rows); }
     // Stable sort by a column with the list comparison: numbers by their
     // rounded value, other texts without regard to letter case.
     void sortByColumn(int column, bool descending);
 
 private:
     static constexpr int kStored = 12; // text columns held in the chunks
-    // Texts live in chunks of about a megabyte, each row's cells together in
-    // one chunk, so growing the store never copies what it holds.
-    static constexpr qsizetype kChunkBytes = 1 << 20;
-    struct Row {
-        qint64 uniqid = 0;
-        quint32 chunk = 0;
-        quint32 start = 0;
-        std::array<quint32, kStored> end{}; // cell ends, relative to start
-        quint8 image = 0;
-        bool onsale = false;
-    };
+    // The row's tag: its image index (is_fenxiao) and its on-sale state.
+    static constexpr quint32 kImageTag = 1;
+    static constexpr quint32 kOnsaleTag = 2;
     static int storedIndex(int column);
 
-    std::vector<Row> m_rows;
-    std::vector<QByteArray> m_chunks;
+    ChunkedRows m_cells{kStored};
 };
 
 class SourceViewModel : public QAbstractTableModel {
