@@ -75,49 +75,15 @@ void CustomListRows::sortByColumn(int column, bool descending)
 // ----------------------------------------------------------- CustomListModel
 
 CustomListModel::CustomListModel(QStringList captions, QObject *parent)
-    : QAbstractTableModel(parent)
+    : RowsModel(CustomListRows(int(captions.size()) - 1), parent)
     , m_captions(std::move(captions))
-    , m_rows(int(m_captions.size()) - 1)
 {
-}
-
-void CustomListModel::setRows(CustomListRows rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void CustomListModel::clear()
-{
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
-}
-
-void CustomListModel::removeRows(const QList<int> &rows)
-{
-    beginResetModel();
-    m_rows.removeRows(rows);
-    endResetModel();
-}
-
-void CustomListModel::sortByColumn(int column, bool descending)
-{
-    emit layoutAboutToBeChanged();
-    m_rows.sortByColumn(column, descending);
-    emit layoutChanged();
 }
 
 void CustomListModel::setCellText(int row, int column, const QString &text)
 {
     m_rows.setText(row, column, text);
     emit dataChanged(index(row, column), index(row, column));
-}
-
-int CustomListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows.rowCount();
 }
 
 int CustomListModel::columnCount(const QModelIndex &parent) const

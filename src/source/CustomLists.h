@@ -13,6 +13,7 @@
 
 #include "matching/ListSort.h"
 #include "source/ChunkedRows.h"
+#include "source/RowsModel.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -57,20 +58,13 @@ private:
     ChunkedRows m_cells;
 };
 
-class CustomListModel : public QAbstractTableModel {
+class CustomListModel : public RowsModel<CustomListRows> {
     Q_OBJECT
 public:
     explicit CustomListModel(QStringList captions, QObject *parent = nullptr);
 
-    const CustomListRows &rows() const { return m_rows; }
-    void setRows(CustomListRows rows);
-    void clear();
-    void removeRows(const QList<int> &rows);
-    void sortByColumn(int column, bool descending);
     void setCellText(int row, int column, const QString &text);
-    QString cellText(int row, int column) const { return m_rows.text(row, column); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -79,7 +73,6 @@ public:
 
 private:
     QStringList m_captions;
-    CustomListRows m_rows;
 };
 
 enum class CustomListKind { Price, Stock };

@@ -122,7 +122,7 @@ void SourceViewRows::sortByColumn(int column, bool descending)
 // ---------------------------------------------------------------------------
 
 SourceViewModel::SourceViewModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : RowsModel(SourceViewRows(), parent)
 {
 }
 
@@ -131,39 +131,6 @@ QColor SourceViewModel::tint(int row)
     static const QColor tints[6] = {{240, 255, 240}, {255, 255, 240}, {255, 240, 240},
                                     {240, 255, 255}, {240, 240, 255}, {255, 240, 255}};
     return tints[row % 6];
-}
-
-void SourceViewModel::setRows(SourceViewRows rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void SourceViewModel::clear()
-{
-    beginResetModel();
-    m_rows.clear();
-    endResetModel();
-}
-
-void SourceViewModel::removeRows(const QList<int> &rows)
-{
-    beginResetModel();
-    m_rows.removeRows(rows);
-    endResetModel();
-}
-
-void SourceViewModel::sortByColumn(int column, bool descending)
-{
-    emit layoutAboutToBeChanged();
-    m_rows.sortByColumn(column, descending);
-    emit layoutChanged();
-}
-
-int SourceViewModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows.rowCount();
 }
 
 int SourceViewModel::columnCount(const QModelIndex &parent) const

@@ -5,6 +5,7 @@
 // column n+1 is sub-item n.
 
 #include "source/ChunkedRows.h"
+#include "source/RowsModel.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -65,7 +66,7 @@ private:
     ChunkedRows m_cells{kStored};
 };
 
-class SourceViewModel : public QAbstractTableModel {
+class SourceViewModel : public RowsModel<SourceViewRows> {
     Q_OBJECT
 public:
     explicit SourceViewModel(QObject *parent = nullptr);
@@ -73,16 +74,6 @@ public:
     // Row tints by index modulo 6.
     static QColor tint(int row);
 
-    const SourceViewRows &rows() const { return m_rows; }
-    // Replaces every row (one reset of the view).
-    void setRows(SourceViewRows rows);
-    void clear();
-    void removeRows(const QList<int> &rows);
-    void sortByColumn(int column, bool descending);
-
-    QString cellText(int row, int column) const { return m_rows.text(row, column); }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -90,9 +81,6 @@ public:
     // The row's is_fenxiao, the index into the list's image list.
     static constexpr int ImageIndexRole = Qt::UserRole + 1;
     static constexpr int UniqidRole = Qt::UserRole + 2;
-
-private:
-    SourceViewRows m_rows;
 };
 
 } // namespace yq
