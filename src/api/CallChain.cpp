@@ -74,7 +74,7 @@ void ChainHost::cancel(int which)
     panel(which).hidePanel();
     // The flag is shared and cleared by the next start; the running chain also
     // remembers the cancel, so a chain started meanwhile cannot revive it.
-    if (m_active && m_active->spec().panel == which)
+    if (m_active && m_active->options().panel == which)
         m_active->markCancelled();
     const auto &refresh = which == 2 ? m_refresh2 : m_refresh1;
     if (refresh)
@@ -117,15 +117,15 @@ void ChainHost::countdownTick()
 
 // ---------------------------------------------------------------------------
 
-CallChain::CallChain(ChainHost &host, ChainSpec spec, QObject *parent)
+CallChain::CallChain(ChainHost &host, ChainOptions options, QObject *parent)
     : QObject(parent)
     , m_host(host)
-    , m_spec(std::move(spec))
+    , m_options(std::move(options))
     , m_pacing(new QTimer(this))
 {
     m_pacing->setSingleShot(true);
-    if (!m_spec.timerName.isEmpty())
-        m_pacing->setObjectName(m_spec.timerName);
+    if (!m_options.timerName.isEmpty())
+        m_pacing->setObjectName(m_options.timerName);
     connect(m_pacing, &QTimer::timeout, this, &CallChain::tick);
     makeComponent();
 }
@@ -138,7 +138,7 @@ CallChain::~CallChain()
 
 ProgressDisplay &CallChain::panel() const
 {
-    return m_host.panel(m_spec.panel);
+    return m_host.panel(m_options.panel);
 }
 
 Prompter &CallChain::prompter() const
@@ -278,7 +278,7 @@ void CallChain::sendCurrent()
 
 void CallChain::armPacing()
 {
-    m_pacing->setInterval(Settings::instance().intValue(m_spec.pacing));
+    m_pacing->setInterval(Settings::instance().intValue(m_options.pacing));
     m_pacing->start();
 }
 
@@ -341,7 +341,7 @@ void CallChain::handleMarketError(const WorkItem &item, const QString &answer)
 {
     m_host.m_lastErrorText = ReadApiError(answer);
     const bool platformSide = IsPlatformSideError(answer);
-    switch (m_spec.marketErrors) {
+    switch (m_options.marketErrors) {
     case MarketErrorPolicy::Retry:
         if (apiConfig().retryOn && !cancelRequested() && platformSide) {
             if (m_host.m_failureCounter >= kMarketErrorRetryLimit) {
@@ -370,14 +370,14 @@ void CallChain::handleMarketError(const WorkItem &item, const QString &answer)
 
 void CallChain::failWithText()
 {
-    showFailure(m_spec.failureText + QStringLiteral("\r\n错误原因: ") + m_host.m_lastErrorText);
+    showFailure(m_options.failureText + QStringLiteral("\r\n错误原因: ") + m_host.m_lastErrorText);
     hidePanel();
     end(EndReason::MarketError);
 }
 
 void CallChain::failLocally(const QString &error)
 {
-    showFailure(m_spec.failureText + QStringLiteral("\r\n错误原因: ") + error);
+    showFailure(m_options.failureText + QStringLiteral("\r\n错误原因: ") + error);
     hidePanel();
     end(EndReason::Stopped);
 }
@@ -391,7 +391,7 @@ void CallChain::onAnyError()
     }
     onTransportError();
     const QString text = QString::fromUtf8(kServerFailureText);
-    switch (m_spec.transportErrors) {
+    switch (m_options.transportErrors) {
     case TransportErrorPolicy::RetryCountdown:
         replaceComponent();
         if (m_host.m_failureCounter >= kTransportErrorRetryLimit) {
@@ -456,7 +456,7 @@ void CallChain::end(EndReason reason)
 
 void CallChain::makeComponent()
 {
-    m_component = new HttpComponent(m_spec.componentName, this);
+    m_component = new HttpComponent(m_options.componentName, this);
     connect(m_component, &HttpComponent::done, this, &CallChain::onDone);
     connect(m_component, &HttpComponent::anyError, this, &CallChain::onAnyError);
 }

@@ -120,7 +120,7 @@ QList<WorkItem> MakeBatches(const QStringList &numIids, int size = 20);
 enum class MarketErrorPolicy { Retry, Skip, Stop };
 enum class TransportErrorPolicy { RetryCountdown, SingleShot };
 
-struct ChainSpec {
+struct ChainOptions {
     QString componentName;         // kComponentSource, ...
     SettingKey pacing = kPaceUpdateMs; // kPaceSourceMs, ...
     int panel = 1;                 // 1: source panel, 2: target panel
@@ -189,7 +189,7 @@ public:
     enum class EndReason { Completed, Cancelled, MarketError, RetryLimit, TransportError, Stopped };
     Q_ENUM(EndReason)
 
-    CallChain(ChainHost &host, ChainSpec spec, QObject *parent = nullptr);
+    CallChain(ChainHost &host, ChainOptions options, QObject *parent = nullptr);
     ~CallChain() override;
 
     // No progress panel is visible and the component is idle. Every start
@@ -205,7 +205,7 @@ public:
 
     State state() const { return m_state; }
     int doneCount() const { return m_done; }
-    const ChainSpec &spec() const { return m_spec; }
+    const ChainOptions &options() const { return m_options; }
     ChainHost &host() const { return m_host; }
     HttpComponent *component() const { return m_component; }
     QTimer *pacingTimer() const { return m_pacing; }
@@ -273,7 +273,7 @@ private:
     friend class ChainHost;
 
     ChainHost &m_host;
-    ChainSpec m_spec;
+    ChainOptions m_options;
     HttpComponent *m_component = nullptr;
     QTimer *m_pacing;
     QList<WorkItem> m_work;

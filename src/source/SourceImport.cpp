@@ -24,7 +24,7 @@ constexpr int kBatchRows = 64;
 
 enum class Field { Text, Integer, Money };
 
-struct FormatSpec {
+struct FormatLayout {
     const char *table;
     const char *columns;     // in field order
     std::vector<Field> fields;
@@ -35,9 +35,9 @@ struct FormatSpec {
     const char *donePrefix;  // lists: + imported count + " 项"
 };
 
-const FormatSpec &spec(ImportFormat format)
+const FormatLayout &layoutOf(ImportFormat format)
 {
-    static const FormatSpec specs[] = {
+    static const FormatLayout specs[] = {
         {"TB_Source_Price",
          "outer_id, Price",
          {Field::Text, Field::Money},
@@ -191,7 +191,7 @@ std::vector<TextLine> SplitImportLines(const QByteArray &text)
 ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &utf8, const ImportOptions &options,
                          const std::function<bool(int, int)> &progress)
 {
-    const FormatSpec &f = spec(format);
+    const FormatLayout &f = layoutOf(format);
     const std::vector<TextLine> lines = SplitImportLines(utf8);
     ImportOutcome outcome;
     outcome.lines = int(lines.size());
@@ -388,7 +388,7 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
     const Hooks &hooks = m_hooks[int(format)];
     if (hooks.busy && hooks.busy())
         return;
-    const FormatSpec &f = spec(format);
+    const FormatLayout &f = layoutOf(format);
     const QString path = m_prompter.openFileName(QString::fromUtf8(f.dialogTitle), dialogFilter());
     if (path.isEmpty())
         return;

@@ -18,7 +18,7 @@ namespace yq {
 
 namespace {
 
-ChainSpec targetListSpec()
+ChainOptions targetListSpec()
 {
     return {QString::fromLatin1(kComponentTargetList), kPaceTargetListMs, 2, QStringLiteral("下载失败."),
             MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Object3")};
@@ -102,7 +102,7 @@ ApiRequest TargetDownload::buildRequest(const WorkItem &item)
 void TargetDownload::reportStorageError(const QString &text)
 {
     hidePanel();
-    prompter().error(spec().failureText + QStringLiteral("\r\n错误原因: ") + text, QStringLiteral("提示"));
+    prompter().error(options().failureText + QStringLiteral("\r\n错误原因: ") + text, QStringLiteral("提示"));
 }
 
 CallChain::Step TargetDownload::handleAnswer(const WorkItem &, const QString &answer)

@@ -6,7 +6,7 @@ namespace yq {
 
 namespace {
 
-ChainSpec listingSpec(ListingUpdate::Kind kind)
+ChainOptions listingSpec(ListingUpdate::Kind kind)
 {
     const bool listing = kind == ListingUpdate::Kind::Listing;
     return {QString::fromLatin1(listing ? kComponentListing : kComponentDelisting), kPaceUpdateMs, 2,
@@ -100,7 +100,7 @@ bool ListingUpdate::prepareSend(const WorkItem &item)
         markRow(item);
     } catch (const DbError &e) {
         // Reported; the row is left unchecked so the run goes on without it.
-        showFailure(spec().failureText + QStringLiteral("\r\n错误原因: ") + e.text());
+        showFailure(options().failureText + QStringLiteral("\r\n错误原因: ") + e.text());
         uncheck(item);
     }
     return false;

@@ -24,8 +24,8 @@ int RowOfUniqid(const MatchedRows &rows, qint64 uniqid, int hint)
 }
 
 RowUpdateChain::RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view,
-                               const PlanHooks &plan, ChainSpec spec, QObject *parent)
-    : CallChain(host, std::move(spec), parent)
+                               const PlanHooks &plan, ChainOptions options, QObject *parent)
+    : CallChain(host, std::move(options), parent)
     , m_db(db)
     , m_view(view)
     , m_plan(plan)
@@ -101,7 +101,7 @@ CallChain::Step RowUpdateChain::applyAccepted(const std::function<void()> &write
     try {
         writeBack();
     } catch (const DbError &e) {
-        showFailure(spec().failureText + QStringLiteral("\r\n错误原因: ") + e.text());
+        showFailure(options().failureText + QStringLiteral("\r\n错误原因: ") + e.text());
         hidePanel();
         return Step::Stop;
     }

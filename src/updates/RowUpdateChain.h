@@ -81,7 +81,7 @@ class RowUpdateChain : public CallChain {
     Q_OBJECT
 public:
     RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,
-                   ChainSpec spec, QObject *parent = nullptr);
+                   ChainOptions options, QObject *parent = nullptr);
 
     // Rows checked when the run started (the percentage's base).
     int totalAtStart() const { return m_total; }

@@ -14,7 +14,7 @@ using FakePanel = yq::test::RecordingPanel;
 
 class BatchChain : public yq::CallChain {
 public:
-    BatchChain(yq::ChainHost &host, yq::ChainSpec spec) : CallChain(host, std::move(spec)) {}
+    BatchChain(yq::ChainHost &host, yq::ChainOptions options) : CallChain(host, std::move(options)) {}
 
     QList<QPair<QString, QString>> handled; // batch id, answer
     QStringList skipped;
@@ -44,14 +44,14 @@ protected:
     void onSkipped(const yq::WorkItem &item) override { skipped << item.id; }
 };
 
-inline yq::ChainSpec sourceSpec()
+inline yq::ChainOptions sourceSpec()
 {
     return {QString::fromLatin1(yq::kComponentSource), yq::kPaceSourceMs, 1,
             QStringLiteral("下载失败."), yq::MarketErrorPolicy::Retry,
             yq::TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Source")};
 }
 
-inline yq::ChainSpec listingSpec()
+inline yq::ChainOptions listingSpec()
 {
     return {QString::fromLatin1(yq::kComponentListing), yq::kPaceUpdateMs, 2,
             QStringLiteral("商品上架失败."), yq::MarketErrorPolicy::Skip,
