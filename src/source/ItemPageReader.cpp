@@ -70,13 +70,11 @@ QString CorrectItemAddressLine(const QString &raw)
     if (!match.hasMatch())
         return line;
     const QString after = line.mid(match.capturedEnd());
-    QString numIid;
-    if (after.contains(QLatin1Char('&')))
-        numIid = after.section(QLatin1Char('&'), 0, 0);
-    else if (after.contains(QLatin1Char(',')))
-        numIid = after.section(QLatin1Char(','), 0, 0);
-    else
-        numIid = after;
+    // The number ends at the next key or at the title, whichever comes
+    // first: a title holding "&" must not become part of the number.
+    static const QRegularExpression numberEnd(QStringLiteral("[&,]"));
+    const qsizetype stop = after.indexOf(numberEnd);
+    const QString numIid = stop < 0 ? after : after.left(stop);
     if (numIid.isEmpty())
         return line;
     base += QStringLiteral("?id=") + numIid;

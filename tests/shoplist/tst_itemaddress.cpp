@@ -34,6 +34,8 @@ private Q_SLOTS:
                                         << item + "123456" << true << "123456" << "";
         QTest::newRow("https and title") << "https://item.taobao.com/item.htm?id=42,春装 ABC-12 新款" << false
                                          << item + "42,春装 ABC-12 新款" << true << "42" << "春装 ABC-12 新款";
+        QTest::newRow("title with an ampersand") << "http://item.taobao.com/item.htm?spm=1&id=42,T恤&短裤" << false
+                                                 << item + "42,T恤&短裤" << true << "42" << "T恤&短裤";
         QTest::newRow("mall, any case, blanks") << "  HTTP://DETAIL.TMALL.COM/item.htm?id=77  " << true
                                                 << "HTTP://DETAIL.TMALL.COM/item.htm?id=77" << true << "77" << "";
         QTest::newRow("plain form") << item + "5" << true << item + "5" << true << "5" << "";
