@@ -164,7 +164,7 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), vo
         }
         Row r;
         r.uniqid = sqlite3_column_int64(st, Uniqid);
-        r.image = quint8(sqlite3_column_int(st, ColumnCount));
+        r.image = sqlite3_column_int(st, ColumnCount) != 0 ? 1 : 0;
         r.checked = sqlite3_column_int(st, ColumnCount + 1) != 0;
         r.quantityDiffers = sqlite3_column_int(st, ColumnCount + 2) != 0;
         r.priceDiffers = sqlite3_column_int(st, ColumnCount + 3) != 0;

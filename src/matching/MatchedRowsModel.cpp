@@ -50,7 +50,7 @@ QColor ListRowTint(int row)
 }
 
 MatchedRowsModel::MatchedRowsModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : ListModel(parent)
 {
 }
 
@@ -165,7 +165,7 @@ bool MatchedRowsModel::isRed(int row) const
     return m_priceList ? m_rows.priceDiffers(row) : m_rows.quantityDiffers(row);
 }
 
-QVariant MatchedRowsModel::data(const QModelIndex &index, int role) const
+QVariant MatchedRowsModel::cellData(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.rowCount())
         return {};

@@ -22,7 +22,8 @@
 #include "matching/MatchQuery.h"
 #include "matching/MatchedRows.h"
 
-#include <QAbstractTableModel>
+#include "store/ListModel.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -31,7 +32,7 @@ namespace yq {
 class Database;
 class Prompter;
 
-class MatchedRowsModel : public QAbstractTableModel {
+class MatchedRowsModel : public ListModel {
     Q_OBJECT
 public:
     // Caption and sub-items 0..15.
@@ -74,10 +75,13 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant cellData(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    int itemImage(int row) const override { return m_rows.imageIndex(row); }
 
 private:
     void rowChanged(int row);

@@ -91,7 +91,7 @@ int CustomListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_captions.size());
 }
 
-QVariant CustomListModel::data(const QModelIndex &index, int role) const
+QVariant CustomListModel::cellData(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.rowCount())
         return {};

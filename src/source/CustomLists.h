@@ -66,7 +66,7 @@ public:
     void setCellText(int row, int column, const QString &text);
 
     int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant cellData(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     static constexpr int UniqidRole = Qt::UserRole + 2;

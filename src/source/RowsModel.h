@@ -3,9 +3,11 @@
 // The table model part both lean lists share: it owns a row store (a class
 // with rowCount, clear, removeRows and sortByColumn), replaces, clears,
 // removes and sorts its rows with the view's reset and layout signals, and
-// answers the row count. The lists add their columns, roles and tints.
+// answers the row count. The lists add their columns, roles and tints
+// (cellData) and, where rows carry one, their item image (itemImage).
 
-#include <QAbstractTableModel>
+#include "store/ListModel.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,10 +16,10 @@
 namespace yq {
 
 template <typename Rows>
-class RowsModel : public QAbstractTableModel {
+class RowsModel : public ListModel {
 public:
     explicit RowsModel(Rows rows, QObject *parent = nullptr)
-        : QAbstractTableModel(parent)
+        : ListModel(parent)
         , m_rows(std::move(rows))
     {
     }

@@ -138,7 +138,7 @@ int SourceViewModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : SourceViewRows::ColumnCount;
 }
 
-QVariant SourceViewModel::data(const QModelIndex &index, int role) const
+QVariant SourceViewModel::cellData(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.rowCount())
         return {};

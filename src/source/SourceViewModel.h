@@ -75,12 +75,15 @@ public:
     static QColor tint(int row);
 
     int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant cellData(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // The row's is_fenxiao, the index into the list's image list.
     static constexpr int ImageIndexRole = Qt::UserRole + 1;
     static constexpr int UniqidRole = Qt::UserRole + 2;
+
+protected:
+    int itemImage(int row) const override { return m_rows.imageIndex(row); }
 };
 
 } // namespace yq

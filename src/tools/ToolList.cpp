@@ -30,7 +30,7 @@ void ToolRows::append(const QStringList &cells, bool red, int image)
     Row row;
     row.cells = cells.join(kSeparator);
     row.red = red;
-    row.image = quint8(image == 1 ? 1 : 0);
+    row.image = qint8(image < 0 ? ListModel::NoItemImage : image == 1 ? 1 : 0);
     m_rows.push_back(std::move(row));
 }
 
@@ -67,7 +67,7 @@ void ToolRows::remove(QList<int> rows)
 }
 
 ToolListModel::ToolListModel(const QStringList &captions, bool checkable, QObject *parent)
-    : QAbstractTableModel(parent)
+    : ListModel(parent)
     , m_captions(captions)
     , m_checkable(checkable)
 {
@@ -112,7 +112,7 @@ int ToolListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_captions.size());
 }
 
-QVariant ToolListModel::data(const QModelIndex &index, int role) const
+QVariant ToolListModel::cellData(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};

@@ -5,7 +5,8 @@
 // and, for the data viewer, a check mark. Each row's cells live in one string
 // so a list of a few hundred thousand rows stays small.
 
-#include <QAbstractTableModel>
+#include "store/ListModel.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,8 @@ class Prompter;
 class ToolRows {
 public:
     // cells: the shown columns first, then any hidden values.
-    void append(const QStringList &cells, bool red = false, int image = 0);
+    // image: the row's index into the image list; none by default.
+    void append(const QStringList &cells, bool red = false, int image = ListModel::NoItemImage);
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     void clear() { m_rows.clear(); }
@@ -41,12 +43,12 @@ private:
         QString cells; // joined by kSeparator
         bool red = false;
         bool checked = false;
-        quint8 image = 0;
+        qint8 image = ListModel::NoItemImage;
     };
     std::vector<Row> m_rows;
 };
 
-class ToolListModel : public QAbstractTableModel {
+class ToolListModel : public ListModel {
     Q_OBJECT
 public:
     // The list's image index (the target row's is_fenxiao).
@@ -64,10 +66,13 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant cellData(const QModelIndex &index, int role) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    int itemImage(int row) const override { return m_rows.image(row); }
 
 private:
     QStringList m_captions;

@@ -3,6 +3,7 @@
 // formula tab's question, copy and sort.
 
 #include "../gui/ShellFixture.h"
+#include "ItemMarks.h"
 #include "TestMain.h"
 
 #include "accounts/Accounts.h"
@@ -165,6 +166,21 @@ private Q_SLOTS:
         m.setChecked(m.rowOfUniqid(id), false);
         QVERIFY(!m.rows().quantityDiffers(2));
         QCOMPARE(m.data(m.index(2, 3), Qt::ForegroundRole), QVariant());
+    }
+
+    void itemMarkByDistributionFlag()
+    {
+        ViewFixture f;
+        f.standardRows();
+        f.db->exec(QStringLiteral("update TB_Object set is_fenxiao=1 where outer_id='B'"));
+        f.showLoaded(kAllTotals);
+        const MatchedRowsModel &m = f.model();
+        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{"A", "B", "C"}));
+        QCOMPARE(shownItemMark(m, 0), QStringLiteral("0 普通宝贝(非分销)"));
+        QCOMPARE(shownItemMark(m, 1), QStringLiteral("1 分销宝贝"));
+        QCOMPARE(shownItemMark(m, 1, 1), QString());
+        // The mark sits beside the check mark.
+        QCOMPARE(m.data(m.index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 
     void keyModeChange_data()

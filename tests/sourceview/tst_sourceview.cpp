@@ -1,6 +1,7 @@
 // The source list's logic: filters and search, the total line forms,
 // delete and clear, copy texts, exports, column sort, tints, cancel of a load.
 
+#include "ItemMarks.h"
 #include "TempDataDir.h"
 #include "TestMain.h"
 
@@ -311,6 +312,10 @@ void TestSourceView::tintsAndColumns()
     QCOMPARE(m.cellText(0, SourceViewRows::State), QStringLiteral("销售中"));
     QCOMPARE(m.cellText(3, SourceViewRows::State), QStringLiteral("已下架"));
     QCOMPARE(m.data(m.index(3, 0), SourceViewModel::ImageIndexRole).toInt(), 1);
+    // The item image by is_fenxiao, with its meaning, in the first column only.
+    QCOMPARE(test::shownItemMark(m, 0), QStringLiteral("0 普通宝贝(非分销)"));
+    QCOMPARE(test::shownItemMark(m, 3), QStringLiteral("1 分销宝贝"));
+    QCOMPARE(test::shownItemMark(m, 3, 1), QString());
     QCOMPARE(m.cellText(3, SourceViewRows::Blank), QString());
 }
 

@@ -1,5 +1,6 @@
 #include "tools/TargetData.h"
 
+#include "ItemMarks.h"
 #include "ToolsFixture.h"
 
 #include <QTest>
@@ -90,6 +91,27 @@ private Q_SLOTS:
                                      QString::number(id)}));
         QCOMPARE(rows.text(1, TargetData::State), QStringLiteral("已下架"));
         QCOMPARE(rows.text(1, TargetData::Price), QStringLiteral("30"));
+    }
+
+    void itemMarkByDistributionFlag()
+    {
+        ToolsFixture f;
+        f.addTarget({"B1", "", "", "", ""}, QStringLiteral("a"), QStringLiteral("plain"));
+        const qint64 id = f.addTarget({"C1", "", "", "", ""}, QStringLiteral("a"), QStringLiteral("distributed"));
+        f.db->prepare(QStringLiteral("update TB_Object set is_fenxiao=1 where Uniqid=?")).bindAll(id).exec();
+        ToolListModel model(TargetData::captions(), true);
+        model.setRows(TargetData(*f.db).load(filterOf(QStringLiteral("a"))));
+        QCOMPARE(model.text(1, TargetData::Title), QStringLiteral("distributed"));
+        QCOMPARE(shownItemMark(model, 0), QStringLiteral("0 普通宝贝(非分销)"));
+        QCOMPARE(shownItemMark(model, 1), QStringLiteral("1 分销宝贝"));
+        QCOMPARE(shownItemMark(model, 1, 1), QString());
+
+        // The other tools' lists have no item images.
+        ToolRows counts;
+        counts.append({QStringLiteral("1"), QStringLiteral("B1")});
+        ToolListModel summary({QStringLiteral("NO"), QStringLiteral("主商家编码")});
+        summary.setRows(counts);
+        QCOMPARE(shownItemMark(summary, 0), QString());
     }
 
     void first200()
