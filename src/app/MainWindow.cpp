@@ -583,9 +583,7 @@ void MainWindow::calculatorCommand()
 
 void MainWindow::installProviderCommand()
 {
-    RegisterProviderLibrary(AppPaths::executableDir() + QStringLiteral("sqlceoledb30.dll"));
-    m_prompter.inform(QStringLiteral("成功安装 SQL CE 驱动,请重新运行") + productName() + QStringLiteral("."),
-                      QStringLiteral("提示"));
+    m_prompter.inform(NoDatabaseDriverNeededText(), QStringLiteral("提示"));
 }
 
 void MainWindow::updateOnlineCommand()

@@ -27,9 +27,4 @@ QString UpdaterFileName()
 #endif
 }
 
-void RegisterProviderLibrary(const QString &path)
-{
-    Q_UNUSED(path);
-}
-
 } // namespace yq

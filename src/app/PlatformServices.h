@@ -1,7 +1,8 @@
 #pragma once
 
 // Services the original desktop offered that differ per platform: the
-// calculator, the updater's file name, the database provider registration.
+// calculator and the updater's file name. (The database driver needs no
+// registration anywhere: see NoDatabaseDriverNeededText.)
 
 #include <QString>
 
@@ -12,9 +13,5 @@ QString FindCalculator();
 
 // File name of the updater program beside the executable.
 QString UpdaterFileName();
-
-// Registers the database provider library at `path`. SQLite needs no
-// provider, so there is nothing to register; kept for the menu command.
-void RegisterProviderLibrary(const QString &path);
 
 } // namespace yq

@@ -54,10 +54,15 @@ void ReportOpenFailure(const QString &text, const QString &path, Prompter &promp
     if (reason.contains(QLatin1String("OLE DB")) || reason.contains(QLatin1String("provider"))) {
         if (prompter.askYesNo(QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\n") + text,
                               QStringLiteral("提示"), Prompter::Kind::Warning))
-            prompter.inform(QStringLiteral("成功安装 SQL CE 驱动,请重新运行云鹊店铺."), QStringLiteral("提示"));
+            prompter.inform(NoDatabaseDriverNeededText(), QStringLiteral("提示"));
         return;
     }
     prompter.error(text, QStringLiteral("错误"));
+}
+
+QString NoDatabaseDriverNeededText()
+{
+    return QStringLiteral("云鹊店铺使用内置的 SQLite 数据库,无需安装 SQL CE 驱动.");
 }
 
 DataModule &DataModule::instance()

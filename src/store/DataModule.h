@@ -42,6 +42,11 @@ private:
 // when the error (outside the path) names a provider, else the error text.
 void ReportOpenFailure(const QString &text, const QString &path, Prompter &prompter);
 
+// What the driver installation tells the user: the database engine is built
+// in, so no driver library is registered on any platform, and claiming a
+// successful installation would send the user restarting for nothing.
+QString NoDatabaseDriverNeededText();
+
 // Start-up entry: opens path through DataModule::instance().
 bool OpenDatabase(const QString &path, Prompter &prompter);
 

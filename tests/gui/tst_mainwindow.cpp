@@ -465,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(shell.desktop.urls, (QList<QUrl>{QUrl(url)}));
     }
 
-    void installProviderReportsRestart()
+    void installProviderSaysNothingIsNeeded()
     {
         ShellFixture shell;
         MainWindow &window = shell.show();
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(shell.prompter.shown().size(), 1);
         QCOMPARE(shell.prompter.shown().first().kind, Prompter::Kind::Information);
         QCOMPARE(shell.prompter.shown().first().title, QStringLiteral("提示"));
-        QCOMPARE(shell.prompter.lastText(), QStringLiteral("成功安装 SQL CE 驱动,请重新运行云鹊店铺."));
+        QCOMPARE(shell.prompter.lastText(), QStringLiteral("云鹊店铺使用内置的 SQLite 数据库,无需安装 SQL CE 驱动."));
     }
 
     void newsLineFromTipsFile()

@@ -359,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(question.text, QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\nOLE DB provider not registered"));
         if (yes) {
             QCOMPARE(prompter.shown().last().kind, Prompter::Kind::Information);
-            QCOMPARE(prompter.shown().last().text, QStringLiteral("成功安装 SQL CE 驱动,请重新运行云鹊店铺."));
+            QCOMPARE(prompter.shown().last().text, QStringLiteral("云鹊店铺使用内置的 SQLite 数据库,无需安装 SQL CE 驱动."));
         }
     }
 };
