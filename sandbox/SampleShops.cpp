@@ -2,6 +2,7 @@
 
 #include "Marketplace.h"
 #include "ShopPages.h"
+#include "UpdaterPages.h"
 
 #include <QStringList>
 
@@ -99,6 +100,9 @@ QString sampleConfig(quint16 port)
           << QStringLiteral("fallback_address=127.0.0.1:%1").arg(port)
           << QStringLiteral("[maker]")
           << QStringLiteral("base_url=%1").arg(base)
+          << QStringLiteral("[update]")
+          << QStringLiteral("; the sandbox's TEST key: accepts the updates yunque-sandbox --publish-update signs")
+          << QStringLiteral("public_key=%1").arg(QLatin1String(UpdaterPages::kTestPublicKeyHex))
           << QStringLiteral("[apikey]")
           << QStringLiteral("builtin1_key=%1").arg(QLatin1String(Marketplace::kSampleAppKey))
           << QStringLiteral("builtin1_secret=%1").arg(QLatin1String(Marketplace::kSampleAppSecret))

@@ -2,9 +2,11 @@
 
 #include "Marketplace.h"
 #include "SampleShops.h"
+#include "UpdaterPages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 using namespace yq::sandbox;
@@ -20,8 +22,19 @@ int main(int argc, char *argv[])
                                         QStringLiteral("N"), QStringLiteral("18086"));
     const QCommandLineOption printOption(QStringLiteral("print-config"),
                                          QStringLiteral("Print the yunque.ini lines that point Yunque here, then exit."));
+    const QCommandLineOption publishOption(
+        QStringLiteral("publish-update"),
+        QStringLiteral("Publish a copy of FILE (a build of yunque) on the update pages as a newer version, "
+                       "signed with the sandbox's test key."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption versionOption(
+        QStringLiteral("update-version"),
+        QStringLiteral("The version the published copy carries (default: FILE's own, last number + 1)."),
+        QStringLiteral("VERSION"));
     parser.addOption(portOption);
     parser.addOption(printOption);
+    parser.addOption(publishOption);
+    parser.addOption(versionOption);
     parser.process(app);
 
     bool ok = false;
@@ -39,6 +52,25 @@ int main(int argc, char *argv[])
 
     Marketplace marketplace;
     addSampleShops(marketplace);
+    // One key for every start, the one --print-config names.
+    UpdaterPages &updates = UpdaterPages::of(marketplace);
+    updates.useTestKey();
+    if (parser.isSet(publishOption)) {
+        const QString path = parser.value(publishOption);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            err << "yunque-sandbox: cannot read " << path << ": " << file.errorString() << "\n";
+            return 2;
+        }
+        const QString published = updates.publishBuild(file.readAll(), parser.value(versionOption));
+        if (published.isEmpty()) {
+            err << "yunque-sandbox: " << path << " carries no Yunque version note, or the version is not "
+                << "four numbers\n";
+            return 2;
+        }
+        out << "yunque-sandbox: publishing " << path << " as version " << published
+            << " (signed with the sandbox's test key)\n";
+    }
     if (!marketplace.start(quint16(port))) {
         err << "yunque-sandbox: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

@@ -9,7 +9,10 @@
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "store/Version.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -17,6 +20,12 @@ using namespace yq;
 
 int main(int argc, char **argv)
 {
+    // The version the executable carries, for scripts (and the updater's
+    // tests) that check which build is installed; nothing else starts.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", qPrintable(FileVersionText()));
+        return 0;
+    }
     // The browser engine's sandbox cannot start as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
