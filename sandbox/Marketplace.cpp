@@ -401,6 +401,14 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
             a.body = "<html><body><h1>500 Internal Server Error</h1></body></html>";
             return Outcome{false, httpAnswer(a, headOnly)};
         }
+        case Fault::HtmlPage: {
+            // What a captive portal or a proxy's sign-in shows, with a 200.
+            PageAnswer a;
+            a.contentType = "text/html; charset=utf-8";
+            a.body = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>"
+                     "<form action=\"/login\" method=\"post\"><input name=\"user\"></form></body></html>";
+            return Outcome{false, httpAnswer(a, headOnly)};
+        }
         case Fault::Limited:
         case Fault::IspError:
         case Fault::BusinessError:
@@ -422,6 +430,23 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
         // The closing tag of the root loses its name and a stray "<" opens nothing.
         const qsizetype last = a.body.lastIndexOf("</");
         a.body = (last < 0 ? a.body : a.body.left(last)) + "<</>&";
+        return Outcome{false, httpAnswer(a, headOnly)};
+    }
+    case Fault::ApplyThenDrop:
+        return Outcome{false, {}};
+    case Fault::CutInSku: {
+        qsizetype count = 0;
+        for (qsizetype at = a.body.indexOf("<sku>"); at >= 0; at = a.body.indexOf("<sku>", at + 1))
+            ++count;
+        qsizetype cut = a.body.size() / 2;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i <= count / 2 && count > 0; ++i)
+            at = a.body.indexOf("<sku>", at + 1);
+        if (at >= 0) {
+            const qsizetype end = a.body.indexOf("</sku>", at);
+            cut = at + (end - at) / 2;
+        }
+        a.body.truncate(cut);
         return Outcome{false, httpAnswer(a, headOnly)};
     }
     case Fault::ResetMidAnswer: {

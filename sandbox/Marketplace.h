@@ -37,9 +37,10 @@
 namespace yq::sandbox {
 
 // Faults, applied to the next matching requests (Marketplace::injectFault).
-// Refuse, Stall and Http500 leave the shop unchanged; ResetMidAnswer,
-// TruncatedXml and MalformedXml spoil the answer of a request that was carried
-// out; the four error answers replace the call, which then changes nothing.
+// Refuse, Stall, Http500 and HtmlPage leave the shop unchanged; ResetMidAnswer,
+// TruncatedXml, MalformedXml, CutInSku and ApplyThenDrop spoil or drop the
+// answer of a request that was carried out; the four error answers replace the
+// call, which then changes nothing.
 enum class Fault {
     Refuse,          // the call is not carried out; the connection drops before the answer's body
     Stall,           // the connection stays open and is never answered
@@ -51,6 +52,9 @@ enum class Fault {
     IspError,        // code 15 "Remote service error", sub_code isp.top-remote-connection-timeout
     BusinessError,   // code 15 "Remote service error", sub_code isv.item-not-exist
     InsufficientPermissions, // code 27 "Insufficient session permissions"
+    HtmlPage,        // 200 with a proxy's login page instead of the answer; the call is not carried out
+    ApplyThenDrop,   // the call is carried out, then the connection closes before a byte of the answer
+    CutInSku,        // 200, the answer cut inside its middle <sku> element (in half when it has none)
 };
 
 struct ReceivedRequest {

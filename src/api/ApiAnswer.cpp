@@ -22,6 +22,43 @@ bool IsErrorAnswer(const QString &answer)
     return answer.contains(QLatin1String("<error_response>"));
 }
 
+QString SuccessRoot(const QString &method)
+{
+    QString root = method.trimmed();
+    if (root.startsWith(QLatin1String("taobao.")))
+        root = root.mid(7);
+    root.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return root + QLatin1String("_response");
+}
+
+bool IsCompleteSuccess(const QString &answer, const QString &method)
+{
+    const QString root = SuccessRoot(method);
+    const QString open = QLatin1Char('<') + root;
+    qsizetype at = answer.indexOf(open);
+    while (at >= 0) {
+        const qsizetype after = at + open.size();
+        const QChar next = after < answer.size() ? answer.at(after) : QChar();
+        if (next == QLatin1Char('>') || next.isSpace())
+            break;
+        at = answer.indexOf(open, after);
+    }
+    if (at < 0)
+        return false;
+    const QString close = QLatin1String("</") + root + QLatin1Char('>');
+    const QStringView tail = QStringView(answer).mid(at).trimmed();
+    return tail.endsWith(close);
+}
+
+QString AnswerHead(const QString &answer)
+{
+    constexpr qsizetype kHeadLength = 300;
+    QString head = answer.left(kHeadLength);
+    if (answer.size() > kHeadLength)
+        head += QStringLiteral("...");
+    return MaskSession(head);
+}
+
 QString ReadApiError(const QString &answer)
 {
     return TextBetween(answer, QStringLiteral("<msg>"), QStringLiteral("</msg>"))

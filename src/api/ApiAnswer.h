@@ -17,6 +17,18 @@ QString ReceiveAnswer(const QByteArray &bytes);
 // The answer is a marketplace error ("<error_response>").
 bool IsErrorAnswer(const QString &answer);
 
+// The root element of a method's success answer: the method without
+// "taobao.", dots as "_", + "_response" (item_quantity_update_response).
+QString SuccessRoot(const QString &method);
+
+// A success answer to `method`: it opens the method's own root and ends with
+// that root's closing tag. A proxy's HTML page, another method's answer or an
+// answer cut on the way are not.
+bool IsCompleteSuccess(const QString &answer, const QString &method);
+
+// The start of an odd answer, for the diagnostic pane.
+QString AnswerHead(const QString &answer);
+
 // msg + "," + sub_code + "," + sub_msg of an error answer; a missing element
 // gives an empty piece ("App Call Limited,,").
 QString ReadApiError(const QString &answer);

@@ -25,6 +25,9 @@ struct ApiRequest {
     QByteArray body;   // UTF-8 form data, relay suffix included
     QString url;       // apiConfig().apiUrl at build time
     QString referer;   // apiConfig().apiBase at build time
+    // Sending it twice does no harm. A call that adds to a value is not: it
+    // travels on a connection of its own that nothing resends by itself.
+    bool repeatable = true;
 
     QString param(const QString &name) const;
     bool hasParam(const QString &name) const;

@@ -3,6 +3,7 @@
 #include "api/ApiAnswer.h"
 #include "api/ApiConfig.h"
 #include "store/Database.h"
+#include "store/Diagnostics.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 
@@ -267,12 +268,16 @@ void CallChain::sendCurrent()
         // instead of sitting in Running with nothing in flight.
         failLocally(e.text());
         return;
+    } catch (const StopBeforeSend &stop) {
+        failLocally(stop.reason);
+        return;
     }
     if (!m_component->start(request)) {
         armPacing(); // still busy: try again at the next tick
         return;
     }
     m_inFlight = *item;
+    m_inFlightMethod = request.method;
     Q_EMIT requestSent(request);
 }
 
@@ -313,11 +318,35 @@ void CallChain::onDone(const QByteArray &bytes)
         handleMarketError(*item, answer);
         return;
     }
-    if (handleAnswer(*item, answer) == Step::Stop) {
-        end(EndReason::Stopped);
+    if (!IsCompleteSuccess(answer, m_inFlightMethod)) {
+        oddAnswer(*item, answer);
         return;
     }
+    switch (handleAnswer(*item, answer)) {
+    case Step::Stop:
+        end(EndReason::Stopped);
+        return;
+    case Step::Again:
+        armPacing();
+        return;
+    case Step::Unreadable:
+        transportFailure(item);
+        return;
+    case Step::ItemDone:
+        break;
+    }
     itemFinished(*item);
+}
+
+void CallChain::oddAnswer(const WorkItem &item, const QString &answer)
+{
+    // A 200 that is no answer of this method (a proxy's sign-in page) or an
+    // answer cut on the way: nothing of it is stored or counted as done.
+    Diagnostics &diagnostics = Diagnostics::instance();
+    if (diagnostics.active())
+        diagnostics.append(QStringLiteral("未能识别的应答(") + m_inFlightMethod
+                           + QStringLiteral("): ") + AnswerHead(answer));
+    transportFailure(item);
 }
 
 void CallChain::itemFinished(const WorkItem &item)
@@ -384,11 +413,19 @@ void CallChain::failLocally(const QString &error)
 
 void CallChain::onAnyError()
 {
+    const std::optional<WorkItem> item = m_inFlight;
     m_inFlight.reset();
     if (m_state != State::Running) {
         replaceComponent();
         return;
     }
+    transportFailure(item);
+}
+
+void CallChain::transportFailure(const std::optional<WorkItem> &item)
+{
+    if (item)
+        onSendFailed(*item);
     onTransportError();
     const QString text = QString::fromUtf8(kServerFailureText);
     switch (m_options.transportErrors) {

@@ -19,13 +19,17 @@
 //             failure text ends the chain.
 //     Stop  — the failure text ends the chain.
 //     The failure text reads failureText + "\r\n错误原因: " + msg,sub_code,sub_msg.
-//   transport error (unreachable, time-out, cut connection, HTTP status)
+//   transport error (unreachable, time-out, cut connection, HTTP status,
+//   and an answer that is neither an error nor the method's complete success
+//   answer: a proxy's page, an answer cut on the way; its start goes to the
+//   diagnostic pane)
 //     RetryCountdown — a fresh component, then a countdown ("重试 = 30") and
 //             the same item again; after 5 retries
 //             "由于淘宝服务器原因,调用淘宝接口失败,请稍候重试." ends the chain.
 //     SingleShot — both panels hidden, the same message, a fresh component;
 //             the chain ends.
-//   local database error (DbError) while building a request or finishing
+//   local database error (DbError) while building a request or finishing,
+//   or a value the chain refuses to send (StopBeforeSend)
 //     the failure text + "\r\n错误原因: " + the error ends the chain (Stopped).
 //
 // One chain runs at a time. The cancel flag, the failure counter, the retry
@@ -117,6 +121,13 @@ struct WorkItem {
 // Up to `size` item numbers per batch, in order, trimmed, empty ones left out.
 QList<WorkItem> MakeBatches(const QStringList &numIids, int size = 20);
 
+// Thrown by prepareSend() / buildRequest() when the item must not be sent
+// (a value out of range): nothing is sent and the chain ends with the failure
+// text + "\r\n错误原因: " + reason.
+struct StopBeforeSend {
+    QString reason;
+};
+
 enum class MarketErrorPolicy { Retry, Skip, Stop };
 enum class TransportErrorPolicy { RetryCountdown, SingleShot };
 
@@ -185,6 +196,8 @@ public:
     enum class Step {
         ItemDone, // the item is finished: count it, go on with the next or finish
         Stop,     // end the chain here; panels stay as the handler left them
+        Again,    // the item is not finished: send for it again at the next tick
+        Unreadable, // the answer cannot be used: a transport failure (the policy)
     };
     enum class EndReason { Completed, Cancelled, MarketError, RetryLimit, TransportError, Stopped };
     Q_ENUM(EndReason)
@@ -242,6 +255,10 @@ protected:
     virtual void onSkipped(const WorkItem &item) {}
     // A transport error arrived (before the policy runs).
     virtual void onTransportError() {}
+    // The request built for `item` failed on the way (before onTransportError
+    // and the policy). It may have been carried out all the same: its answer
+    // was lost, cut or replaced by some other page.
+    virtual void onSendFailed(const WorkItem &item) {}
     // The chain ended other than by finish() (cancel, errors, Stop).
     virtual void onEnded(EndReason reason) {}
     // Every message of the policies; default: prompter().error(text, "提示").
@@ -258,6 +275,8 @@ private:
     void armPacing();
     void onDone(const QByteArray &bytes);
     void onAnyError();
+    void transportFailure(const std::optional<WorkItem> &item);
+    void oddAnswer(const WorkItem &item, const QString &answer);
     void itemFinished(const WorkItem &item);
     void handleMarketError(const WorkItem &item, const QString &answer);
     void failWithText();
@@ -278,6 +297,7 @@ private:
     QTimer *m_pacing;
     QList<WorkItem> m_work;
     std::optional<WorkItem> m_inFlight;
+    QString m_inFlightMethod; // the success root of its answer follows from it
     State m_state = State::Idle;
     int m_done = 0;
     bool m_cancelLatched = false;

@@ -1,6 +1,7 @@
 #include "api/HttpComponent.h"
 
 #include "api/ApiRequest.h"
+#include "api/OneShotPost.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -26,6 +27,21 @@ bool HttpComponent::start(const ApiRequest &request)
 {
     if (isBusy())
         return false;
+    if (!request.repeatable) {
+        auto *post = new OneShotPost(this);
+        const OneShotPost::Headers headers{QByteArrayLiteral("application/x-www-form-urlencoded"),
+                                           QByteArray(kApiUserAgent), request.referer.toUtf8()};
+        if (!post->start(QUrl(request.url), headers, request.body, m_timeoutMs)) {
+            // A URL it cannot carry: a transport failure, reported as one.
+            post->deleteLater();
+            QMetaObject::invokeMethod(this, &HttpComponent::anyError, Qt::QueuedConnection);
+            return true;
+        }
+        m_direct = post;
+        connect(post, &OneShotPost::finished, this, &HttpComponent::onDirectFinished);
+        connect(post, &OneShotPost::failed, this, &HttpComponent::onDirectFailed);
+        return true;
+    }
     QNetworkRequest http{QUrl(request.url)};
     http.setHeader(QNetworkRequest::ContentTypeHeader,
                    QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -41,6 +57,12 @@ bool HttpComponent::start(const ApiRequest &request)
 
 void HttpComponent::abort()
 {
+    if (OneShotPost *post = m_direct.data()) {
+        m_direct.clear();
+        post->disconnect(this);
+        post->abort();
+        post->deleteLater();
+    }
     if (QNetworkReply *reply = m_reply.data()) {
         m_reply.clear();
         reply->disconnect(this);
@@ -63,6 +85,30 @@ void HttpComponent::onFinished()
         return;
     }
     Q_EMIT done(reply->readAll());
+}
+
+void HttpComponent::onDirectFinished(int status, const QByteArray &body)
+{
+    OneShotPost *post = m_direct.data();
+    if (!post || sender() != post)
+        return;
+    m_direct.clear();
+    post->deleteLater();
+    if (status != 200 && status != 206) {
+        Q_EMIT anyError();
+        return;
+    }
+    Q_EMIT done(body);
+}
+
+void HttpComponent::onDirectFailed()
+{
+    OneShotPost *post = m_direct.data();
+    if (!post || sender() != post)
+        return;
+    m_direct.clear();
+    post->deleteLater();
+    Q_EMIT anyError();
 }
 
 } // namespace yq

@@ -12,11 +12,13 @@
 #include <QString>
 
 class QNetworkAccessManager;
+class QUrl;
 class QNetworkReply;
 
 namespace yq {
 
 struct ApiRequest;
+class OneShotPost;
 
 // Transfer time-out of every component: no progress for this long ends the
 // transfer with anyError(). A replacement component keeps it.
@@ -44,11 +46,13 @@ public:
 
     QString name() const { return objectName(); }
     int timeoutMs() const { return m_timeoutMs; }
-    bool isBusy() const { return !m_reply.isNull(); }
+    bool isBusy() const { return !m_reply.isNull() || !m_direct.isNull(); }
 
     // POSTs request.body to request.url ("Content-Type:
     // application/x-www-form-urlencoded", the user agent above, Referer).
     // Returns false and sends nothing while an earlier request is running.
+    // A request that is not repeatable goes on a connection of its own that
+    // is never resent (OneShotPost); the others through QNetworkAccessManager.
     bool start(const ApiRequest &request);
     // Drops the running request without a signal (the owner goes away).
     void abort();
@@ -62,9 +66,12 @@ Q_SIGNALS:
 
 private:
     void onFinished();
+    void onDirectFinished(int status, const QByteArray &body);
+    void onDirectFailed();
 
     QNetworkAccessManager *m_client;
     QPointer<QNetworkReply> m_reply;
+    QPointer<OneShotPost> m_direct;
     int m_timeoutMs;
 };
 

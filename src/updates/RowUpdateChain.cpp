@@ -49,6 +49,7 @@ StartResult RowUpdateChain::startRun(const QString &emptyWarning, bool warnInPla
     m_startTime = UpdateStartTime();
     m_total = rows().checkedCount();
     m_lastEnd.reset();
+    m_passed.clear();
     resetRun();
     const QString owner = rows().text(first, MatchedRows::Owner);
     if (!begin(QStringLiteral("店铺:") + owner + QStringLiteral("\r\n") + startCaption))
@@ -59,7 +60,14 @@ StartResult RowUpdateChain::startRun(const QString &emptyWarning, bool warnInPla
 std::optional<WorkItem> RowUpdateChain::currentItem()
 {
     const MatchedRows &r = rows();
-    const int row = r.firstChecked();
+    int row = r.firstChecked();
+    if (row >= 0 && !m_passed.isEmpty()) {
+        // One pass from the first checked row; passed rows are looked up, not searched.
+        while (row < r.rowCount() && (!r.isChecked(row) || m_passed.contains(r.uniqid(row))))
+            ++row;
+        if (row >= r.rowCount())
+            row = -1;
+    }
     if (row < 0)
         return std::nullopt;
     WorkItem item;
@@ -81,6 +89,11 @@ int RowUpdateChain::remainingCount() const
     // The percentage is done ÷ total counted at the start, whatever the user
     // ticks meanwhile.
     return std::max(0, m_total - doneCount());
+}
+
+void RowUpdateChain::passRow(const WorkItem &item)
+{
+    m_passed.insert(item.id.toLongLong());
 }
 
 int RowUpdateChain::rowOf(const WorkItem &item) const

@@ -7,7 +7,8 @@
 //
 // The list is the work queue: the next row is always the first checked row
 // at that moment, so a run stopped part-way resumes with the rows still
-// checked. A request is built from a snapshot of its row (WorkItem: Uniqid in
+// checked (a row settled but left checked on purpose is stepped past until
+// the next start). A request is built from a snapshot of its row (WorkItem: Uniqid in
 // id, num_iid, sku_id and the cells in extra); its answer is applied to the
 // row holding that Uniqid now, wherever it stands after a reload, and to the
 // TB_Object rows of that Uniqid / num_iid. An answer that arrives after a
@@ -17,6 +18,7 @@
 #include "matching/MatchQuery.h"
 #include "matching/MatchedRows.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -108,6 +110,10 @@ protected:
     // Called by startRun() right before the first request.
     virtual void resetRun() {}
 
+    // Settles `item` for this run while its row stays checked: the queue
+    // steps past it until the next start.
+    void passRow(const WorkItem &item);
+
     // The current row of `item` (its Uniqid), -1 when no longer shown.
     int rowOf(const WorkItem &item) const;
     // Unchecks the row of `item`; the row index or -1.
@@ -134,6 +140,7 @@ private:
     int m_total = 0;
     QString m_startTime;
     std::optional<EndReason> m_lastEnd;
+    QSet<qint64> m_passed; // checked rows this run leaves alone (by Uniqid)
 };
 
 } // namespace yq

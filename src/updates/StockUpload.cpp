@@ -1,8 +1,68 @@
 #include "updates/StockUpload.h"
 
 #include "store/Database.h"
+#include "store/Diagnostics.h"
+#include "store/Prompter.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace yq {
+
+std::optional<qint64> ReadWholeQuantity(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]{1,18}$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return std::nullopt;
+    return t.toLongLong();
+}
+
+std::optional<qint64> ReadBackQuantity(const QString &answer, const QString &numIid,
+                                       const QString &skuId)
+{
+    const bool bySku = !skuId.trimmed().isEmpty();
+    const QString record = bySku ? QStringLiteral("sku") : QStringLiteral("item");
+    const QString key = (bySku ? skuId : numIid).trimmed();
+    const QString keyName = bySku ? QStringLiteral("sku_id") : QStringLiteral("num_iid");
+    const QString valueName = bySku ? QStringLiteral("quantity") : QStringLiteral("num");
+
+    QXmlStreamReader xml(answer);
+    int depth = 0;
+    int recordDepth = -1;
+    QString keyText;
+    std::optional<QString> valueText;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (recordDepth < 0) {
+                if (xml.name() == record) {
+                    recordDepth = depth;
+                    keyText.clear();
+                    valueText.reset();
+                }
+            } else if (depth == recordDepth + 1 && (xml.name() == keyName || xml.name() == valueName)) {
+                // Only the record's own fields: an item's SKUs carry num_iid too.
+                const bool isKey = xml.name() == keyName;
+                const QString text = xml.readElementText();
+                --depth;
+                if (isKey)
+                    keyText = text.trimmed();
+                else
+                    valueText = text;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == recordDepth) {
+                if (keyText == key && valueText)
+                    return ReadWholeQuantity(*valueText);
+                recordDepth = -1;
+            }
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
 
 StockUpload::StockUpload(ChainHost &host, Database &db, MatchedViewAccess &view,
                          const PlanHooks &plan, QObject *parent)
@@ -31,6 +91,32 @@ StartResult StockUpload::start()
 void StockUpload::resetRun()
 {
     m_mode = view().stockMode();
+    m_inDoubt.clear();
+    m_readingBack = false;
+    m_unsure.clear();
+}
+
+QString StockUpload::rowName(const WorkItem &item)
+{
+    QString name = QStringLiteral("商品数字ID ") + item.numIid;
+    if (!item.skuId.isEmpty())
+        name += QStringLiteral(" SKUID ") + item.skuId;
+    return name;
+}
+
+qint64 StockUpload::checkedQuantity(const WorkItem &item) const
+{
+    // A text that does not read as a whole number (a formula's "9.2e+18",
+    // "abc") must not become 0 in the shop.
+    const QString text = item.extra.value(QStringLiteral("newQuantity")).toString();
+    const qint64 low = m_mode == StockUpdateMode::Increment ? -kMaxUploadQuantity : 0;
+    const std::optional<qint64> quantity = ReadWholeQuantity(text);
+    if (!quantity || *quantity < low || *quantity > kMaxUploadQuantity)
+        throw StopBeforeSend{rowName(item) + QStringLiteral(" 的源数量 \"") + text
+                             + QStringLiteral("\" 不是 ") + QString::number(low)
+                             + QStringLiteral(" 到 ") + QString::number(kMaxUploadQuantity)
+                             + QStringLiteral(" 之间的整数,未上传.")};
+    return *quantity;
 }
 
 void StockUpload::foundNothing()
@@ -41,19 +127,61 @@ void StockUpload::foundNothing()
 
 ApiRequest StockUpload::buildRequest(const WorkItem &item)
 {
-    const qint64 quantity = item.extra.value(QStringLiteral("newQuantity")).toString().trimmed().toLongLong();
-    return BuildItemQuantityUpdate(item.numIid, quantity, int(m_mode), item.skuId);
+    m_readingBack = m_inDoubt.contains(item.id);
+    if (m_readingBack)
+        return item.skuId.isEmpty() ? BuildItemsSellerListGet(item.numIid)
+                                    : BuildItemSkusGet(item.numIid);
+    const qint64 quantity = checkedQuantity(item);
+    ApiRequest request = BuildItemQuantityUpdate(item.numIid, quantity, int(m_mode), item.skuId);
+    request.repeatable = m_mode != StockUpdateMode::Increment;
+    return request;
 }
 
-CallChain::Step StockUpload::handleAnswer(const WorkItem &item, const QString &)
+void StockUpload::onSendFailed(const WorkItem &item)
 {
+    if (m_mode != StockUpdateMode::Increment || m_readingBack || m_inDoubt.contains(item.id))
+        return;
+    const qint64 before = item.extra.value(QStringLiteral("quantity")).toString().trimmed().toLongLong();
+    const qint64 amount = ReadWholeQuantity(item.extra.value(QStringLiteral("newQuantity")).toString()).value_or(0);
+    m_inDoubt.insert(item.id, InDoubt{before, amount});
+}
+
+CallChain::Step StockUpload::settleInDoubt(const WorkItem &item, const QString &answer)
+{
+    const InDoubt doubt = m_inDoubt.take(item.id);
+    const std::optional<qint64> now = ReadBackQuantity(answer, item.numIid, item.skuId);
+    if (now && *now == doubt.before)
+        return Step::Again; // not carried out: send the increment now
+    if (now && *now == doubt.before + doubt.amount)
+        return writeBack(item, *now);
+    // The stock moved meanwhile: whether the increment is in it nobody can
+    // tell, and sending it again could add it twice.
+    m_unsure << rowName(item);
+    Diagnostics &diagnostics = Diagnostics::instance();
+    if (diagnostics.active())
+        diagnostics.append(rowName(item) + QStringLiteral(": 数量 ") + QString::number(doubt.before)
+                           + QStringLiteral(", 增量 ") + QString::number(doubt.amount)
+                           + QStringLiteral(", 店铺现为 ")
+                           + (now ? QString::number(*now) : QStringLiteral("-")));
+    passRow(item);
+    return cancelRequested() ? Step::Stop : Step::ItemDone;
+}
+
+CallChain::Step StockUpload::handleAnswer(const WorkItem &item, const QString &answer)
+{
+    if (m_readingBack)
+        return settleInDoubt(item, answer);
     // The values the request was built from, not the row's texts now: after
     // a reload the row may show other numbers.
-    const qint64 sent = item.extra.value(QStringLiteral("newQuantity")).toString().trimmed().toLongLong();
+    const qint64 sent = ReadWholeQuantity(item.extra.value(QStringLiteral("newQuantity")).toString()).value_or(0);
     const qint64 before = item.extra.value(QStringLiteral("quantity")).toString().trimmed().toLongLong();
     const bool increment = m_mode == StockUpdateMode::Increment;
-    const qint64 quantity = increment ? before + sent : sent;
+    return writeBack(item, increment ? before + sent : sent);
+}
 
+CallChain::Step StockUpload::writeBack(const WorkItem &item, qint64 quantity)
+{
+    const bool increment = m_mode == StockUpdateMode::Increment;
     return applyAccepted([&] {
         const qint64 uniqid = item.id.toLongLong();
         if (increment)
@@ -86,7 +214,13 @@ void StockUpload::onTransportError()
 
 void StockUpload::finish()
 {
-    if (completeRun(QString::fromUtf8(kUploadDoneCaption)) && planMode() && plan().uploadFinished)
+    if (!completeRun(QString::fromUtf8(kUploadDoneCaption)))
+        return;
+    if (!m_unsure.isEmpty())
+        prompter().warn(QString::fromUtf8(kUploadUnsureHead) + QStringLiteral("\r\n")
+                            + m_unsure.join(QStringLiteral("\r\n")),
+                        QStringLiteral("提示"));
+    if (planMode() && plan().uploadFinished)
         plan().uploadFinished();
 }
 

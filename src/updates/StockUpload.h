@@ -9,6 +9,21 @@
 // errors are retried after a countdown; the completed run writes NM 2,
 // refreshes the quota and reloads the view.
 //
+// A new quantity that is not a whole number in the marketplace's range
+// (kMaxUploadQuantity; below 0 only in increment mode) is never sent: the run
+// stops naming the row and the text.
+//
+// An increment is applied once. When an increment call fails on the way (its
+// answer lost, cut or replaced by another page) the marketplace may have
+// carried it out, so before the retry the row's current quantity is read back
+// (taobao.item.skus.get for a SKU, taobao.items.seller.list.get for an item
+// without SKUs): still "数量" → the increment is sent again; "数量" + the
+// amount → the row is done as after an accepted call; anything else (the
+// shop's stock moved meanwhile) → nothing more is sent for the row, it stays
+// checked, the run goes on and names it when it completes. Increment calls
+// travel on a connection that nothing resends by itself. Full-mode calls set
+// a value and are simply sent again.
+//
 // The sync plan drives it through PlanHooks: with planMode() true start()
 // asks nothing and warns nothing, uploadFinished runs after a completed run,
 // uploadFoundNothing when nothing was checked, uploadProgress at each pacing
@@ -16,11 +31,29 @@
 
 #include "updates/RowUpdateChain.h"
 
+#include <QHash>
+
+#include <optional>
+
 namespace yq {
 
 inline constexpr char kUploadEmptyWarning[] = "目标店铺没有勾选要更新新库存的宝贝.";
 inline constexpr char kUploadQuestion[] = "是否要上传更新目标店铺的宝贝库存数量?";
 inline constexpr char kUploadDoneCaption[] = "上传完成.";
+inline constexpr char kUploadUnsureHead[] =
+    "以下宝贝的库存在上传期间已变动,无法确认增量是否已生效,未再上传,仍保持勾选,请核对后处理:";
+
+// The largest quantity sent (nine digits); increments may be as negative.
+inline constexpr qint64 kMaxUploadQuantity = 999999999;
+
+// The whole number a quantity text reads as ("12", "-3", " +4 "); nothing for
+// any other text ("1.5", "9.2e+18", "abc", "").
+std::optional<qint64> ReadWholeQuantity(const QString &text);
+
+// The quantity a read-back answer shows: the `quantity` of the SKU `skuId`,
+// or (skuId empty) the `num` of the item `numIid`; nothing when absent.
+std::optional<qint64> ReadBackQuantity(const QString &answer, const QString &numIid,
+                                       const QString &skuId);
 
 class StockUpload : public RowUpdateChain {
     Q_OBJECT
@@ -42,9 +75,23 @@ protected:
     void onTransportError() override;
     void foundNothing() override;
     void resetRun() override;
+    void onSendFailed(const WorkItem &item) override;
 
 private:
+    // An increment whose outcome is unknown: the row's "数量" before it and the amount.
+    struct InDoubt {
+        qint64 before = 0;
+        qint64 amount = 0;
+    };
+    qint64 checkedQuantity(const WorkItem &item) const; // throws StopBeforeSend
+    Step writeBack(const WorkItem &item, qint64 quantity);
+    Step settleInDoubt(const WorkItem &item, const QString &answer);
+    static QString rowName(const WorkItem &item);
+
     StockUpdateMode m_mode = StockUpdateMode::Full; // fixed for one run
+    QHash<QString, InDoubt> m_inDoubt; // by Uniqid
+    bool m_readingBack = false;        // the request in flight reads a quantity back
+    QStringList m_unsure;              // rows left checked, for the completion message
 };
 
 } // namespace yq

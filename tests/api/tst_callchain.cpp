@@ -5,6 +5,7 @@
 
 #include "api/ApiAnswer.h"
 #include "api/HttpComponent.h"
+#include "store/Diagnostics.h"
 
 #include "TestMain.h"
 
@@ -91,7 +92,79 @@ private Q_SLOTS:
         QCOMPARE(r.param(QStringLiteral("codeid")), QStringLiteral("a b&t=x"));
         QCOMPARE(r.param(QStringLiteral("qzversion")), QStringLiteral("1.0.0.1"));
         QVERIFY(!r.hasParam(QStringLiteral("t")));
+        QCOMPARE(chain.handled.size(), 1);
         QVERIFY2(!IsErrorAnswer(chain.handled.value(0).second), qPrintable(chain.handled.value(0).second));
+    }
+
+    // Only the method's own complete answer counts as success; anything else
+    // a 200 brings is retried under the transport policy and never handed on.
+    void oddAnswerIsRetriedAndNeverHandled_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("head");
+        QTest::newRow("proxy page") << Fault::HtmlPage << QStringLiteral("<!DOCTYPE html><html><head><title>Sign in");
+        QTest::newRow("cut inside a SKU") << Fault::CutInSku
+                                          << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_skus_get_response>");
+        QTest::newRow("cut in half") << Fault::TruncatedXml << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+        QTest::newRow("broken end") << Fault::MalformedXml
+                                    << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_skus_get_response>");
+    }
+    void oddAnswerIsRetriedAndNeverHandled()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, head);
+        ChainFixture f(3);
+        Settings::instance().overrideValue(kRetryCountdown, QStringLiteral("1"));
+        QStringList pane;
+        Diagnostics::instance().setSink([&](const QString &line) { pane << line; });
+        f.market.injectFault(fault, QStringLiteral("taobao.item.skus.get"), 1);
+        BatchChain chain(f.host, sourceSpec());
+        QSignalSpy ended(&chain, &CallChain::ended);
+        chain.setWorkList(MakeBatches(f.numIids, 1));
+        QVERIFY(chain.begin(QStringLiteral("start")));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);
+        Diagnostics::instance().setSink({});
+
+        QCOMPARE(ended.at(0).at(0).value<CallChain::EndReason>(), CallChain::EndReason::Completed);
+        QCOMPARE(f.apiRequests(), 4);
+        QCOMPARE(f.panel1.retryTexts, countdown(QString(), 1));
+        QCOMPARE(chain.handled.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(chain.handled[i].first, f.numIids[i]);
+            QVERIFY(chain.handled[i].second.trimmed().endsWith(QStringLiteral("</item_skus_get_response>")));
+        }
+        const QStringList odd = pane.filter(QStringLiteral("未能识别的应答"));
+        QCOMPARE(odd.size(), 1);
+        QVERIFY2(odd[0].startsWith(QStringLiteral("未能识别的应答(taobao.item.skus.get): ") + head), qPrintable(odd[0]));
+        QVERIFY(f.prompter.shown().isEmpty());
+    }
+
+    void successRoot_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("success");
+        const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+        QTest::newRow("own root") << "taobao.item.quantity.update"
+                                  << decl + "<item_quantity_update_response><item/></item_quantity_update_response>" << true;
+        QTest::newRow("trailing line break") << "taobao.item.skus.get"
+                                             << decl + "<item_skus_get_response></item_skus_get_response>\r\n" << true;
+        QTest::newRow("root with attribute") << "taobao.item.skus.get"
+                                             << "<item_skus_get_response a=\"1\"></item_skus_get_response>" << true;
+        QTest::newRow("cut") << "taobao.item.skus.get" << decl + "<item_skus_get_response><skus list=\"true\"><sku><sku_id>1" << false;
+        QTest::newRow("another method's") << "taobao.item.quantity.update"
+                                          << decl + "<item_sku_update_response></item_sku_update_response>" << false;
+        QTest::newRow("longer name") << "taobao.item.skus.get"
+                                     << "<item_skus_get_responses></item_skus_get_responses>" << false;
+        QTest::newRow("html page") << "taobao.item.skus.get" << "<html><body>login</body></html>" << false;
+        QTest::newRow("empty") << "taobao.item.skus.get" << "" << false;
+    }
+    void successRoot()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, answer);
+        QFETCH(bool, success);
+        QCOMPARE(IsCompleteSuccess(answer, method), success);
     }
 
     void limitedWithRetryCountsDownAndRepeatsTheStep()
@@ -207,6 +280,9 @@ private Q_SLOTS:
         QTest::newRow("refused") << Fault::Refuse << QStringLiteral("3000");
         QTest::newRow("stalled past the time-out") << Fault::Stall << QStringLiteral("200");
         QTest::newRow("cut mid answer") << Fault::ResetMidAnswer << QStringLiteral("3000");
+        QTest::newRow("proxy page with status 200") << Fault::HtmlPage << QStringLiteral("3000");
+        QTest::newRow("answer cut inside a SKU") << Fault::CutInSku << QStringLiteral("3000");
+        QTest::newRow("answer cut, length fits") << Fault::TruncatedXml << QStringLiteral("3000");
     }
     void singleShotTransportFailureEndsAtOnce()
     {

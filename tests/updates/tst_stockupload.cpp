@@ -204,6 +204,183 @@ private Q_SLOTS:
         QCOMPARE(hints, (QStringList{yq::StockUpload::progressText(33), yq::StockUpload::progressText(67)}));
     }
 
+    // The increment's answer is lost, cut or replaced: the marketplace may
+    // have added it already. The row's quantity is read back before anything
+    // is sent again, so the shop gains the amount exactly once, and no layer
+    // below resends the call by itself.
+    void incrementAppliedOnceWhenTheAnswerIsLost_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("skuId");
+        QTest::addColumn<bool>("carriedOut");
+        QTest::addColumn<QString>("readBack");
+        const QString skus = QStringLiteral("taobao.item.skus.get");
+        const QString items = QStringLiteral("taobao.items.seller.list.get");
+        QTest::newRow("applied, connection dropped") << int(yq::sandbox::Fault::ApplyThenDrop) << "7001" << true << skus;
+        QTest::newRow("applied, item without SKUs") << int(yq::sandbox::Fault::ApplyThenDrop) << "" << true << items;
+        QTest::newRow("applied, answer cut") << int(yq::sandbox::Fault::CutInSku) << "7001" << true << skus;
+        QTest::newRow("applied, reset mid answer") << int(yq::sandbox::Fault::ResetMidAnswer) << "7001" << true << skus;
+        QTest::newRow("proxy page") << int(yq::sandbox::Fault::HtmlPage) << "7001" << false << skus;
+        QTest::newRow("refused, item without SKUs") << int(yq::sandbox::Fault::Refuse) << "" << false << items;
+    }
+    void incrementAppliedOnceWhenTheAnswerIsLost()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, skuId);
+        QFETCH(bool, carriedOut);
+        QFETCH(QString, readBack);
+        Fixture f;
+        yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
+        f.view->settings.updateMode = yq::StockUpdateMode::Increment;
+        const qint64 id = f.add({QStringLiteral("700"), skuId, skuId.isEmpty() ? QString() : QStringLiteral("1:1"), 5, 4});
+        const qint64 next = f.add({QStringLiteral("701"), QStringLiteral("7011"), QStringLiteral("1:2"), 1, 2});
+        f.view->load();
+        f.market.injectFault(yq::sandbox::Fault(fault), QStringLiteral("taobao.item.quantity.update"));
+        const auto shopQuantity = [&] {
+            return skuId.isEmpty() ? f.shopItem(QStringLiteral("700")).num : f.skuQuantity(QStringLiteral("700"), skuId);
+        };
+
+        QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
+                 CallChain::EndReason::Completed);
+
+        QCOMPARE(shopQuantity(), 9);
+        QStringList sent;
+        for (const auto &r : f.market.received())
+            sent << r.param(QStringLiteral("method")) + QLatin1Char(' ') + r.param(QStringLiteral("num_iid"))
+                        + r.param(QStringLiteral("num_iids"));
+        const QString update = QStringLiteral("taobao.item.quantity.update 700");
+        QStringList expected{update, readBack + QStringLiteral(" 700")};
+        if (!carriedOut)
+            expected << update;
+        expected << QStringLiteral("taobao.item.quantity.update 701");
+        QCOMPARE(sent, expected);
+        QCOMPARE(f.objectValue(id, QStringLiteral("num")).toInt(), 9);
+        QCOMPARE(f.objectValue(id, QStringLiteral("bcheck")).toInt(), 0);
+        QCOMPARE(f.objectValue(next, QStringLiteral("num")).toInt(), 3);
+        QCOMPARE(f.prompter.texts().size(), 1); // the question only
+        QCOMPARE(f.view->store.checkedCount(), 0);
+    }
+
+    // The read-back shows neither the quantity before nor that plus the
+    // amount: the shop's stock moved meanwhile. Nothing more is sent for the
+    // row; it stays checked, the run goes on and names it at the end.
+    void incrementLeftAloneWhenStockMoved()
+    {
+        Fixture f;
+        yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
+        f.view->settings.updateMode = yq::StockUpdateMode::Increment;
+        const qint64 moved = f.add({QStringLiteral("700"), QStringLiteral("7001"), QStringLiteral("1:1"), 5, 4});
+        const qint64 next = f.add({QStringLiteral("701"), QStringLiteral("7011"), QStringLiteral("1:2"), 1, 2});
+        f.view->load();
+        f.market.injectFault(yq::sandbox::Fault::ApplyThenDrop, QStringLiteral("taobao.item.quantity.update"));
+        // A buyer takes one piece while the call is on its way.
+        connect(&f.market, &yq::sandbox::Marketplace::requestReceived, this,
+                [&](const yq::sandbox::ReceivedRequest &r) {
+                    if (r.param(QStringLiteral("method")) == QLatin1String("taobao.item.quantity.update")
+                        && r.param(QStringLiteral("num_iid")) == QLatin1String("700"))
+                        f.shopItem(QStringLiteral("700")).sku(QStringLiteral("7001"))->quantity -= 1;
+                });
+
+        QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
+                 CallChain::EndReason::Completed);
+
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.quantity.update")).size(), 2);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.skus.get")).size(), 1);
+        QCOMPARE(f.skuQuantity(QStringLiteral("700"), QStringLiteral("7001")), 8);
+        QCOMPARE(f.objectValue(moved, QStringLiteral("num")).toInt(), 5);
+        QCOMPARE(f.objectValue(moved, QStringLiteral("bcheck")).toInt(), 1);
+        QCOMPARE(f.skuQuantity(QStringLiteral("701"), QStringLiteral("7011")), 3);
+        QCOMPARE(f.objectValue(next, QStringLiteral("bcheck")).toInt(), 0);
+        QCOMPARE(f.prompter.lastText(),
+                 QString::fromUtf8(yq::kUploadUnsureHead) + QStringLiteral("\r\n商品数字ID 700 SKUID 7001"));
+        QCOMPARE(f.prompter.shown().last().kind, yq::Prompter::Kind::Warning);
+        QCOMPARE(f.lastRun(), f.updates->stockUpload().startTime());
+        // Still checked after the completion's reload.
+        QVERIFY(f.view->store.isChecked(f.rowOf(moved)));
+        QVERIFY(!f.view->store.isChecked(f.rowOf(next)));
+    }
+
+    // A full-mode call sets a value: after a lost answer it is simply sent again.
+    void fullModeResendsAfterALostAnswer()
+    {
+        Fixture f;
+        yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
+        const QList<qint64> ids = f.addThree();
+        f.market.injectFault(yq::sandbox::Fault::ApplyThenDrop, QStringLiteral("taobao.item.quantity.update"));
+        QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
+                 CallChain::EndReason::Completed);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.skus.get")).size(), 0);
+        QCOMPARE(f.skuQuantity(QStringLiteral("600"), QStringLiteral("6000")), 7);
+        QCOMPARE(f.objectValue(ids[0], QStringLiteral("num")).toInt(), 7);
+        QCOMPARE(f.view->store.checkedCount(), 0);
+    }
+
+    // A 200 page that is not the method's answer is no success: the row is
+    // not unchecked or written back, and the call is retried.
+    void proxyPageIsNotSuccess()
+    {
+        Fixture f;
+        yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
+        const QList<qint64> ids = f.addThree();
+        f.market.injectFault(yq::sandbox::Fault::HtmlPage, QStringLiteral("taobao.item.quantity.update"));
+        QList<bool> firstCheckedAtSend;
+        yq::StockUpload &upload = f.updates->stockUpload();
+        connect(&upload, &CallChain::requestSent, this, [&] { firstCheckedAtSend << f.view->store.isChecked(0); });
+        QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::Completed);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.quantity.update")).size(), 4);
+        QCOMPARE(firstCheckedAtSend, (QList<bool>{true, true, false, false}));
+        QCOMPARE(f.panel2.retryTexts, (QStringList{QStringLiteral("重试 = 1"), QStringLiteral("重试 = 0")}));
+        QCOMPARE(f.skuQuantity(QStringLiteral("600"), QStringLiteral("6000")), 7);
+        QCOMPARE(f.objectValue(ids[0], QStringLiteral("num")).toInt(), 7);
+    }
+
+    // A new quantity that is not a whole number in range is never sent (and
+    // never becomes 0): the run stops naming the row and the text.
+    void refusesQuantityThatIsNotWhole_data()
+    {
+        QTest::addColumn<bool>("increment");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("range");
+        const QString full = QStringLiteral("0 到 999999999");
+        const QString plusMinus = QStringLiteral("-999999999 到 999999999");
+        QTest::newRow("e-notation") << false << "9.22337203685478e+18" << full;
+        QTest::newRow("letters") << false << "abc" << full;
+        QTest::newRow("decimal") << false << "1.5" << full;
+        QTest::newRow("empty") << false << "" << full;
+        QTest::newRow("negative, full mode") << false << "-3" << full;
+        QTest::newRow("too large") << false << "1000000000" << full;
+        QTest::newRow("decimal, increment") << true << "2.0" << plusMinus;
+        QTest::newRow("too small, increment") << true << "-1000000000" << plusMinus;
+    }
+    void refusesQuantityThatIsNotWhole()
+    {
+        QFETCH(bool, increment);
+        QFETCH(QString, text);
+        QFETCH(QString, range);
+        Fixture f;
+        if (increment)
+            f.view->settings.updateMode = yq::StockUpdateMode::Increment;
+        const QList<qint64> ids = f.addThree();
+        f.view->store.setText(1, MatchedRows::NewQuantity, text);
+        f.view->store.setChecked(1, true);
+
+        QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
+                 CallChain::EndReason::Stopped);
+
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("上传库存失败.\r\n错误原因: 商品数字ID 601 SKUID 6001 的源数量 \"")
+                                            + text + QStringLiteral("\" 不是 ") + range
+                                            + QStringLiteral(" 之间的整数,未上传."));
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].param(QStringLiteral("num_iid")), QStringLiteral("600"));
+        QCOMPARE(f.skuQuantity(QStringLiteral("601"), QStringLiteral("6001")), 2);
+        QCOMPARE(f.objectValue(ids[1], QStringLiteral("num")).toInt(), 2);
+        QVERIFY(f.view->store.isChecked(1));
+        QVERIFY(f.view->store.isChecked(2));
+        QVERIFY(!f.panel2.visible);
+        QCOMPARE(f.lastRun(), QStringLiteral("2000/01/01 00:00:00"));
+    }
+
     void declinedOrRefused()
     {
         Fixture f;
