@@ -91,7 +91,10 @@ StartResult StockUpload::start()
 void StockUpload::resetRun()
 {
     m_mode = view().stockMode();
-    m_inDoubt.clear();
+    // An increment still in doubt from an earlier run is read back first in
+    // this one too; a full-mode run sets the values anyway.
+    if (m_mode == StockUpdateMode::Full)
+        m_inDoubt.clear();
     m_readingBack = false;
     m_unsure.clear();
 }

@@ -20,7 +20,8 @@
 // without SKUs): still "数量" → the increment is sent again; "数量" + the
 // amount → the row is done as after an accepted call; anything else (the
 // shop's stock moved meanwhile) → nothing more is sent for the row, it stays
-// checked, the run goes on and names it when it completes. Increment calls
+// checked, the run goes on and names it when it completes. A row still in
+// doubt when a run ends is read back first by the next increment run. Increment calls
 // travel on a connection that nothing resends by itself. Full-mode calls set
 // a value and are simply sent again.
 //

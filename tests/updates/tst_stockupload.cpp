@@ -300,6 +300,31 @@ private Q_SLOTS:
         QVERIFY(!f.view->store.isChecked(f.rowOf(next)));
     }
 
+    // The answer was lost and the read-backs fail until the run ends: the
+    // next run reads back first instead of sending the increment again.
+    void incrementStillInDoubtIsReadBackNextRun()
+    {
+        Fixture f;
+        yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
+        f.view->settings.updateMode = yq::StockUpdateMode::Increment;
+        const qint64 id = f.add({QStringLiteral("700"), QStringLiteral("7001"), QStringLiteral("1:1"), 5, 4});
+        f.view->load();
+        f.market.injectFault(yq::sandbox::Fault::ApplyThenDrop, QStringLiteral("taobao.item.quantity.update"));
+        f.market.injectFault(yq::sandbox::Fault::Http500, QStringLiteral("taobao.item.skus.get"), 5);
+        yq::StockUpload &upload = f.updates->stockUpload();
+        QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::TransportError);
+        QCOMPARE(f.prompter.lastText(), QString::fromUtf8(yq::kServerFailureText));
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.skus.get")).size(), 5);
+        QCOMPARE(f.skuQuantity(QStringLiteral("700"), QStringLiteral("7001")), 9);
+
+        QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::Completed);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.quantity.update")).size(), 1);
+        QCOMPARE(f.requests(QStringLiteral("taobao.item.skus.get")).size(), 6);
+        QCOMPARE(f.skuQuantity(QStringLiteral("700"), QStringLiteral("7001")), 9);
+        QCOMPARE(f.objectValue(id, QStringLiteral("num")).toInt(), 9);
+        QCOMPARE(f.objectValue(id, QStringLiteral("bcheck")).toInt(), 0);
+    }
+
     // A full-mode call sets a value: after a lost answer it is simply sent again.
     void fullModeResendsAfterALostAnswer()
     {
