@@ -236,6 +236,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("retryPrefix");
         QTest::newRow("platform-side error") << sandbox::Fault::IspError << QStringLiteral("淘宝错误");
         QTest::newRow("connection refused") << sandbox::Fault::Refuse << QString();
+        QTest::newRow("answer cut inside a SKU") << sandbox::Fault::CutInSku << QString();
+        QTest::newRow("proxy page with status 200") << sandbox::Fault::HtmlPage << QString();
     }
     void platformAndTransportErrorsAreRetried()
     {
