@@ -46,8 +46,21 @@ bool IsCompleteSuccess(const QString &answer, const QString &method)
     if (at < 0)
         return false;
     const QString close = QLatin1String("</") + root + QLatin1Char('>');
-    const QStringView tail = QStringView(answer).mid(at).trimmed();
-    return tail.endsWith(close);
+    const qsizetype closeAt = answer.lastIndexOf(close);
+    if (closeAt < at)
+        return false;
+    // After the root only blanks and whole comments (the gateway names its
+    // server in one: "<!--top010178.et2-->").
+    QStringView rest = QStringView(answer).mid(closeAt + close.size()).trimmed();
+    while (!rest.isEmpty()) {
+        if (!rest.startsWith(QLatin1String("<!--")))
+            return false;
+        const qsizetype end = rest.indexOf(QLatin1String("-->"), 4);
+        if (end < 0)
+            return false;
+        rest = rest.mid(end + 3).trimmed();
+    }
+    return true;
 }
 
 QString AnswerHead(const QString &answer)

@@ -149,6 +149,13 @@ private Q_SLOTS:
                                   << decl + "<item_quantity_update_response><item/></item_quantity_update_response>" << true;
         QTest::newRow("trailing line break") << "taobao.item.skus.get"
                                              << decl + "<item_skus_get_response></item_skus_get_response>\r\n" << true;
+        QTest::newRow("server's comment after the root")
+            << "taobao.item.skus.get" << decl + "<item_skus_get_response></item_skus_get_response><!--top010178002119.n.et2-->\n"
+            << true;
+        QTest::newRow("comment cut") << "taobao.item.skus.get"
+                                     << decl + "<item_skus_get_response></item_skus_get_response><!--top01" << false;
+        QTest::newRow("text after the root") << "taobao.item.skus.get"
+                                             << decl + "<item_skus_get_response></item_skus_get_response><html>" << false;
         QTest::newRow("root with attribute") << "taobao.item.skus.get"
                                              << "<item_skus_get_response a=\"1\"></item_skus_get_response>" << true;
         QTest::newRow("cut") << "taobao.item.skus.get" << decl + "<item_skus_get_response><skus list=\"true\"><sku><sku_id>1" << false;
