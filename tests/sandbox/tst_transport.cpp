@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include <QTcpSocket>
 #include <QXmlStreamReader>
 #include <QTest>
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
         QTest::newRow("500") << Fault::Http500 << true << "";
         QTest::newRow("truncated") << Fault::TruncatedXml << false << "";
         QTest::newRow("malformed") << Fault::MalformedXml << false << "";
+        QTest::newRow("proxy page") << Fault::HtmlPage << false << "";
+        QTest::newRow("cut inside a SKU") << Fault::CutInSku << false << "";
         QTest::newRow("limited") << Fault::Limited << false << "7";
         QTest::newRow("isp") << Fault::IspError << false << "15";
         QTest::newRow("business") << Fault::BusinessError << false << "15";
@@ -67,6 +70,42 @@ private Q_SLOTS:
         const Reply next = post(f.nam, f.market.gatewayUrl(), body);
         QCOMPARE(next.error, QNetworkReply::NoError);
         QVERIFY2(next.text().contains(QLatin1String("<item_skus_get_response><skus list=\"true\">")), qPrintable(next.text()));
+    }
+
+    // The call is carried out, then the connection closes before a byte of
+    // the answer. Posted on a bare socket: an HTTP library may resend by itself.
+    void applyThenDropCarriesTheCallOutAndAnswersNothing()
+    {
+        Fixture f;
+        f.market.injectFault(Fault::ApplyThenDrop, QStringLiteral("taobao.item.quantity.update"));
+        const QByteArray body = signedBody(common(QStringLiteral("taobao.item.quantity.update"), f.market.appKey(), f.plainSession)
+                                               + Params{{"num_iid", "6100000000002"}, {"quantity", "3"}, {"type", "2"}},
+                                           f.market.appSecret());
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, f.market.port());
+        QVERIFY(socket.waitForConnected(3000));
+        socket.write("POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                     "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState), 5000);
+        answer += socket.readAll();
+        QCOMPARE(answer, QByteArray());
+        QCOMPARE(f.sellerItem("6100000000002").num, 10);
+        QCOMPARE(f.market.received().size(), 1);
+    }
+
+    void cutInSkuEndsInsideTheMiddleSku()
+    {
+        Fixture f;
+        f.market.injectFault(Fault::CutInSku);
+        const Reply hit = f.call(QStringLiteral("taobao.item.skus.get"),
+                                 {{"fields", "sku_id,quantity,properties"}, {"num_iids", "5200000000001"}});
+        QCOMPARE(hit.status, 200);
+        const QString text = hit.text();
+        QCOMPARE(text.count(QStringLiteral("<sku>")), 2);
+        QCOMPARE(text.count(QStringLiteral("</sku>")), 1);
+        QVERIFY(!text.endsWith(QStringLiteral("<sku>")));
+        QVERIFY(!text.contains(QStringLiteral("</item_skus_get_response>")));
     }
 
     void errorFaultsCarryTheMarketplaceTexts()
