@@ -258,7 +258,7 @@ void CallChain::sendCurrent()
     ApiRequest request;
     try {
         if (!prepareSend(*item)) {
-            itemFinished(*item);
+            itemFinished(*item, false);
             return;
         }
         request = buildRequest(*item);
@@ -281,9 +281,11 @@ void CallChain::sendCurrent()
     Q_EMIT requestSent(request);
 }
 
-void CallChain::armPacing()
+void CallChain::armPacing(bool afterCall)
 {
-    m_pacing->setInterval(Settings::instance().intValue(m_options.pacing));
+    // Without a call there is nothing to pace; the zero timer still lets the
+    // window run between settled items.
+    m_pacing->setInterval(afterCall ? Settings::instance().intValue(m_options.pacing) : 0);
     m_pacing->start();
 }
 
@@ -349,7 +351,7 @@ void CallChain::oddAnswer(const WorkItem &item, const QString &answer)
     transportFailure(item);
 }
 
-void CallChain::itemFinished(const WorkItem &item)
+void CallChain::itemFinished(const WorkItem &item, bool afterCall)
 {
     for (qsizetype i = 0; i < m_work.size(); ++i) {
         if (m_work.at(i).id == item.id) {
@@ -363,7 +365,7 @@ void CallChain::itemFinished(const WorkItem &item)
     if (!currentItem())
         complete();
     else
-        armPacing();
+        armPacing(afterCall);
 }
 
 void CallChain::handleMarketError(const WorkItem &item, const QString &answer)

@@ -238,7 +238,8 @@ protected:
     // Items not yet finished, for the percentage. Default: the work list's size.
     virtual int remainingCount() const;
     // Before a request: false when the item was settled without a call (it is
-    // then counted as done, as after ItemDone).
+    // then counted as done, as after ItemDone, and the next item follows
+    // without the pacing wait: no call was made).
     virtual bool prepareSend(const WorkItem &item) { return true; }
     virtual ApiRequest buildRequest(const WorkItem &item) = 0;
     // A non-error answer to the request built for `item`.
@@ -272,12 +273,12 @@ protected:
 private:
     void sendCurrent();
     void tick();
-    void armPacing();
+    void armPacing(bool afterCall = true);
     void onDone(const QByteArray &bytes);
     void onAnyError();
     void transportFailure(const std::optional<WorkItem> &item);
     void oddAnswer(const WorkItem &item, const QString &answer);
-    void itemFinished(const WorkItem &item);
+    void itemFinished(const WorkItem &item, bool afterCall = true);
     void handleMarketError(const WorkItem &item, const QString &answer);
     void failWithText();
     void failLocally(const QString &error); // a local database error ends the run

@@ -128,6 +128,17 @@ void StockUpload::foundNothing()
         plan().uploadFoundNothing();
 }
 
+bool StockUpload::prepareSend(const WorkItem &item)
+{
+    if (m_mode != StockUpdateMode::Increment || m_inDoubt.contains(item.id))
+        return true;
+    if (ReadWholeQuantity(item.extra.value(QStringLiteral("newQuantity")).toString()) != 0)
+        return true;
+    // Adding 0 costs a call and the pacing and changes nothing.
+    writeRow(item, item.extra.value(QStringLiteral("quantity")).toString().trimmed().toLongLong());
+    return false;
+}
+
 ApiRequest StockUpload::buildRequest(const WorkItem &item)
 {
     m_readingBack = m_inDoubt.contains(item.id);
@@ -184,23 +195,25 @@ CallChain::Step StockUpload::handleAnswer(const WorkItem &item, const QString &a
 
 CallChain::Step StockUpload::writeBack(const WorkItem &item, qint64 quantity)
 {
-    const bool increment = m_mode == StockUpdateMode::Increment;
-    return applyAccepted([&] {
-        const qint64 uniqid = item.id.toLongLong();
-        if (increment)
-            db().prepare(QStringLiteral("update TB_Object set num = ?, bcheck = 0 where Uniqid = ?"))
-                .bindAll(quantity, uniqid)
-                .exec();
-        else
-            db().prepare(QStringLiteral("update TB_Object set num = ? where Uniqid = ?"))
-                .bindAll(quantity, uniqid)
-                .exec();
-        const int row = rowOf(item);
-        if (row >= 0) {
-            view().setChecked(row, false);
-            view().setText(row, MatchedRows::Quantity, QString::number(quantity));
-        }
-    });
+    return applyAccepted([&] { writeRow(item, quantity); });
+}
+
+void StockUpload::writeRow(const WorkItem &item, qint64 quantity)
+{
+    const qint64 uniqid = item.id.toLongLong();
+    if (m_mode == StockUpdateMode::Increment)
+        db().prepare(QStringLiteral("update TB_Object set num = ?, bcheck = 0 where Uniqid = ?"))
+            .bindAll(quantity, uniqid)
+            .exec();
+    else
+        db().prepare(QStringLiteral("update TB_Object set num = ? where Uniqid = ?"))
+            .bindAll(quantity, uniqid)
+            .exec();
+    const int row = rowOf(item);
+    if (row >= 0) {
+        view().setChecked(row, false);
+        view().setText(row, MatchedRows::Quantity, QString::number(quantity));
+    }
 }
 
 void StockUpload::captionShown(const QString &caption)

@@ -25,6 +25,9 @@
 // travel on a connection that nothing resends by itself. Full-mode calls set
 // a value and are simply sent again.
 //
+// An increment of 0 changes nothing: such a row is settled without a call
+// (unchecked, bcheck := 0) and counts in the percentage like a sent one.
+//
 // The sync plan drives it through PlanHooks: with planMode() true start()
 // asks nothing and warns nothing, uploadFinished runs after a completed run,
 // uploadFoundNothing when nothing was checked, uploadProgress at each pacing
@@ -68,6 +71,7 @@ public:
     static QString progressText(int percent);
 
 protected:
+    bool prepareSend(const WorkItem &item) override;
     ApiRequest buildRequest(const WorkItem &item) override;
     Step handleAnswer(const WorkItem &item, const QString &answer) override;
     QString progressCaption(int percent) const override { return progressText(percent); }
@@ -86,6 +90,7 @@ private:
     };
     qint64 checkedQuantity(const WorkItem &item) const; // throws StopBeforeSend
     Step writeBack(const WorkItem &item, qint64 quantity);
+    void writeRow(const WorkItem &item, qint64 quantity);
     Step settleInDoubt(const WorkItem &item, const QString &answer);
     static QString rowName(const WorkItem &item);
 

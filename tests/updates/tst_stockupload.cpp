@@ -77,6 +77,38 @@ private Q_SLOTS:
         QVERIFY(!f.view->store.isChecked(0));
     }
 
+    // An increment of 0 is settled without a call and still counts in the percentage.
+    void incrementOfZeroSendsNothing()
+    {
+        Fixture f;
+        f.view->settings.updateMode = yq::StockUpdateMode::Increment;
+        QList<qint64> ids;
+        const QList<qint64> amounts{4, 0, -1};
+        for (int i = 0; i < 3; ++i)
+            ids << f.add({QString::number(710 + i), QString::number(7100 + i), QStringLiteral("1:%1").arg(i), 5,
+                          amounts[i]});
+        f.view->load();
+        QCOMPARE(f.view->store.checkedCount(), 3);
+
+        QCOMPARE(f.run(QStringLiteral("upload")), CallChain::EndReason::Completed);
+
+        const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].param(QStringLiteral("num_iid")), QStringLiteral("710"));
+        QCOMPARE(calls[1].param(QStringLiteral("num_iid")), QStringLiteral("712"));
+        QCOMPARE(f.skuQuantity(QStringLiteral("711"), QStringLiteral("7101")), 5);
+        const QList<int> expected{9, 5, 4};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(f.objectValue(ids[i], QStringLiteral("num")).toInt(), expected[i]);
+            QCOMPARE(f.objectValue(ids[i], QStringLiteral("bcheck")).toInt(), 0);
+        }
+        QCOMPARE(f.panel2.captions,
+                 (QStringList{QStringLiteral("店铺:shop1\r\n正在上传最新库存...(0%)"),
+                              QStringLiteral("正在上传最新库存数量到目标店铺...(33%)"),
+                              QStringLiteral("正在上传最新库存数量到目标店铺...(67%)"), QStringLiteral("上传完成.")}));
+        QCOMPARE(f.view->store.checkedCount(), 0);
+    }
+
     void itemWithoutSku()
     {
         Fixture f;
