@@ -31,6 +31,7 @@ struct Node {
     QString text;
     QList<Node> children;
     bool isList = false;
+    bool asEntered = false; // references in the text go out unescaped (Item::textsAsEntered)
 
     Node &add(const QString &childName, const QString &value)
     {
@@ -39,11 +40,21 @@ struct Node {
     }
 };
 
-void escapeInto(QString &out, const QString &text)
+// "&nbsp;", "&#11;" and the like at text[at].
+bool startsReference(const QString &text, qsizetype at)
 {
-    for (QChar c : text) {
+    static const QRegularExpression re(QStringLiteral("^&#?[A-Za-z0-9]+;"));
+    return re.match(QStringView(text).mid(at)).hasMatch();
+}
+
+void escapeInto(QString &out, const QString &text, bool asEntered = false)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
+        case '&':
+            out += asEntered && startsReference(text, i) ? QLatin1String("&") : QLatin1String("&amp;");
+            break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
@@ -56,7 +67,7 @@ void render(QString &out, const Node &n)
 {
     out += QLatin1Char('<') + n.name + (n.isList ? QLatin1String(" list=\"true\">") : QLatin1String(">"));
     if (n.children.isEmpty()) {
-        escapeInto(out, n.text);
+        escapeInto(out, n.text, n.asEntered);
     } else {
         QList<Node> kids = n.children;
         if (!n.isList)
@@ -155,10 +166,10 @@ struct FieldSet {
     }
 };
 
-void addField(Node &n, const QSet<QString> &wanted, const QString &name, const QString &value)
+void addField(Node &n, const QSet<QString> &wanted, const QString &name, const QString &value, bool asEntered = false)
 {
     if (wanted.contains(name) && !value.isEmpty())
-        n.add(name, value);
+        n.add(name, value).asEntered = asEntered;
 }
 
 Node skuNode(const Item &item, const Sku &s, const QSet<QString> &f, bool owner)
@@ -170,7 +181,7 @@ Node skuNode(const Item &item, const Sku &s, const QSet<QString> &f, bool owner)
         addField(n, f, QStringLiteral("outer_id"), s.outerId);
     addField(n, f, QStringLiteral("price"), s.price);
     addField(n, f, QStringLiteral("properties"), s.properties);
-    addField(n, f, QStringLiteral("properties_name"), s.propertiesName);
+    addField(n, f, QStringLiteral("properties_name"), s.propertiesName, item.textsAsEntered);
     addField(n, f, QStringLiteral("quantity"), QString::number(s.quantity));
     addField(n, f, QStringLiteral("sku_id"), s.skuId);
     return n;
@@ -187,9 +198,9 @@ Node itemNode(const Item &item, const FieldSet &f, bool owner)
     if (owner)
         addField(n, f.item, QStringLiteral("outer_id"), item.outerId);
     addField(n, f.item, QStringLiteral("price"), item.price);
-    addField(n, f.item, QStringLiteral("property_alias"), item.propertyAlias);
-    addField(n, f.item, QStringLiteral("props_name"), item.propsName);
-    addField(n, f.item, QStringLiteral("title"), item.title);
+    addField(n, f.item, QStringLiteral("property_alias"), item.propertyAlias, item.textsAsEntered);
+    addField(n, f.item, QStringLiteral("props_name"), item.propsName, item.textsAsEntered);
+    addField(n, f.item, QStringLiteral("title"), item.title, item.textsAsEntered);
     if (!f.sku.isEmpty() && !item.skus.isEmpty()) {
         QList<Node> skus;
         for (const Sku &s : item.skus)

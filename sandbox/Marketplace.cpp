@@ -449,6 +449,13 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
         a.body.truncate(cut);
         return Outcome{false, httpAnswer(a, headOnly)};
     }
+    case Fault::MisnestedXml: {
+        // The first closing tag inside the answer names another element.
+        const qsizetype first = a.body.indexOf("</");
+        if (first >= 0)
+            a.body.insert(first + 2, "x");
+        return Outcome{false, httpAnswer(a, headOnly)};
+    }
     case Fault::ResetMidAnswer: {
         const QByteArray full = httpAnswer(a, headOnly);
         const qsizetype headerLength = full.indexOf("\r\n\r\n") + 4;

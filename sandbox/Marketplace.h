@@ -38,9 +38,9 @@ namespace yq::sandbox {
 
 // Faults, applied to the next matching requests (Marketplace::injectFault).
 // Refuse, Stall, Http500 and HtmlPage leave the shop unchanged; ResetMidAnswer,
-// TruncatedXml, MalformedXml, CutInSku and ApplyThenDrop spoil or drop the
-// answer of a request that was carried out; the four error answers replace the
-// call, which then changes nothing.
+// TruncatedXml, MalformedXml, MisnestedXml, CutInSku and ApplyThenDrop spoil or
+// drop the answer of a request that was carried out; the four error answers
+// replace the call, which then changes nothing.
 enum class Fault {
     Refuse,          // the call is not carried out; the connection drops before the answer's body
     Stall,           // the connection stays open and is never answered
@@ -55,6 +55,7 @@ enum class Fault {
     HtmlPage,        // 200 with a proxy's login page instead of the answer; the call is not carried out
     ApplyThenDrop,   // the call is carried out, then the connection closes before a byte of the answer
     CutInSku,        // 200, the answer cut inside its middle <sku> element (in half when it has none)
+    MisnestedXml,    // 200, the whole answer (its root closes), but its first closing tag names another element
 };
 
 struct ReceivedRequest {
@@ -92,6 +93,10 @@ struct Item {
     QString propsName;           // "20000:3275069:品牌:X;13021751:3381429:货号:AB12"
     QString propertyAlias;       // "1627207:28341:象牙白"
     bool isFenxiao = false;
+    // Its title, property names and aliases go out as the seller typed them:
+    // "&nbsp;" or "&#11;" unescaped, as the real marketplace passes them on
+    // (control characters such as 0x0B always go out raw).
+    bool textsAsEntered = false;
     QList<Sku> skus;
 
     Sku *sku(const QString &skuId);

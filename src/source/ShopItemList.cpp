@@ -3,6 +3,7 @@
 #include "api/ApiConfig.h"
 #include "source/FromDownloadDialog.h"
 #include "source/ItemPageReader.h"
+#include "store/AccountNames.h"
 #include "store/Database.h"
 #include "store/Diagnostics.h"
 #include "store/ProgressDisplay.h"
@@ -66,6 +67,7 @@ void ShopItemListDownload::start(bool onSale, const QString &q)
     m_page = 1;
     m_lastPage = false;
     m_total = 0;
+    m_unsaved = 0;
     m_totalResults.clear();
     try {
         m_groupNumber = lookUpGroup(*group);
@@ -110,18 +112,30 @@ CallChain::Step ShopItemListDownload::handleAnswer(const WorkItem &, const QStri
     m_totalResults = TextBetween(answer, QStringLiteral("<total_results>"), QStringLiteral("</total_results>"));
     const QStringList records = SplitTextLimited(flat, FlattenSeparator(QStringLiteral("item")), 0);
     const QString account = m_account ? m_account() : apiConfig().accountName;
+    // A sub-account ("shop:op") lists the items of its shop; the entries
+    // carry the shop's nick as the answer spells it (or the sub-account, once
+    // a target download has refreshed them, or none when added by hand).
+    const QString shop = AccountMainPart(account);
     const QString detailPrefix = MarketItemPrefix();
     int pageCount = 0;
+    QStringList statements;
+    auto listedFor = [&](const QString &numIid) {
+        Statement listed = m_db.prepare(QStringLiteral("select nick from TB_URL where Tag = 1 and num_iid = ?"));
+        listed.bindAll(numIid);
+        statements << QStringLiteral("select TB_URL: shop=") + shop + QStringLiteral(", num_iid=") + numIid;
+        while (listed.step()) {
+            const QString nick = listed.text(0).trimmed();
+            if (nick.isEmpty() || SameSeller(shop, AccountMainPart(nick)))
+                return true;
+        }
+        return false;
+    };
     for (qsizetype i = 1; i < records.size(); ++i) {
         const QString &record = records.at(i);
         const QString numIid = field(record, "num_iid");
-        QStringList statements;
+        statements.clear();
         try {
-            Statement exists = m_db.prepare(
-                QStringLiteral("select 1 from TB_URL where Tag = 1 and nick = ? and num_iid = ? limit 1"));
-            exists.bindAll(account, numIid);
-            statements << QStringLiteral("select TB_URL: nick=") + account + QStringLiteral(", num_iid=") + numIid;
-            if (!exists.step()) {
+            if (!listedFor(numIid)) {
                 Statement insert = m_db.prepare(QStringLiteral(
                     "insert into TB_URL (Tag, uGroup, nick, approve_status, title, outer_id, num_iid, detail_url) "
                     "values (1, ?, ?, ?, ?, ?, ?, ?)"));
@@ -132,16 +146,18 @@ CallChain::Step ShopItemListDownload::handleAnswer(const WorkItem &, const QStri
             }
             ++pageCount;
         } catch (const DbError &e) {
-            if (Diagnostics::instance().active())
-                Diagnostics::instance().append(QStringLiteral("sql error:") + e.text() + QStringLiteral("\r\n")
-                                               + statements.join(QStringLiteral("\r\n")));
+            ++m_unsaved;
+            Diagnostics::instance().append(QStringLiteral("sql error:") + e.text() + QStringLiteral("\r\n")
+                                           + statements.join(QStringLiteral("\r\n")));
         }
     }
     m_total += pageCount;
     m_caption = listCaption() + QLatin1Char('(') + QString::number(m_total) + QLatin1Char('/') + m_totalResults
         + QLatin1Char(')');
     setCaption(m_caption);
-    if (pageCount == kShopListPageSize)
+    // A full page asks for the next one, also when one of its items could
+    // not be stored (that would otherwise end the list early, unsaid).
+    if (records.size() - 1 == kShopListPageSize)
         ++m_page;
     else
         m_lastPage = true;
@@ -150,7 +166,10 @@ CallChain::Step ShopItemListDownload::handleAnswer(const WorkItem &, const QStri
 
 void ShopItemListDownload::finish()
 {
-    prompter().inform(QStringLiteral("完成\"下载当前店铺") + m_word + QStringLiteral("列表\",请确认."));
+    QString done = QStringLiteral("完成\"下载当前店铺") + m_word + QStringLiteral("列表\",请确认.");
+    if (m_unsaved > 0)
+        done += QStringLiteral("\r\n(有 %1 个宝贝未能保存,详情见调试信息.)").arg(m_unsaved);
+    prompter().inform(done);
     if (m_finished)
         m_finished();
     hidePanel();

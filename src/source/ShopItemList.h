@@ -4,7 +4,8 @@
 // (taobao.items.onsale.get) or in the warehouse (taobao.items.inventory.get),
 // page by page (200 per page, until a page is not full), added to the target
 // URL list as entries of the first ticked group. Entries already listed for
-// the account are counted but never changed.
+// the account's shop (a sub-account "shop:op" lists the items of "shop") are
+// counted but never changed.
 //
 // It runs on the URL list window's own component (WinHTTP_Sale), timer
 // (_TimerSale) and progress panel. A marketplace error ends it at once;
@@ -29,7 +30,7 @@ public:
 
     // Name of the first ticked target group; nullopt when none is ticked.
     void setGroupSource(std::function<std::optional<QString>()> source) { m_group = std::move(source); }
-    // The logged-in account (the shop's nick).
+    // The logged-in account (the shop's nick, or "shop:operator").
     void setAccountSource(std::function<QString()> source) { m_account = std::move(source); }
     // After a completed download: the quota display and the list reload.
     void setFinishedHook(std::function<void()> hook) { m_finished = std::move(hook); }
@@ -64,6 +65,7 @@ private:
     bool m_lastPage = false;
     qint64 m_groupNumber = 0;
     int m_total = 0;
+    int m_unsaved = 0; // items that could not be stored (named in the diagnostic pane)
     QString m_totalResults;
     QString m_caption;
 };

@@ -175,11 +175,20 @@ QString EffectiveOuterId(const QString &outerId, const QString &outerId2)
     return replacement.isEmpty() ? outerId.trimmed() : replacement;
 }
 
-QString WithUnsavedSkuNote(const QString &message, int unsavedRows)
+QString WithUnsavedSkuNote(const QString &message, int unsavedRows, int unreadItems)
 {
-    if (unsavedRows <= 0)
-        return message;
-    return message + QStringLiteral("\r\n(有 %1 个SKU数据未能保存,详情见调试信息.)").arg(unsavedRows);
+    QString text = message;
+    if (unsavedRows > 0)
+        text += QStringLiteral("\r\n(有 %1 个SKU数据未能保存,详情见调试信息.)").arg(unsavedRows);
+    if (unreadItems > 0)
+        text += QStringLiteral("\r\n(有 %1 个宝贝的数据无法读取,未能保存,详情见调试信息.)").arg(unreadItems);
+    return text;
+}
+
+QString UnreadAnswerDiagnostic(const QString &error, const QStringList &items)
+{
+    return QStringLiteral("Error:") + error + QStringLiteral("\r\n未能保存的宝贝(%1): ").arg(items.size())
+           + items.join(QStringLiteral(", "));
 }
 
 bool ApplyOuterIdReplacements(Database &db, const std::function<bool(int, int)> &step)
@@ -220,9 +229,11 @@ SkuRowWriter::SkuRowWriter(Database &db, int tag, std::optional<QString> account
     , m_account(std::move(account))
     , m_lookup(db, QStringLiteral("select title, outer_id, outer_id2 from TB_URL where Tag=?1 and num_iid=?2 "
                                   "order by Uniqid limit 1"))
+    // Target rows arrive pending, so an increment upload sends each of them once.
     , m_insert(db, m_account ? QStringLiteral("insert into TB_Object (title, oldcode, sku_properties, UserID, "
                                               "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
-                                              "num_iid, sku_id) values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)")
+                                              "num_iid, sku_id, bcheck) "
+                                              "values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11,1)")
                              : QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, "
                                               "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
                                               "num_iid, sku_id) values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"))
@@ -247,7 +258,7 @@ const SkuRowWriter::UrlInfo &SkuRowWriter::urlInfo(const QString &numIid)
     return *m_urlCache.insert(numIid, info);
 }
 
-SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer)
+SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QStringList &batch)
 {
     SkuSaveResult result;
     m_urlCache.clear();
@@ -257,14 +268,16 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer)
     bool inSku = false;
     bool failing = false; // after a failure the rest is only counted
     const QString account = m_account.value_or(QString());
+    QString failureLine;  // the first failure and its statement
+    QStringList lostSkus; // num_iid/sku_id of every SKU read but not stored
+    QStringList seenItems; // item numbers in the order the answer shows them
 
     auto fail = [&](const QString &text, const QString &statement) {
         failing = true;
         result.error = text;
-        QString line = QStringLiteral("Error:") + text;
+        failureLine = QStringLiteral("Error:") + text;
         if (!statement.isEmpty())
-            line += QStringLiteral("\r\n") + statement;
-        Diagnostics::instance().append(line);
+            failureLine += QStringLiteral("\r\n") + statement;
     };
 
     auto store = [&]() {
@@ -325,42 +338,57 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer)
                 }
             } else if (token == QXmlStreamReader::EndElement && inSku && xml.name() == QLatin1String("sku")) {
                 inSku = false;
-                if (sku.value[NumIid].isEmpty())
+                const QString &numIid = sku.value[NumIid];
+                if (numIid.isEmpty())
                     continue;
-                if (failing) {
-                    ++result.failed;
-                    continue;
+                if (seenItems.isEmpty() || seenItems.last() != numIid)
+                    seenItems << numIid;
+                if (!failing) {
+                    try {
+                        store();
+                        ++result.stored;
+                        continue;
+                    } catch (const SkuFailure &e) {
+                        fail(e.text(), statementText(m_insert, false));
+                    } catch (const DbError &e) {
+                        fail(e.text(), statementText(m_insert, true));
+                    }
                 }
-                try {
-                    store();
-                    ++result.stored;
-                } catch (const SkuFailure &e) {
-                    ++result.failed;
-                    fail(e.text(), statementText(m_insert, false));
-                } catch (const DbError &e) {
-                    ++result.failed;
-                    fail(e.text(), statementText(m_insert, true));
-                }
+                ++result.failed;
+                lostSkus << numIid + QLatin1Char('/') + sku.value[SkuId];
             }
         }
         if (xml.hasError()) {
-            // A broken answer: the SKU being read when it broke is lost too.
-            if (inSku && !sku.value[NumIid].isEmpty())
-                ++result.failed;
-            if (!failing)
-                fail(QStringLiteral("XML: %1 (line %2, column %3)")
-                         .arg(xml.errorString())
-                         .arg(xml.lineNumber())
-                         .arg(xml.columnNumber()),
-                     QString());
+            // Half an answer stored would pass for the whole batch: nothing
+            // of it is kept (the transaction rolls back), and its items are
+            // named as lost.
+            if (inSku && !sku.value[NumIid].isEmpty()
+                && (seenItems.isEmpty() || seenItems.last() != sku.value[NumIid]))
+                seenItems << sku.value[NumIid];
+            result.stored = 0;
+            result.failed = 0;
+            result.unreadItems = batch.isEmpty() ? seenItems : batch;
+            result.error = QStringLiteral("XML: %1 (line %2, column %3)")
+                               .arg(xml.errorString())
+                               .arg(xml.lineNumber())
+                               .arg(xml.columnNumber());
+            Diagnostics::instance().append(UnreadAnswerDiagnostic(result.error, result.unreadItems));
+            m_lookup.reset();
+            m_insert.reset();
+            return result;
         }
         tx.commit();
     } catch (const DbError &e) {
         // begin/commit failed: nothing of this answer is kept.
         result.failed += result.stored;
         result.stored = 0;
-        fail(e.text(), QString());
+        result.error = e.text();
+        failureLine = QStringLiteral("Error:") + e.text();
+        lostSkus = QStringList{QStringLiteral("num_iid ") + seenItems.join(QStringLiteral(", "))};
     }
+    if (result.failed > 0)
+        Diagnostics::instance().append(failureLine + QStringLiteral("\r\n未能保存的SKU(%1): ").arg(result.failed)
+                                       + lostSkus.join(QStringLiteral(", ")));
     m_lookup.reset();
     return result;
 }

@@ -10,11 +10,16 @@
 // transaction. A bad SKU (non-numeric quantity or price, database error) ends
 // the answer there; the rows before it stay, and the result says how many
 // rows could not be stored so the chain never reports plain success.
+// An answer that cannot be read as XML (after XmlAnswerText has cleaned it)
+// is stored not at all rather than in part: the result names its items.
+// Target rows arrive pending (bcheck 1): an increment upload sends each
+// downloaded row once and clears the flag.
 
 #include "store/Database.h"
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -23,7 +28,8 @@ namespace yq {
 
 struct SkuSaveResult {
     int stored = 0;   // rows written for this answer
-    int failed = 0;   // SKUs of this answer that could not be stored
+    int failed = 0;   // SKUs of this answer that were read but could not be stored
+    QStringList unreadItems; // the answer could not be read: the items none of whose rows were stored
     QString error;    // text of the first failure; empty when there was none
 };
 
@@ -42,10 +48,13 @@ public:
     void setUseAlias(bool on) { m_useAlias = on; }
     bool useAlias() const { return m_useAlias; }
 
-    // Stores the SKUs of one answer (the XML text, already decoded). Failures
-    // are also written to the diagnostic pane. Never throws for bad answers
-    // or database errors; they are counted in the result.
-    SkuSaveResult ProcessXML_Save(const QString &answer);
+    // Stores the SKUs of one answer (the XML text, already decoded) to the
+    // request for the item numbers `batch`. Failures are also written to the
+    // diagnostic pane, with the SKUs (num_iid/sku_id) or items they cost.
+    // Never throws for bad answers or database errors; they are counted in
+    // the result. Without `batch`, an unreadable answer names the items it
+    // showed before the break.
+    SkuSaveResult ProcessXML_Save(const QString &answer, const QStringList &batch = {});
 
 private:
     struct UrlInfo {
@@ -87,7 +96,12 @@ QString EffectiveOuterId(const QString &outerId, const QString &outerId2);
 bool ApplyOuterIdReplacements(Database &db, const std::function<bool(int n, int count)> &step);
 
 // A chain's completion message, with the count of SKU rows that could not be
-// stored added when there were any (details are in the diagnostic pane).
-QString WithUnsavedSkuNote(const QString &message, int unsavedRows);
+// stored and of items whose answer could not be read added when there were
+// any (details are in the diagnostic pane).
+QString WithUnsavedSkuNote(const QString &message, int unsavedRows, int unreadItems = 0);
+
+// The diagnostic line of an answer that could not be read: the parser's
+// error and the items it cost.
+QString UnreadAnswerDiagnostic(const QString &error, const QStringList &items);
 
 } // namespace yq

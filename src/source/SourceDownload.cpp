@@ -52,6 +52,7 @@ void SourceDownload::start()
     m_db.exec(QStringLiteral("delete from TB_Source"));
     m_startTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
     m_unsaved = 0;
+    m_unread = 0;
     m_writer.emplace(SkuRowWriter::forSource(m_db));
     m_writer->setUseAlias(m_hooks.useAlias && m_hooks.useAlias());
     setWorkList(batches);
@@ -65,14 +66,16 @@ ApiRequest SourceDownload::buildRequest(const WorkItem &item)
     return BuildItemSkusGet(item.id);
 }
 
-CallChain::Step SourceDownload::handleAnswer(const WorkItem &, const QString &answer)
+CallChain::Step SourceDownload::handleAnswer(const WorkItem &item, const QString &answer)
 {
     if (!m_writer)
         m_writer.emplace(SkuRowWriter::forSource(m_db));
-    // A bad fragment ends this answer only; the download goes on and the
-    // completion message counts what was lost.
-    const SkuSaveResult result = m_writer->ProcessXML_Save(answer);
+    // A bad fragment ends this answer only, an unreadable answer is stored
+    // not at all; the download goes on and the completion message counts
+    // what was lost.
+    const SkuSaveResult result = m_writer->ProcessXML_Save(answer, item.numIids);
     m_unsaved += result.failed;
+    m_unread += int(result.unreadItems.size());
     return Step::ItemDone;
 }
 
@@ -131,7 +134,7 @@ void SourceDownload::finish()
         if (m_hooks.planContinuation)
             m_hooks.planContinuation();
     } else {
-        prompter().inform(WithUnsavedSkuNote(QString::fromUtf8(kSourceDownloadDone), m_unsaved),
+        prompter().inform(WithUnsavedSkuNote(QString::fromUtf8(kSourceDownloadDone), m_unsaved, m_unread),
                           QStringLiteral("提示"));
         if (m_hooks.refreshQuota)
             m_hooks.refreshQuota();

@@ -56,6 +56,8 @@ public:
     QString startTime() const { return m_startTime; }
     // SKU rows of this run that could not be stored.
     int unsavedRows() const { return m_unsaved; }
+    // Items of answers that could not be read (none of their rows stored).
+    int unreadItems() const { return m_unread; }
 
 Q_SIGNALS:
     void trayHintChanged(const QString &hint);
@@ -80,6 +82,7 @@ private:
     QString m_startTime;
     QString m_trayHint;
     int m_unsaved = 0;
+    int m_unread = 0;
     QElapsedTimer m_captionClock;
 };
 

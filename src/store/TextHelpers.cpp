@@ -298,12 +298,6 @@ bool EnterAsTabFilter::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-QString XmlAnswerText(const QString &answer)
-{
-    qsizetype start = 0;
-    while (start < answer.size() && answer.at(start).isSpace())
-        ++start;
-    return start > 0 ? answer.mid(start) : answer;
-}
+// XmlAnswerText lives in XmlAnswerText.cpp.
 
 } // namespace yq

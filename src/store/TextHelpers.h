@@ -75,8 +75,15 @@ QString HttpGetText(const QString &url, const QString &query, QNetworkAccessMana
 // list (and the parser's message in *error when asked), never a partial one.
 QStringList FlattenResponseXml(const QString &xml, QString *error = nullptr);
 
-// The answer without the blank text some servers put before the XML
-// declaration, which an XML reader refuses (the whole answer would be lost).
+// The answer as an XML reader takes it, cleaned of what the marketplace
+// really sends and a reader refuses (one such character would lose the whole
+// rest of the answer): the blank text some servers put before the XML
+// declaration; characters XML does not allow (control characters such as
+// 0x0B, U+FFFE/U+FFFF, lone surrogates), raw or as references like "&#11;",
+// are dropped; HTML named entities ("&nbsp;", "&eacute;", the HTML 4 set)
+// become their characters; any other "&" that starts no valid reference
+// stands for itself. CDATA sections and comments keep their "&" and "<".
+// The answer itself (no copy) when nothing needs cleaning.
 QString XmlAnswerText(const QString &answer);
 // The same lines, each ended by "\r\n", ready for SplitTextLimited at the
 // separator lines and TextBetween("<name>=", "\r\n").

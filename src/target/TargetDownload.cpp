@@ -76,6 +76,7 @@ void TargetDownload::startDownload()
         m_account = account;
         m_simpleMode = m_simpleSku && m_simpleSku();
         m_unsavedSkus = 0;
+        m_unreadItems = 0;
         m_skuWriter.reset();
         m_itemBuilder.reset();
         if (m_simpleMode) {
@@ -105,17 +106,24 @@ void TargetDownload::reportStorageError(const QString &text)
     prompter().error(options().failureText + QStringLiteral("\r\n错误原因: ") + text, QStringLiteral("提示"));
 }
 
-CallChain::Step TargetDownload::handleAnswer(const WorkItem &, const QString &answer)
+CallChain::Step TargetDownload::handleAnswer(const WorkItem &item, const QString &answer)
 {
     if (m_simpleMode) {
-        // A bad SKU skips the rest of its answer; the run goes on and the
-        // completion message counts what was not stored.
-        m_unsavedSkus += m_skuWriter->ProcessXML_Save(answer).failed;
+        // A bad SKU skips the rest of its answer, an unreadable answer is
+        // stored not at all; the run goes on and the completion message
+        // counts what was not stored.
+        const SkuSaveResult saved = m_skuWriter->ProcessXML_Save(answer, item.numIids);
+        m_unsavedSkus += saved.failed;
+        m_unreadItems += int(saved.unreadItems.size());
         return Step::ItemDone;
     }
-    const TargetRowsResult result = m_itemBuilder->build(answer, noOuterId());
+    const TargetRowsResult result = m_itemBuilder->build(answer, noOuterId(), item.numIids);
     switch (result.outcome) {
     case TargetRowsResult::Outcome::Stored:
+        return Step::ItemDone;
+    case TargetRowsResult::Outcome::Unreadable:
+        // One unreadable answer costs its batch, not the rest of the run.
+        m_unreadItems += int(result.unreadItems.size());
         return Step::ItemDone;
     case TargetRowsResult::Outcome::SellerMismatch:
         hidePanel();
@@ -188,7 +196,7 @@ void TargetDownload::finish()
     }
     hidePanel();
     Q_EMIT viewReloadRequested();
-    prompter().inform(WithUnsavedSkuNote(QString::fromUtf8(kTargetDownloadDoneText), m_unsavedSkus),
+    prompter().inform(WithUnsavedSkuNote(QString::fromUtf8(kTargetDownloadDoneText), m_unsavedSkus, m_unreadItems),
                       QStringLiteral("提示"));
     Q_EMIT quotaRefreshRequested();
 }

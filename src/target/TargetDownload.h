@@ -9,6 +9,9 @@
 // starts: simple SKU mode asks taobao.item.skus.get and stores through the
 // SKU row writer; full item mode asks taobao.items.seller.list.get and stores
 // through the target item row builder (seller check, aliases, item rows).
+// Rows arrive pending (bcheck 1) in both modes, so an increment upload sends
+// each downloaded row once. An answer that cannot be read costs its batch
+// only: the run goes on and the completion message counts the lost items.
 
 #include "api/CallChain.h"
 #include "source/SkuRowWriter.h"
@@ -78,6 +81,7 @@ private:
     bool m_simpleMode = true;
     QString m_startTime;
     int m_unsavedSkus = 0;
+    int m_unreadItems = 0; // items of answers that could not be read
     std::optional<SkuRowWriter> m_skuWriter;
     std::optional<TargetItemRowBuilder> m_itemBuilder;
 };

@@ -1,5 +1,6 @@
 #include "target/TargetItemRows.h"
 
+#include "source/SkuRowWriter.h"
 #include "store/Diagnostics.h"
 #include "store/TextHelpers.h"
 
@@ -157,26 +158,6 @@ bool ParseSellerItems(const QString &answer, QList<SellerItem> *items, QString *
     return true;
 }
 
-QString AccountMainPart(const QString &account)
-{
-    const qsizetype at = account.indexOf(QLatin1Char(':'));
-    return at < 0 ? account : account.left(at);
-}
-
-bool SameSeller(const QString &mainPart, const QString &nick)
-{
-    if (mainPart.size() != nick.size())
-        return false;
-    const auto fold = [](QChar c) {
-        return c >= QLatin1Char('a') && c <= QLatin1Char('z') ? QChar(c.unicode() - 'a' + 'A') : c;
-    };
-    for (qsizetype i = 0; i < mainPart.size(); ++i) {
-        if (fold(mainPart.at(i)) != fold(nick.at(i)))
-            return false;
-    }
-    return true;
-}
-
 QString RowOwner(const QString &account, const QString &nick)
 {
     return account.contains(QLatin1Char(':')) ? account : nick;
@@ -246,9 +227,11 @@ QString SellerSkuSize(const QString &propertiesName)
 TargetItemRowBuilder::TargetItemRowBuilder(Database &db, const QString &account)
     : m_db(db)
     , m_account(account)
+    // Rows arrive pending, so an increment upload sends each of them once.
     , m_insert(db, QStringLiteral("insert into TB_Object (title, oldcode, is_fenxiao, sku_properties, UserID, "
                                   "outer_id_sku, approve_status, outer_id, color, sku, num, price, num_iid, "
-                                  "sku_id, Item_Price) values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"))
+                                  "sku_id, Item_Price, bcheck) "
+                                  "values (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,1)"))
     , m_urlAll(db, QStringLiteral("update TB_URL set outer_id=?1, title=?2, nick=?3, approve_status=?4 "
                                   "where Tag=1 and num_iid=?5"))
     , m_urlChanged(db, QStringLiteral("update TB_URL set outer_id=?1, title=?2, nick=?3, approve_status=?4 "
@@ -338,7 +321,7 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
     refreshEntry();
 }
 
-TargetRowsResult TargetItemRowBuilder::build(const QString &answer, bool noOuterId)
+TargetRowsResult TargetItemRowBuilder::build(const QString &answer, bool noOuterId, const QStringList &batch)
 {
     TargetRowsResult result;
     auto fail = [&](const QString &text, const QString &statement) {
@@ -353,9 +336,17 @@ TargetRowsResult TargetItemRowBuilder::build(const QString &answer, bool noOuter
     QList<SellerItem> items;
     QString parseError;
     if (!ParseSellerItems(answer, &items, &parseError)) {
-        // A cut or broken answer would otherwise store nothing of its batch
-        // and still count as done.
-        fail(parseError, QString());
+        // Nothing of it is stored; the run goes on and its end counts the
+        // items that were lost.
+        result.outcome = TargetRowsResult::Outcome::Unreadable;
+        result.message = parseError;
+        if (batch.isEmpty()) {
+            for (const SellerItem &item : std::as_const(items))
+                result.unreadItems << item.numIid;
+        } else {
+            result.unreadItems = batch;
+        }
+        Diagnostics::instance().append(UnreadAnswerDiagnostic(parseError, result.unreadItems));
         return result;
     }
 

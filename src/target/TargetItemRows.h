@@ -9,11 +9,13 @@
 // alias, last property with its label stripped); they differ from those of the
 // SKU row writer used in simple SKU mode.
 
+#include "store/AccountNames.h"
 #include "store/Database.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace yq {
 
@@ -27,15 +29,10 @@ struct SellerItem {
 };
 
 // The items of an answer in document order; a missing element reads as empty
-// text. False (and the parser's message in *error) when the XML is broken.
+// text. False (and the parser's message in *error) when the XML is broken;
+// *items then holds what was read before the break.
 bool ParseSellerItems(const QString &answer, QList<SellerItem> *items, QString *error);
 
-// The shop part of an account: the text before its first ":" (sub-accounts
-// are written "shop:operator"), else the whole account.
-QString AccountMainPart(const QString &account);
-// Shop names compare with the Latin letters a-z folded to upper case; other
-// characters compare as they are.
-bool SameSeller(const QString &mainPart, const QString &nick);
 // The owner (UserID) of the rows: a sub-account owns them under its full name,
 // a main account under the nick as the marketplace spells it.
 QString RowOwner(const QString &account, const QString &nick);
@@ -61,10 +58,12 @@ struct TargetRowsResult {
         Stored,         // every item of the answer was stored
         SellerMismatch, // an item belongs to another shop; rows before it stay
         StorageFailure, // a row could not be stored; rows before it stay
+        Unreadable,     // the answer could not be read: nothing of it was stored
     };
     Outcome outcome = Outcome::Stored;
     int stored = 0;
     QString message; // the mismatch warning, or the failure's error text
+    QStringList unreadItems; // Unreadable: the items of the batch, none stored
 };
 
 class TargetItemRowBuilder {
@@ -73,11 +72,14 @@ public:
     TargetItemRowBuilder(const TargetItemRowBuilder &) = delete;
     TargetItemRowBuilder &operator=(const TargetItemRowBuilder &) = delete;
 
-    // Stores one answer. noOuterId: "下载目标宝贝时，不下载主商家编码" is
-    // ticked (the URL entries then get an empty outer id). Storage failures
-    // are written to the diagnostic pane ("Error:" + text + CR LF + the
-    // statement). Never throws.
-    TargetRowsResult build(const QString &answer, bool noOuterId);
+    // Stores one answer to the request for the item numbers `batch`.
+    // noOuterId: "下载目标宝贝时，不下载主商家编码" is ticked (the URL entries
+    // then get an empty outer id). Storage failures are written to the
+    // diagnostic pane ("Error:" + text + CR LF + the statement); an answer
+    // that cannot be read (after XmlAnswerText has cleaned it) stores
+    // nothing and names the batch's items there (those it showed when no
+    // batch is given). Rows arrive pending (bcheck 1). Never throws.
+    TargetRowsResult build(const QString &answer, bool noOuterId, const QStringList &batch = {});
 
     const QString &account() const { return m_account; }
 

@@ -132,6 +132,8 @@ private Q_SLOTS:
         QVERIFY(pane.first().startsWith(QStringLiteral("Error:")));
         QVERIFY(pane.first().contains(QStringLiteral("abc")));
         QVERIFY(pane.first().contains(QStringLiteral("insert into TB_Source")));
+        // Each SKU it cost is named (num_iid/sku_id).
+        QVERIFY(pane.first().endsWith(QStringLiteral("\r\n未能保存的SKU(3): 72/1003, 73/1004, 74/1005")));
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({"70", "71"}));
 
         // The same writer goes on with the next answer.
@@ -142,18 +144,83 @@ private Q_SLOTS:
 
         QCOMPARE(WithUnsavedSkuNote(QStringLiteral("完成"), 0), QStringLiteral("完成"));
         QVERIFY(WithUnsavedSkuNote(QStringLiteral("完成"), 3).contains(QStringLiteral(" 3 ")));
+        QCOMPARE(WithUnsavedSkuNote(QStringLiteral("完成"), 3, 20),
+                 QStringLiteral("完成\r\n(有 3 个SKU数据未能保存,详情见调试信息.)"
+                                "\r\n(有 20 个宝贝的数据无法读取,未能保存,详情见调试信息.)"));
     }
 
-    void truncatedAnswerKeepsCompleteSkus()
+    // An answer the reader cannot take stores nothing rather than half of
+    // its batch, and says which items it cost.
+    void unreadableAnswerStoresNothing_data()
     {
+        QTest::addColumn<QString>("damage");       // "cut" or "misnested"
+        QTest::addColumn<QStringList>("batch");    // the items asked for
+        QTest::addColumn<QStringList>("unread");
+        const QStringList batch{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        QTest::newRow("cut inside a SKU") << "cut" << batch << batch;
+        QTest::newRow("misnested tag") << "misnested" << batch << batch;
+        QTest::newRow("no batch: the items shown") << "cut" << QStringList{}
+                                                   << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+    }
+    void unreadableAnswerStoresNothing()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QStringList, batch);
+        QFETCH(QStringList, unread);
         auto db = migratedDb();
-        QString answer = answerOf({{QStringLiteral("1"), QString()}, {QStringLiteral("2"), QString()}});
-        answer.truncate(answer.indexOf(QStringLiteral("<quantity>3</quantity><sku_id>1002")));
+        QStringList pane;
+        Diagnostics::instance().setSink([&](const QString &line) { pane << line; });
+        QString answer = answerOf({{QStringLiteral("1"), QString()}, {QStringLiteral("1"), QString()},
+                                   {QStringLiteral("2"), QString()}, {QStringLiteral("3"), QString()}});
+        if (damage == QLatin1String("cut"))
+            answer.truncate(answer.indexOf(QStringLiteral("<quantity>3</quantity><sku_id>1003")));
+        else
+            answer.replace(QStringLiteral("</sku_id></sku><sku><barcode>B4"), QStringLiteral("</sku></sku><sku><barcode>B4"));
+
+        SkuRowWriter writer = SkuRowWriter::forTarget(*db, QStringLiteral("shop"));
+        const SkuSaveResult result = writer.ProcessXML_Save(answer, batch);
+
+        QCOMPARE(result.stored, 0);
+        QCOMPARE(result.failed, 0);
+        QCOMPARE(result.unreadItems, unread);
+        QVERIFY(result.error.startsWith(QStringLiteral("XML: ")));
+        QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{"0"});
+        QCOMPARE(pane.size(), 1);
+        QCOMPARE(pane.first(), QStringLiteral("Error:") + result.error + QStringLiteral("\r\n未能保存的宝贝(%1): ")
+                                   .arg(unread.size()) + unread.join(QStringLiteral(", ")));
+
+        // The writer stays usable.
+        QCOMPARE(writer.ProcessXML_Save(answerOf({{QStringLiteral("8"), QString()}})).stored, 1);
+    }
+
+    // Control characters and HTML entities in one SKU's texts cost nothing:
+    // that SKU and the ones after it are stored.
+    void damagedTextsCostNothing_data()
+    {
+        QTest::addColumn<QString>("names"); // properties_name of the second SKU, as it stands in the answer
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("raw vertical tab") << QStringLiteral("1:11:颜色分类:黑\x0B色;2:21:尺码:M") << QStringLiteral("黑色");
+        QTest::newRow("reference to it") << QStringLiteral("1:11:颜色分类:黑&#11;色;2:21:尺码:M") << QStringLiteral("黑色");
+        QTest::newRow("non-breaking space") << QStringLiteral("1:11:颜色分类:黑&nbsp;色;2:21:尺码:M")
+                                            << QStringLiteral("黑\u00A0色");
+        QTest::newRow("a lone &") << QStringLiteral("1:11:颜色分类:黑&白;2:21:尺码:M") << QStringLiteral("黑&白");
+    }
+    void damagedTextsCostNothing()
+    {
+        QFETCH(QString, names);
+        QFETCH(QString, colour);
+        auto db = migratedDb();
+        QString answer = answerOf({{QStringLiteral("1"), QStringLiteral("1:11:颜色分类:红;2:21:尺码:S")},
+                                   {QStringLiteral("2"), QStringLiteral("@")},
+                                   {QStringLiteral("3"), QStringLiteral("1:11:颜色分类:白;2:21:尺码:L")}});
+        answer.replace(QStringLiteral("@"), names); // unescaped, as the marketplace sends it
         SkuRowWriter writer = SkuRowWriter::forSource(*db);
         const SkuSaveResult result = writer.ProcessXML_Save(answer);
-        QCOMPARE(result.stored, 1);
-        QCOMPARE(result.failed, 1);
-        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(result.stored, 3);
+        QCOMPARE(result.failed, 0);
+        QCOMPARE(result.unreadItems, QStringList{});
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, color, sku from TB_Source order by Uniqid")),
+                 QStringList({"1|红|S", "2|" + colour + "|M", "3|白|L"}));
     }
 
     void blankTextBeforeTheDeclaration_data()
@@ -208,8 +275,10 @@ private Q_SLOTS:
 
         SkuRowWriter target = SkuRowWriter::forTarget(*db, QStringLiteral("shop:op"));
         QCOMPARE(target.ProcessXML_Save(answer).stored, 1);
-        QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku from TB_Object")),
-                 QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S")});
+        // Target rows arrive pending (for the increment upload), source rows do not.
+        QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku, bcheck from TB_Object")),
+                 QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S|1")});
+        QCOMPARE(rowsOf(*db, QStringLiteral("select bCheck from TB_Source")), QStringList{"0"});
     }
 
     void replacementsOfTheFinalPass()

@@ -268,6 +268,60 @@ private Q_SLOTS:
                  QStringLiteral("12"));
     }
 
+    // What the marketplace really puts into sellers' texts costs nothing:
+    // the text is read without what XML forbids, entities decoded, and the
+    // rest of the answer still follows.
+    void damagedTextsAreReadWhole_data()
+    {
+        QTest::addColumn<QString>("title"); // as it stands in the answer
+        QTest::addColumn<QString>("read");
+        QTest::newRow("raw vertical tab") << QStringLiteral("连衣\x0B裙") << QStringLiteral("连衣裙");
+        QTest::newRow("other raw controls") << QStringLiteral("a\x01\x08\x0C\x1F" "b") << QStringLiteral("ab");
+        QTest::newRow("reference to a control character") << QStringLiteral("连衣&#11;裙") << QStringLiteral("连衣裙");
+        QTest::newRow("hex references, NUL") << QStringLiteral("a&#x0B;&#X1f;&#0;b") << QStringLiteral("ab");
+        QTest::newRow("out of range references") << QStringLiteral("a&#1114112;&#xD800;&#99999999999;b")
+                                                 << QStringLiteral("ab");
+        QTest::newRow("U+FFFE, U+FFFF, lone surrogates")
+            << QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("b")
+                   + QChar(0xDC00)
+            << QStringLiteral("ab");
+        QTest::newRow("non-breaking space") << QStringLiteral("夏季&nbsp;新款") << QStringLiteral("夏季\u00A0新款");
+        QTest::newRow("HTML named entities") << QStringLiteral("&eacute;&copy;&mdash;&hellip;&yen;&Omega;&thetasym;")
+                                             << QStringLiteral("é©—…¥Ω\u03D1");
+        QTest::newRow("XML's own entities") << QStringLiteral("&lt;b&gt; &amp; &quot;&apos;")
+                                            << QStringLiteral("<b> & \"'");
+        QTest::newRow("legal references") << QStringLiteral("&#65;&#x4E2D;&#x1F600;")
+                                          << QStringLiteral("A中") + QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("a lone &") << QStringLiteral("AT&T & co&") << QStringLiteral("AT&T & co&");
+        QTest::newRow("no entity: as written") << QStringLiteral("&foo; &nbsp &NBSP; &#; &#xZ; &toolongname;")
+                                               << QStringLiteral("&foo; &nbsp &NBSP; &#; &#xZ; &toolongname;");
+        QTest::newRow("tab and line feed stay") << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
+        QTest::newRow("CDATA as written") << QStringLiteral("<![CDATA[a&nbsp;<b&]]>&nbsp;")
+                                          << QStringLiteral("a&nbsp;<b&\u00A0");
+        QTest::newRow("comment as written") << QStringLiteral("a<!-- & < -->&amp;") << QStringLiteral("a&");
+    }
+    void damagedTextsAreReadWhole()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, read);
+        const QString xml = QStringLiteral("\r\n<?xml version=\"1.0\" encoding=\"utf-8\" ?><items_list_get_response>"
+                                           "<items list=\"true\"><item><title>")
+            + title + QStringLiteral("</title><num_iid>12</num_iid></item></items></items_list_get_response>");
+        QString error = QStringLiteral("stale");
+        QCOMPARE(FlattenResponseXml(xml, &error),
+                 QStringList({FlattenSeparator(QStringLiteral("item")), QStringLiteral("<title>=") + read,
+                              QStringLiteral("<num_iid>=12")}));
+        QCOMPARE(error, QString());
+    }
+
+    // An answer with nothing to clean is passed on as it is, not copied.
+    void cleanAnswerIsNotCopied()
+    {
+        const QString xml = QString::fromUtf8("<?xml version=\"1.0\"?><a>x &amp; &#65; y</a>");
+        QVERIFY(XmlAnswerText(xml).isSharedWith(xml));
+        QCOMPARE(XmlAnswerText(QStringLiteral(" \r\n") + xml), xml);
+    }
+
     void flattenWrapperElementHasNoText()
     {
         const QStringList lines = FlattenResponseXml(QStringLiteral(
