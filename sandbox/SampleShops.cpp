@@ -80,6 +80,18 @@ void addSampleShops(Marketplace &marketplace)
     ShopPages::of(marketplace).serveShop(supplier.nick);
 }
 
+void addDamagedTitles(Marketplace &marketplace)
+{
+    for (const char *nick : {kSupplierNick, kSellerNick}) {
+        Shop &shop = marketplace.shop(QString::fromUtf8(nick));
+        if (shop.items.size() < 2)
+            continue;
+        Item &item = std::next(shop.items.begin()).value();
+        item.title = item.title.left(2) + QStringLiteral("\x0B&#11;&nbsp;") + item.title.mid(2);
+        item.textsAsEntered = true;
+    }
+}
+
 QString sampleConfig(quint16 port)
 {
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);

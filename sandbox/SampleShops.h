@@ -18,6 +18,10 @@ inline constexpr const char *kSamplePassword = "sandbox123";
 inline constexpr const char *kSampleSellerSession = "6100e2f5c1a8b3d4e5f60718293a4b5c6d7e8f90a1b2";
 
 void addSampleShops(Marketplace &marketplace);
+// Puts a vertical tab, "&#11;" and "&nbsp;" into one title of each sample
+// shop, sent as the seller typed them (Item::textsAsEntered), as such input
+// reaches the real marketplace's answers.
+void addDamagedTitles(Marketplace &marketplace);
 
 // The yunque.ini lines that point Yunque at a marketplace on 127.0.0.1:port.
 QString sampleConfig(quint16 port);

@@ -31,10 +31,13 @@ int main(int argc, char *argv[])
         QStringLiteral("update-version"),
         QStringLiteral("The version the published copy carries (default: FILE's own, last number + 1)."),
         QStringLiteral("VERSION"));
+    const QCommandLineOption damagedOption(QStringLiteral("damaged-titles"),
+                                          QStringLiteral("Put a vertical tab, &#11; and &nbsp; into one title of each shop."));
     parser.addOption(portOption);
     parser.addOption(printOption);
     parser.addOption(publishOption);
     parser.addOption(versionOption);
+    parser.addOption(damagedOption);
     parser.process(app);
 
     bool ok = false;
@@ -52,6 +55,8 @@ int main(int argc, char *argv[])
 
     Marketplace marketplace;
     addSampleShops(marketplace);
+    if (parser.isSet(damagedOption))
+        addDamagedTitles(marketplace);
     // One key for every start, the one --print-config names.
     UpdaterPages &updates = UpdaterPages::of(marketplace);
     updates.useTestKey();

@@ -157,6 +157,29 @@ private Q_SLOTS:
             "</items><request_id/></items_seller_list_get_response>"));
     }
 
+    // Texts as the seller typed them: references pass unescaped, control
+    // characters always raw; otherwise "&" is escaped as usual.
+    void textsAsEnteredKeepTheirReferences_data()
+    {
+        QTest::addColumn<bool>("asEntered");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("as entered") << true << QStringLiteral("<title>a&nbsp;b&#11;c\x0Bd&amp;e&f;</title>");
+        QTest::newRow("escaped") << false << QStringLiteral("<title>a&amp;nbsp;b&amp;#11;c\x0Bd&amp;e&amp;f;</title>");
+    }
+    void textsAsEnteredKeepTheirReferences()
+    {
+        QFETCH(bool, asEntered);
+        QFETCH(QString, title);
+        Fixture f;
+        yq::sandbox::Item &item = *f.market.shop(Fixture::seller()).item(QStringLiteral("6100000000002"));
+        item.title = QStringLiteral("a&nbsp;b&#11;c\x0Bd&e&f;");
+        item.textsAsEntered = asEntered;
+        const QString answer = f.call(QStringLiteral("taobao.items.seller.list.get"),
+            {{QStringLiteral("fields"), QStringLiteral("title")}, {QStringLiteral("num_iids"), QStringLiteral("6100000000002")}},
+            f.plainSession).text();
+        QVERIFY2(answer.contains(title), qPrintable(answer));
+    }
+
     void onsaleListIsPagedAndFiltered()
     {
         Fixture f;

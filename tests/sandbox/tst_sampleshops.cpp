@@ -62,6 +62,28 @@ private Q_SLOTS:
         QVERIFY(codes > 0);
         QVERIFY(std::any_of(seller.items.begin(), seller.items.end(), [](const Item &i) { return i.skus.isEmpty(); }));
     }
+
+    // --damaged-titles: one title of each shop carries the characters as typed.
+    void damagedTitlesGoOutAsTyped()
+    {
+        Marketplace market;
+        addSampleShops(market);
+        addDamagedTitles(market);
+        QVERIFY(market.start());
+        for (const char *nick : {kSupplierNick, kSellerNick}) {
+            const Shop &shop = market.shop(QString::fromUtf8(nick));
+            const Item &damaged = std::next(shop.items.begin()).value();
+            QVERIFY(damaged.textsAsEntered);
+            QVERIFY2(damaged.title.contains(QStringLiteral("\x0B&#11;&nbsp;")), qPrintable(damaged.title));
+        }
+        QNetworkAccessManager nam;
+        const Item &mine = std::next(market.shop(QString::fromUtf8(kSellerNick)).items.begin()).value();
+        const Params ask{{QStringLiteral("fields"), QStringLiteral("title")}, {QStringLiteral("num_iids"), mine.numIid}};
+        const QString answer = post(nam, market.gatewayUrl(),
+            signedBody(common(QStringLiteral("taobao.items.seller.list.get"), market.appKey(),
+                              QString::fromLatin1(kSampleSellerSession)) + ask, market.appSecret())).text();
+        QVERIFY2(answer.contains(QStringLiteral("<title>") + mine.title + QStringLiteral("</title>")), qPrintable(answer));
+    }
 };
 
 YQ_REGISTER_TEST(TestSandboxSampleShops)

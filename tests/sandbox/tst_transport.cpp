@@ -41,6 +41,7 @@ private Q_SLOTS:
         QTest::newRow("malformed") << Fault::MalformedXml << false << "";
         QTest::newRow("proxy page") << Fault::HtmlPage << false << "";
         QTest::newRow("cut inside a SKU") << Fault::CutInSku << false << "";
+        QTest::newRow("misnested") << Fault::MisnestedXml << false << "";
         QTest::newRow("limited") << Fault::Limited << false << "7";
         QTest::newRow("isp") << Fault::IspError << false << "15";
         QTest::newRow("business") << Fault::BusinessError << false << "15";
@@ -63,6 +64,8 @@ private Q_SLOTS:
             QCOMPARE(hit.error, QNetworkReply::NoError);
             QCOMPARE(hit.status, 200);
             QCOMPARE(wellFormed(hit.body), !errorCode.isEmpty());
+            if (fault == Fault::MisnestedXml) // whole, its root closes
+                QVERIFY(hit.text().endsWith(QLatin1String("</request_id></item_skus_get_response>")));
             if (!errorCode.isEmpty())
                 QCOMPARE(element(hit.text(), QStringLiteral("code")), errorCode);
         }

@@ -8,6 +8,7 @@
 #include "api/HttpComponent.h"
 #include "source/FromDownloadDialog.h"
 #include "source/ShopItemList.h"
+#include "store/Diagnostics.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 
@@ -182,6 +183,78 @@ private Q_SLOTS:
         f->prompter.clear();
         QCOMPARE(run(true), CallChain::EndReason::Completed);
         QCOMPARE(entryCount(), 4);
+    }
+
+    // A sub-account ("myshop:op") lists its shop's items: an entry of the
+    // shop, whether it carries the answer's nick, the sub-account (as a
+    // target download leaves it) or none (added by hand), is not added again.
+    void subAccountAddsOnlyNewItems_data()
+    {
+        QTest::addColumn<QString>("entryNick");
+        QTest::newRow("the shop's nick") << QStringLiteral("myshop");
+        QTest::newRow("the sub-account, other case") << QStringLiteral("MYSHOP:op");
+        QTest::newRow("added by hand") << QString();
+    }
+    void subAccountAddsOnlyNewItems()
+    {
+        QFETCH(QString, entryNick);
+        addItems(3);
+        apiConfig().accountName = QStringLiteral("myshop:op");
+        f->db->prepare(QStringLiteral("insert into TB_URL (Tag, uGroup, nick, num_iid, title, outer_id) "
+                                      "values (1, 0, ?, ?, 'mine', 'X')"))
+            .bindAll(entryNick, numIidOf(0))
+            .exec();
+        open();
+        QCOMPARE(run(true), CallChain::EndReason::Completed);
+        QCOMPARE(caption(), QStringLiteral("正在下载当前店铺销售中列表...(3/3)"));
+        QCOMPARE(rowsOf(*f->db, QStringLiteral("select nick, num_iid, title from TB_URL order by Uniqid")),
+                 QStringList({entryNick + QStringLiteral("|%1|mine").arg(numIidOf(0)),
+                              QStringLiteral("myshop|%1|连衣裙1").arg(numIidOf(1)),
+                              QStringLiteral("myshop|%1|连衣裙2").arg(numIidOf(2))}));
+
+        // Each later download adds nothing.
+        QCOMPARE(run(true), CallChain::EndReason::Completed);
+        QCOMPARE(run(true), CallChain::EndReason::Completed);
+        QCOMPARE(entryCount(), 3);
+        QCOMPARE(f->prompter.lastText(), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认."));
+    }
+
+    // Control characters and HTML entities in a title cost nothing.
+    void damagedTitlesCostNothing()
+    {
+        addItems(3);
+        sandbox::Item &damaged = *f->market.shop(kSeller).item(numIidOf(1));
+        damaged.textsAsEntered = true;
+        damaged.title = QStringLiteral("连衣\x0B裙&#11;&nbsp;新款");
+        open();
+        QCOMPARE(run(true), CallChain::EndReason::Completed);
+        QCOMPARE(rowsOf(*f->db, QStringLiteral("select title from TB_URL order by Uniqid")),
+                 QStringList({"连衣裙0", "连衣裙\u00A0新款", "连衣裙2"}));
+        QCOMPARE(f->prompter.lastText(), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认."));
+    }
+
+    // An item that cannot be stored is named and counted, and the full page
+    // it came on still asks for the next one.
+    void unsavedItemIsCountedAndTheListGoesOn()
+    {
+        addItems(450);
+        f->db->exec(QStringLiteral("create trigger refuse before insert on TB_URL when new.num_iid='%1' "
+                                   "begin select raise(abort, 'refused'); end")
+                        .arg(numIidOf(7)));
+        QStringList pane;
+        Diagnostics::instance().setSink([&pane](const QString &line) { pane << line; });
+        open();
+        QCOMPARE(run(true), CallChain::EndReason::Completed);
+        Diagnostics::instance().setSink({});
+        QCOMPARE(listCalls().size(), 3);
+        QCOMPARE(entryCount(), 449);
+        QCOMPARE(caption(), QStringLiteral("正在下载当前店铺销售中列表...(449/450)"));
+        QCOMPARE(f->prompter.lastText(), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认.\r\n"
+                                                        "(有 1 个宝贝未能保存,详情见调试信息.)"));
+        const QStringList errors = pane.filter(QStringLiteral("sql error:"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("sql error:refused\r\n")), qPrintable(errors.first()));
+        QVERIFY(errors.first().endsWith(QStringLiteral("insert into TB_URL: num_iid=") + numIidOf(7)));
     }
 
     void warehouseWithKeyword()

@@ -228,10 +228,8 @@ private Q_SLOTS:
         QTest::newRow("database refuses a row")
             << answerOf({good, next}) << QStringList{"100|1001"}
             << "Error:refused\r\ninsert into TB_Object (title, oldcode, is_fenxiao, sku_properties, UserID, "
-               "outer_id_sku, approve_status, outer_id, color, sku, num, price, num_iid, sku_id, Item_Price) values "
-               "('标题'" << true;
-        const QString whole = answerOf({next});
-        QTest::newRow("answer cut off") << whole.left(whole.size() / 2) << QStringList{} << "Error:XML: " << false;
+               "outer_id_sku, approve_status, outer_id, color, sku, num, price, num_iid, sku_id, Item_Price, bcheck) "
+               "values ('标题'" << true;
     }
     void storageFailures()
     {
@@ -251,6 +249,47 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, sku_id from TB_Object order by Uniqid")), kept);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().startsWith(diagnostic), qPrintable(lines.first()));
+    }
+
+    // An answer that cannot be read stores none of its items (not the ones
+    // before the break either) and names them; the builder stays usable.
+    void unreadableAnswerStoresNothing_data()
+    {
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<QStringList>("named");
+        const QStringList batch{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")};
+        QTest::newRow("the batch asked for") << batch << batch;
+        QTest::newRow("no batch: the items read") << QStringList{} << QStringList{"100", "200"};
+    }
+    void unreadableAnswerStoresNothing()
+    {
+        QFETCH(QStringList, batch);
+        QFETCH(QStringList, named);
+        auto db = migratedDb();
+        TItem first;
+        first.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}};
+        TItem second = first;
+        second.numIid = QStringLiteral("200");
+        const QString whole = answerOf({first, second});
+        const QString cut = whole.left(whole.indexOf(QStringLiteral("<sku_id>2001")));
+        QStringList lines;
+        Diagnostics::instance().setSink([&lines](const QString &line) { lines << line; });
+        TargetItemRowBuilder builder(*db, QStringLiteral("shop"));
+
+        const TargetRowsResult result = builder.build(cut, false, batch);
+        Diagnostics::instance().setSink({});
+
+        QCOMPARE(result.outcome, TargetRowsResult::Outcome::Unreadable);
+        QCOMPARE(result.stored, 0);
+        QCOMPARE(result.unreadItems, named);
+        QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{"0"});
+        QCOMPARE(lines, QStringList{QStringLiteral("Error:") + result.message
+                                    + QStringLiteral("\r\n未能保存的宝贝(%1): ").arg(named.size())
+                                    + named.join(QStringLiteral(", "))});
+        QVERIFY(result.message.startsWith(QStringLiteral("XML: ")));
+        QCOMPARE(builder.build(whole, false).outcome, TargetRowsResult::Outcome::Stored);
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, bcheck from TB_Object order by Uniqid")),
+                 QStringList({"100|1", "200|1"}));
     }
 
     // The item's target entries after its rows: with the option every entry
