@@ -5,12 +5,14 @@
 #include "source/SkuRowWriter.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -107,11 +109,33 @@ int main(int argc, char **argv)
         floorMs.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(floorMs.begin(), floorMs.end());
+
+    // The cleaning pass every answer takes before it is read, on this answer
+    // and on the same answer with a vertical tab and "&nbsp;" in every SKU.
+    QString damaged = answer;
+    damaged.replace(QStringLiteral("颜色分类:"), QStringLiteral("颜色分类:\x0B&nbsp;"));
+    auto cleaningMs = [runs](const QString &text) {
+        std::vector<double> t;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString cleaned = XmlAnswerText(text);
+            t.push_back(timer.nsecsElapsed() / 1e6);
+            if (cleaned.size() > text.size())
+                std::abort();
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    const double cleanPlain = cleaningMs(answer);
+    const double cleanDamaged = cleaningMs(damaged);
     const double median = ms[ms.size() / 2];
     const double floorMedian = floorMs[floorMs.size() / 2];
     std::printf("sku_writer: answer %lld KB, 1000 SKUs, %d runs: median %.2f ms, best %.2f ms\n",
                 qlonglong(answer.toUtf8().size() / 1024), runs, median, ms.front());
     std::printf("bare inserts of the same rows: median %.2f ms; writer/bare ratio %.2f\n", floorMedian,
                 median / floorMedian);
+    std::printf("cleaning the answer: median %.3f ms (%.3f ms with damaged texts in every SKU)\n", cleanPlain,
+                cleanDamaged);
     return 0;
 }
