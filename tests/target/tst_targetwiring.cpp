@@ -9,7 +9,10 @@
 #include "source/FromDownloadDialog.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
+#include "matching/MatchedRowsModel.h"
+#include "matching/MatchedViewController.h"
 #include "target/TargetCommands.h"
+#include "updates/MarketUpdates.h"
 
 #include "TestMain.h"
 
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QTimer>
 
 using namespace yq;
@@ -97,6 +101,62 @@ private Q_SLOTS:
                                                               "group by UserID")),
                  QStringList{QStringLiteral("myshop|6|")});
         QVERIFY(!window.isProgressShowing());
+    }
+
+    // As a seller tries it: in increment mode the downloaded rows are ticked
+    // and "上传库存到目标店铺" adds each source quantity once.
+    void incrementModeTicksTheDownloadedRows()
+    {
+        targettest::TargetFixture f(2); // SKUs black XL (3) and white L (4) each
+        Settings::instance().overrideValue(kPaceUpdateMs, QStringLiteral("0"));
+        ShellFixture shell;
+        AccountEditor editor(*shell.db, shell.prompter);
+        editor.beginNew();
+        QCOMPARE(editor.save(QStringLiteral("myshop"), QStringLiteral("pw"), QString()), AccountEditor::Field::None);
+        SetParameter(*shell.db, nm::SelectedAccount, QStringLiteral("myshop"));
+        SetParameter(*shell.db, nm::StockUpdateMode, QStringLiteral("1"));
+        for (int i = 0; i < 2; ++i) {
+            targettest::addTargetEntry(*shell.db, f.numIids.at(i));
+            shell.db->prepare(QStringLiteral("update TB_URL set outer_id=? where num_iid=?"))
+                .bindAll(QStringLiteral("O%1").arg(i), f.numIids.at(i))
+                .exec();
+            shell.db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
+                                             "values (?1,'黑色','XL',2,10,'onsale'), (?1,'白色','L',5,10,'onsale')"))
+                .bindAll(QStringLiteral("O%1").arg(i))
+                .exec();
+        }
+        MainWindow &window = shell.show();
+        QTRY_COMPARE(window.accountBox()->currentText(), QStringLiteral("myshop"));
+        ApiConfig &c = apiConfig();
+        c.appKey = f.market.appKey();
+        c.appSecret = f.market.appSecret();
+        c.sessionKey = f.market.issueSession(targettest::TargetFixture::seller());
+        c.apiUrl = f.market.gatewayUrl();
+        c.apiBase = f.market.baseUrl();
+        c.relayOn = false;
+        window.command(QStringLiteral("_Upload"))->setEnabled(true);
+
+        window.command(QStringLiteral("actDownloadObject"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(shell.prompter.lastText(),
+                                  QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."), 20000);
+        MatchedRowsModel &model = window.matchedView().model();
+        QTRY_COMPARE(model.rowCount(), 4);
+        QCOMPARE(model.checkedCount(), 4);
+
+        auto *updates = window.findChild<MarketUpdates *>(QStringLiteral("MarketUpdates"));
+        QVERIFY(updates);
+        QSignalSpy ended(&updates->stockUpload(), &CallChain::ended);
+        window.command(QStringLiteral("_Upload"))->trigger();
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(ended.first().first().value<CallChain::EndReason>(), CallChain::EndReason::Completed);
+
+        for (const QString &numIid : std::as_const(f.numIids)) {
+            const sandbox::Item &item = *f.market.shop(targettest::TargetFixture::seller()).item(numIid);
+            QCOMPARE(item.skus.at(0).quantity, 3 + 2);
+            QCOMPARE(item.skus.at(1).quantity, 4 + 5);
+        }
+        QTRY_COMPARE(model.rowCount(), 4);
+        QCOMPARE(model.checkedCount(), 0);
     }
 };
 
