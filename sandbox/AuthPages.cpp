@@ -173,13 +173,13 @@ PageAnswer AuthPages::container(const ReceivedRequest &r)
 
 PageAnswer AuthPages::finalPage(const QString &token, const Member &member, const QString &appKey, const QString &scope)
 {
-    // One session per member login and application; a wider scope widens it.
-    QString &session = m_sessions[token + QLatin1Char('|') + appKey];
-    const QStringList scopes = scope.isEmpty() ? QStringList() : QStringList{scope};
+    // One session per member login, application and scope, as the
+    // marketplace issues them: an authorization with a wider scope (the
+    // short authorization's "item,usergrade") gets a new key of its own,
+    // and the session of the plain login keeps its narrower scope.
+    QString &session = m_sessions[token + QLatin1Char('|') + appKey + QLatin1Char('|') + scope];
     if (session.isEmpty())
-        session = m_market.issueSession(member.nick, scopes);
-    else if (!scopes.isEmpty())
-        m_market.addSession(session, member.nick, scopes);
+        session = m_market.issueSession(member.nick, scope.isEmpty() ? QStringList() : QStringList{scope});
     m_lastSession.insert(member.nick, session);
 
     QString secret;

@@ -7,8 +7,9 @@
 // container then asks for consent (first time per shop and application, or
 // always on request) and answers with the final page
 // "top_appkey=…&top_parameters=…&top_session=…&top_sign=…", whose session
-// the gateway accepts. A request with scope "item,usergrade" lets that same
-// session change prices.
+// the gateway accepts. A request with scope "item,usergrade" (the short
+// authorization) is answered with another, wider session that may change
+// prices; the login's own session may not.
 //
 //     auto &auth = yq::sandbox::AuthPages::of(marketplace);
 //     auth.options("我的小店").alwaysConsent = true;
@@ -70,7 +71,7 @@ private:
     QHash<QString, AuthOptions> m_options;
     QHash<QString, Member> m_members;        // cookie token → member
     QSet<QString> m_consents;                // nick + "|" + app key
-    QHash<QString, QString> m_sessions;      // token + "|" + app key → session key
+    QHash<QString, QString> m_sessions;      // token + "|" + app key + "|" + scope → session key
     QHash<QString, QString> m_lastSession;   // nick → session key
 };
 

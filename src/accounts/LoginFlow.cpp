@@ -403,6 +403,10 @@ void LoginFlow::authorizationResult(const QString &result, const PageFacts &fact
         return;
     }
     if (isShortAuthMode()) {
+        // The marketplace answers a short authorization with a new session
+        // whose scope adds price changes to the login's: every later call of
+        // this login goes with it (the login's own key is refused for prices).
+        apiConfig().sessionKey = key;
         m_prompter.inform(QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."), kTitle);
         if (m_c.updatePriceAction)
             m_c.updatePriceAction->setEnabled(true);

@@ -6,7 +6,8 @@
 // selected account's name and deciphered password are filled in and sent,
 // then the consent or verification pages the user finishes, and the final
 // page, whose top_session becomes the session key. Also logout, the short
-// authorization that price updates need, and the commands a session enables.
+// authorization that price updates need (its wider session replaces the
+// login's for the rest of that login), and the commands a session enables.
 //
 // The window gives the controls; the flow talks to the user through a Prompter.
 

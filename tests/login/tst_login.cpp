@@ -7,6 +7,9 @@
 
 #include "api/ApiRequest.h"
 #include "api/HttpComponent.h"
+#include "updates/PriceUpdate.h"
+#include "matching/MatchedRowsModel.h"
+#include "matching/MatchedViewController.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -135,14 +138,25 @@ private Q_SLOTS:
         QVERIFY(!f.window->accountBox()->isEnabled());
     }
 
-    void shortAuthorizationEnablesPriceUpdatesWithTheSameSession()
+    // The short authorization's session replaces the login's: the price
+    // update of the window then changes the shop's price with it.
+    void shortAuthorizationSessionCarriesThePriceUpdate()
     {
         LoginFixture f;
+        // One matched row of the shop's item without SKUs: 89 -> 85.
+        f.db->prepare(QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, "
+                                     "sku_id, sku_properties, approve_status) values (?, '连衣裙', 'A', '黑', 'XL', 5, "
+                                     "89, '600000000001', '', '', 'onsale')"))
+            .bindAll(LoginFixture::kNick)
+            .exec();
+        f.db->exec(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
+                                  "values ('A', '黑', 'XL', 6, 85, 'onsale')"));
+        Settings::instance().overrideValue(kPaceUpdateMs, QStringLiteral("0"));
         MainWindow &window = f.show();
         QVERIFY(loginWithConsent(f));
-        const QString session = apiConfig().sessionKey;
-        const ApiRequest price = BuildItemPriceUpdate(QStringLiteral("600000000001"), QStringLiteral("79.00"));
-        QVERIFY(call(price).contains(QStringLiteral("Insufficient session permissions")));
+        const QString loginSession = apiConfig().sessionKey;
+        QVERIFY(call(BuildItemPriceUpdate(QStringLiteral("600000000001"), QStringLiteral("79.00")))
+                    .contains(QStringLiteral("Insufficient session permissions")));
 
         f.prompter.clear();
         window.command(QStringLiteral("actShortAuth"))->trigger();
@@ -151,10 +165,29 @@ private Q_SLOTS:
                                   kPageTimeoutMs);
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Information);
         QVERIFY(f.command("actUploadPrice")->isEnabled());
-        QCOMPARE(apiConfig().sessionKey, session);
         QVERIFY(!f.progressShown());
-        const QString answer = call(BuildItemPriceUpdate(QStringLiteral("600000000001"), QStringLiteral("79.00")));
-        QVERIFY2(answer.contains(QStringLiteral("<item_price_update_response>")), qPrintable(answer));
+        const QString priceSession = apiConfig().sessionKey;
+        QCOMPARE(priceSession, f.auth().lastSession(LoginFixture::kNick));
+        QVERIFY(priceSession != loginSession);
+        // The login's own session still may not change prices.
+        apiConfig().sessionKey = loginSession;
+        QVERIFY(call(BuildItemPriceUpdate(QStringLiteral("600000000001"), QStringLiteral("79.00")))
+                    .contains(QStringLiteral("Insufficient session permissions")));
+        apiConfig().sessionKey = priceSession;
+
+        QTRY_COMPARE(window.matchedView().model().checkedCount(), 1);
+        f.market.clearReceived();
+        f.prompter.clear();
+        window.command(QStringLiteral("actUploadPrice"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(f.market.shop(LoginFixture::kNick).item(QStringLiteral("600000000001"))->price,
+                                  QStringLiteral("85.00"), 10000);
+        QTRY_VERIFY(!f.progressShown());
+        const auto calls = f.received(QStringLiteral("/router/rest"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().param(QStringLiteral("method")), QStringLiteral("taobao.item.price.update"));
+        QCOMPARE(calls.first().param(QStringLiteral("session")), priceSession);
+        QCOMPARE(f.prompter.texts(), QStringList{QString::fromUtf8(kPriceQuestion)});
+        QCOMPARE(f.db->scalar(QStringLiteral("select price from TB_Object")).toDouble(), 85.0);
 
         f.command("_Login")->trigger(); // logout, answered Yes by default
         checkSignedOut(f, true);
