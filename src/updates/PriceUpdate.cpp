@@ -71,20 +71,38 @@ CallChain::Step PriceUpdate::handleAnswer(const WorkItem &item, const QString &)
     });
 }
 
+namespace {
+
+bool lacksPriceScope(const QString &errorText)
+{
+    return errorText.contains(QLatin1String(kInsufficientPermissions));
+}
+
+} // namespace
+
 bool PriceUpdate::ignoreErrors() const
 {
-    // Called while the error is handled, its text already read: a session
-    // without the price scope skips the row whatever _IgnoreError says.
-    if (host().lastErrorText().contains(QLatin1String(kInsufficientPermissions)))
-        return true;
+    // Called while the error is handled, its text already read. A session
+    // without the price scope fails every row alike: the run ends at the
+    // first such answer, whatever _IgnoreError says, so the user sees one
+    // message and no further call is sent in vain.
+    if (lacksPriceScope(host().lastErrorText()))
+        return false;
     return RowUpdateChain::ignoreErrors();
+}
+
+void PriceUpdate::showFailure(const QString &text)
+{
+    const QString error = host().lastErrorText();
+    if (lacksPriceScope(error) && text == options().failureText + QStringLiteral("\r\n错误原因: ") + error) {
+        RowUpdateChain::showFailure(QString::fromUtf8(kPricePermissionText) + error);
+        return;
+    }
+    RowUpdateChain::showFailure(text);
 }
 
 void PriceUpdate::onSkipped(const WorkItem &item)
 {
-    const QString error = host().lastErrorText();
-    if (error.contains(QLatin1String(kInsufficientPermissions)))
-        showFailure(QString::fromUtf8(kPricePermissionText) + error);
     uncheck(item);
 }
 

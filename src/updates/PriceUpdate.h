@@ -9,10 +9,11 @@
 // row without them by taobao.item.price.update. An accepted call copies the
 // new price into "价格" and TB_Object.price (by num_iid and Uniqid).
 //
-// "Insufficient session permissions" shows its message and skips the row;
-// other ordinary errors skip it only with _IgnoreError; platform-side errors
-// ("isp.", "Invalid method", "Limited") always end the run. A transport
-// error ends the run at once.
+// "Insufficient session permissions" (no short authorization yet) shows its
+// message once and ends the run: every further row would be refused alike;
+// the rows not sent stay checked. Other ordinary errors skip the row only
+// with _IgnoreError; platform-side errors ("isp.", "Invalid method",
+// "Limited") always end the run. A transport error ends the run at once.
 
 #include "updates/RowUpdateChain.h"
 
@@ -48,6 +49,7 @@ protected:
     void finish() override;
     bool ignoreErrors() const override;
     void onSkipped(const WorkItem &item) override;
+    void showFailure(const QString &text) override;
 };
 
 } // namespace yq

@@ -85,9 +85,17 @@ private Q_SLOTS:
         const QString permission = QString::fromUtf8(yq::kPricePermissionText)
                                    + QStringLiteral("Insufficient session permissions,,");
         const QString business = QStringLiteral("Remote service error,isv.item-not-exist,商品不存在");
-        QTest::newRow("no price scope: every row skipped")
-            << false << -1 << false << int(CallChain::EndReason::Completed) << QStringList{permission, permission}
-            << false << 10.0;
+        // Every row would be refused alike: one message, one call, the run
+        // ends with the rows still checked, whatever _IgnoreError says.
+        QTest::newRow("no price scope: one message, run ends")
+            << false << -1 << false << int(CallChain::EndReason::MarketError) << QStringList{permission} << true
+            << 10.0;
+        QTest::newRow("no price scope with _IgnoreError: one message, run ends")
+            << false << -1 << true << int(CallChain::EndReason::MarketError) << QStringList{permission} << true
+            << 10.0;
+        QTest::newRow("permission fault with _IgnoreError: one message, run ends")
+            << true << int(Fault::InsufficientPermissions) << true << int(CallChain::EndReason::MarketError)
+            << QStringList{permission} << true << 10.0;
         QTest::newRow("ordinary error skipped with _IgnoreError")
             << true << int(Fault::BusinessError) << true << int(CallChain::EndReason::Completed) << QStringList{}
             << false << 11.0;
