@@ -6,7 +6,7 @@
 #include "store/Prompter.h"
 #include "store/TextHelpers.h"
 
-#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -15,13 +15,51 @@ namespace yq {
 
 namespace {
 
-double numberOf(const QString &text, double fallback)
+// "1.5", "-20", "+3", ".5": digits with at most one point and a sign.
+bool isPlainDecimal(const QString &text)
 {
+    static const QRegularExpression re(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    return re.match(text).hasMatch();
+}
+
+// Digits after the point that matter: "1.50" has one.
+int decimalsOf(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    qsizetype end = text.size();
+    while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+        --end;
+    return int(end - point - 1);
+}
+
+double limitOf(FormulaField field)
+{
+    return field == FormulaField::QuantityAddend ? double(kQuantityAddendLimit) : kFormulaValueLimit;
+}
+
+int decimalsAllowed(FormulaField field)
+{
+    return field == FormulaField::QuantityAddend ? 0 : 2;
+}
+
+// A plain decimal within the field's range, whatever its decimals.
+std::optional<double> rangedValue(FormulaField field, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!isPlainDecimal(t))
+        return std::nullopt;
     bool ok = false;
-    double value = text.trimmed().toDouble(&ok);
-    if (!ok)
-        value = QLocale::system().toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) > limitOf(field))
+        return std::nullopt;
+    return value;
+}
+
+double numberOf(FormulaField field, const QString &text)
+{
+    return rangedValue(field, text).value_or(FormulaFieldDefault(field).toDouble());
 }
 
 qint64 toInt64(double value)
@@ -48,10 +86,68 @@ QString flag(bool on)
 
 } // namespace
 
-double QuantityFormula::multiplier() const { return numberOf(multiplierText, 1); }
-double QuantityFormula::addend() const { return numberOf(addendText, 0); }
-double PriceFormula::multiplier() const { return numberOf(multiplierText, 1); }
-double PriceFormula::addend() const { return numberOf(addendText, 0); }
+QString FormulaFieldName(FormulaField field)
+{
+    switch (field) {
+    case FormulaField::QuantityMultiplier:
+        return QStringLiteral("源数量乘数");
+    case FormulaField::QuantityAddend:
+        return QStringLiteral("源数量加数");
+    case FormulaField::PriceMultiplier:
+        return QStringLiteral("源价格乘数");
+    case FormulaField::PriceAddend:
+        break;
+    }
+    return QStringLiteral("源价格加数");
+}
+
+QString FormulaFieldDefault(FormulaField field)
+{
+    return field == FormulaField::QuantityMultiplier || field == FormulaField::PriceMultiplier ? QStringLiteral("1")
+                                                                                                : QStringLiteral("0");
+}
+
+std::optional<double> FormulaFieldValue(FormulaField field, const QString &text)
+{
+    const std::optional<double> value = rangedValue(field, text);
+    if (!value || decimalsOf(text.trimmed()) > decimalsAllowed(field))
+        return std::nullopt;
+    return value;
+}
+
+QString FormulaFieldProblem(FormulaField field, const QString &text)
+{
+    if (FormulaFieldValue(field, text))
+        return QString();
+    const QString what = QStringLiteral("%1 \"%2\" 无效,应为 ").arg(FormulaFieldName(field), text);
+    if (field == FormulaField::QuantityAddend)
+        return what + QStringLiteral("-%1 到 %1 之间的整数").arg(kQuantityAddendLimit);
+    return what + QStringLiteral("-%1 到 %1 之间、最多两位小数的数字").arg(QString::number(kFormulaValueLimit, 'f', 2));
+}
+
+double QuantityFormula::multiplier() const { return numberOf(FormulaField::QuantityMultiplier, multiplierText); }
+double QuantityFormula::addend() const { return numberOf(FormulaField::QuantityAddend, addendText); }
+double PriceFormula::multiplier() const { return numberOf(FormulaField::PriceMultiplier, multiplierText); }
+double PriceFormula::addend() const { return numberOf(FormulaField::PriceAddend, addendText); }
+
+QStringList FormulaProblems(const FormulaSettings &formula)
+{
+    QStringList problems;
+    const auto check = [&](FormulaField field, const QString &text) {
+        const QString problem = FormulaFieldProblem(field, text);
+        if (!problem.isEmpty())
+            problems << problem + QLatin1Char('.');
+    };
+    if (formula.quantity.enabled) {
+        check(FormulaField::QuantityMultiplier, formula.quantity.multiplierText);
+        check(FormulaField::QuantityAddend, formula.quantity.addendText);
+    }
+    if (formula.price.enabled) {
+        check(FormulaField::PriceMultiplier, formula.price.multiplierText);
+        check(FormulaField::PriceAddend, formula.price.addendText);
+    }
+    return problems;
+}
 
 QString DecimalText(double value)
 {
@@ -66,8 +162,10 @@ qint64 NewQuantity(const QuantityFormula &formula, qint64 sourceQuantity)
         return sourceQuantity;
     const double product = double(sourceQuantity) * formula.multiplier();
     const double x = product + formula.addend();
+    if (x <= 0)
+        return 0;
     const double n = formula.rounding == QuantityRounding::Round ? roundHalfEven(x) : std::trunc(x);
-    return n < 0 ? 0 : toInt64(n);
+    return toInt64(n);
 }
 
 QString NewQuantityText(const QuantityFormula &formula, qint64 sourceQuantity)
@@ -117,7 +215,22 @@ QString QuantityFormulaSql(const QuantityFormula &formula, const QString &source
     const QString x = QStringLiteral("(CAST(%1 AS REAL) * :qm + :qs)").arg(sourceExpr);
     const QString n = formula.rounding == QuantityRounding::Round ? RoundHalfEvenSql(x)
                                                                    : QStringLiteral("CAST(%1 AS INTEGER)").arg(x);
-    return QStringLiteral("max(%1, 0)").arg(n);
+    // The ends first: rounding next to the 64-bit limit would overflow into
+    // a REAL (shown as "9.22337203685478e+18"); there it stays at the
+    // largest whole number, as NewQuantity does.
+    return QStringLiteral("(CASE WHEN %1 <= 0 THEN 0 WHEN %1 >= 9223372036854775807.0 THEN 9223372036854775807 "
+                          "ELSE %2 END)")
+        .arg(x, n);
+}
+
+QString QuantityTextSql(const QString &expr)
+{
+    // A REAL holding a whole number (only one beyond the 64-bit range can
+    // stay REAL in an integer column) as its digits; anything else as the
+    // database gives it.
+    return QStringLiteral("(CASE WHEN typeof(%1) = 'real' AND %1 = round(%1) THEN printf('%.0f', %1) "
+                          "ELSE CAST(%1 AS TEXT) END)")
+        .arg(expr);
 }
 
 QString PriceFormulaSql(const PriceFormula &formula, const QString &sourceExpr)
@@ -200,15 +313,56 @@ PriceFormula DecodePriceFormula(const QString &value)
     return f;
 }
 
-FormulaSettings LoadFormula(Database &db)
+namespace {
+
+// A stored value its box cannot hold is replaced by the default, and a
+// formula with such a value is switched off: neither the box nor the view
+// ever works with a number the user did not see.
+template <typename Formula>
+void refuseBadValues(Formula &formula, FormulaField multiplier, FormulaField addend, const QString &switchedOff,
+                     QStringList *problems)
+{
+    bool bad = false;
+    const auto check = [&](FormulaField field, QString &text) {
+        const QString problem = FormulaFieldProblem(field, text);
+        if (problem.isEmpty())
+            return;
+        bad = true;
+        text = FormulaFieldDefault(field);
+        if (problems)
+            *problems << problem + QStringLiteral(",已改用 ") + text + QLatin1Char('.');
+    };
+    check(multiplier, formula.multiplierText);
+    check(addend, formula.addendText);
+    if (bad && formula.enabled) {
+        formula.enabled = false;
+        if (problems)
+            *problems << switchedOff;
+    }
+}
+
+} // namespace
+
+FormulaSettings LoadFormula(Database &db, QStringList *problems)
 {
     FormulaSettings settings;
     if (!ParameterExists(db, nm::QuantityFormula))
         return settings;
     settings.quantity = DecodeQuantityFormula(GetParameter(db, nm::QuantityFormula));
-    if (ParameterExists(db, nm::PriceFormula))
+    refuseBadValues(settings.quantity, FormulaField::QuantityMultiplier, FormulaField::QuantityAddend,
+                    QStringLiteral("源数量公式已停用."), problems);
+    if (ParameterExists(db, nm::PriceFormula)) {
         settings.price = DecodePriceFormula(GetParameter(db, nm::PriceFormula));
+        refuseBadValues(settings.price, FormulaField::PriceMultiplier, FormulaField::PriceAddend,
+                        QStringLiteral("源价格公式已停用."), problems);
+    }
     return settings;
+}
+
+QString StoredFormulaWarning(const QStringList &problems)
+{
+    return QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n") + problems.join(QStringLiteral("\r\n"))
+           + QStringLiteral("\r\n请在\"自定义公式\"中检查后点击\"保存设置\".");
 }
 
 void SaveFormula(Database &db, const FormulaSettings &formula)
@@ -233,18 +387,49 @@ QString FormulaEditor::tabCaption() const
 }
 
 void FormulaEditor::setQuantityEnabled(bool on) { m_settings.quantity.enabled = on; m_dirty = true; }
-void FormulaEditor::setQuantityMultiplierText(const QString &t) { m_settings.quantity.multiplierText = t; m_dirty = true; }
-void FormulaEditor::setQuantityAddendText(const QString &t) { m_settings.quantity.addendText = t; m_dirty = true; }
+namespace {
+
+bool setChecked(FormulaField field, QString &target, const QString &text, bool &dirty)
+{
+    if (!FormulaFieldValue(field, text))
+        return false;
+    target = text;
+    dirty = true;
+    return true;
+}
+
+} // namespace
+
+bool FormulaEditor::setQuantityMultiplierText(const QString &t)
+{
+    return setChecked(FormulaField::QuantityMultiplier, m_settings.quantity.multiplierText, t, m_dirty);
+}
+bool FormulaEditor::setQuantityAddendText(const QString &t)
+{
+    return setChecked(FormulaField::QuantityAddend, m_settings.quantity.addendText, t, m_dirty);
+}
 void FormulaEditor::setQuantityRounding(QuantityRounding r) { m_settings.quantity.rounding = r; m_dirty = true; }
 void FormulaEditor::setPriceEnabled(bool on) { m_settings.price.enabled = on; m_dirty = true; }
-void FormulaEditor::setPriceMultiplierText(const QString &t) { m_settings.price.multiplierText = t; m_dirty = true; }
-void FormulaEditor::setPriceAddendText(const QString &t) { m_settings.price.addendText = t; m_dirty = true; }
+bool FormulaEditor::setPriceMultiplierText(const QString &t)
+{
+    return setChecked(FormulaField::PriceMultiplier, m_settings.price.multiplierText, t, m_dirty);
+}
+bool FormulaEditor::setPriceAddendText(const QString &t)
+{
+    return setChecked(FormulaField::PriceAddend, m_settings.price.addendText, t, m_dirty);
+}
 void FormulaEditor::setPriceRounding(PriceRounding r) { m_settings.price.rounding = r; m_dirty = true; }
 
-void FormulaEditor::load(Database &db)
+void FormulaEditor::load(Database &db, Prompter *prompter)
 {
-    m_settings = LoadFormula(db);
+    QStringList problems;
+    m_settings = LoadFormula(db, &problems);
     m_dirty = false;
+    if (problems.isEmpty() || problems == m_toldProblems)
+        return;
+    m_toldProblems = problems;
+    if (prompter)
+        prompter->warn(StoredFormulaWarning(problems), QStringLiteral("提示"));
 }
 
 void FormulaEditor::save(Database &db)
@@ -266,7 +451,7 @@ bool FormulaEditor::confirmLeave(Database &db, Prompter &prompter)
     if (prompter.askYesNo(QStringLiteral("是否保存自定义公式?"), QStringLiteral("提示")))
         save(db);
     else
-        load(db);
+        load(db, &prompter);
     return true;
 }
 

@@ -6,11 +6,22 @@
 //
 // Arithmetic is IEEE double throughout, in C++ and in the SQL form alike, so
 // the matched view's filters and the values it shows can never disagree
-// (ties go to the even neighbour on the double value).
+// (ties go to the even neighbour on the double value). A new quantity is
+// always a whole number: beyond the 64-bit range it stays at its largest
+// value, never an overflowed or exponent text.
+//
+// M and S are what the formula boxes can hold: a plain decimal ("1.5",
+// "-20": no exponent, group separator or "inf") within the box's range,
+// with at most two decimals (none for the quantity addend). Whatever is read
+// or typed is checked against that: the stored row, the editor's setters and
+// the reload of the matched view.
 
 #include "matching/SqlText.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace yq {
 
@@ -20,6 +31,24 @@ class Prompter;
 enum class QuantityRounding { Round, Truncate };      // "取整(四舍五入)", "抹零"
 enum class PriceRounding { Cents, Integer, Truncate }; // "无", "取整(四舍五入)", "抹零"
 
+// The formula's four values, named as the user sees them.
+enum class FormulaField { QuantityMultiplier, QuantityAddend, PriceMultiplier, PriceAddend };
+
+// The range of the multiplier boxes and of the price addend (two decimals)...
+inline constexpr double kFormulaValueLimit = 999999.99;
+// ...and of the quantity addend (whole numbers).
+inline constexpr int kQuantityAddendLimit = 999999;
+
+// "源数量乘数", "源数量加数", "源价格乘数", "源价格加数".
+QString FormulaFieldName(FormulaField field);
+// "1" for the multipliers, "0" for the addends.
+QString FormulaFieldDefault(FormulaField field);
+// The value of `text` when the field's box can hold it; nullopt otherwise.
+std::optional<double> FormulaFieldValue(FormulaField field, const QString &text);
+// Why the field's box cannot hold `text`, naming the field and the text;
+// empty when it can.
+QString FormulaFieldProblem(FormulaField field, const QString &text);
+
 struct QuantityFormula {
     bool enabled = false;
     // The edits' texts, stored as they are; numbers are read from them.
@@ -27,8 +56,11 @@ struct QuantityFormula {
     QString addendText = QStringLiteral("0");
     QuantityRounding rounding = QuantityRounding::Round;
 
-    double multiplier() const; // 1 when the text is not a number
-    double addend() const;     // 0 when the text is not a number
+    // The plain decimal within the field's range; the default (1, 0)
+    // otherwise. Texts are checked where they enter (FormulaFieldProblem),
+    // so the fallback only keeps the arithmetic sane.
+    double multiplier() const;
+    double addend() const;
 };
 
 struct PriceFormula {
@@ -47,6 +79,10 @@ struct FormulaSettings {
     bool anyEnabled() const { return quantity.enabled || price.enabled; }
 };
 
+// One line per value of a switched-on formula that its box cannot hold
+// (FormulaFieldProblem); empty when the formula may be applied.
+QStringList FormulaProblems(const FormulaSettings &formula);
+
 // Shortest general decimal text, up to 15 significant digits: 12.5, 30, 0.
 QString DecimalText(double value);
 
@@ -64,6 +100,9 @@ QString PriceFormulaSql(const PriceFormula &formula, const QString &sourceExpr);
 void BindFormula(SqlText &statement, const FormulaSettings &formula);
 // SQL text of a double rounded to an integer, ties to the even neighbour.
 QString RoundHalfEvenSql(const QString &expr);
+// SQL text of a quantity column as the list shows it: a whole number as its
+// digits (also a REAL beyond the 64-bit range, never in exponent form).
+QString QuantityTextSql(const QString &expr);
 
 // Parameter rows 30 and 31: "enabled;M;S;round;truncate" and
 // "enabled;M;S;none;round;truncate".
@@ -79,13 +118,20 @@ inline constexpr const char *kPriceFormulaDefault = "0;1;0;1;0;0";
 inline constexpr const char *kPriceFormulaDesc = "源价格启用;乘数;加数;无;取整;抹零";
 
 // Reads rows 30 and 31; row 31 is read only when row 30 exists. Missing rows
-// leave the defaults.
-FormulaSettings LoadFormula(Database &db);
+// leave the defaults. A stored value that its box cannot hold (an older
+// file, a damaged row) is never used: it takes its default and its formula
+// is switched off; `problems` receives the message lines telling so (none
+// when the rows are sound).
+FormulaSettings LoadFormula(Database &db, QStringList *problems = nullptr);
+// The warning shown for those lines: what was refused, what is used instead,
+// and what to do.
+QString StoredFormulaWarning(const QStringList &problems);
 // Creates missing rows with their defaults, then writes both.
 void SaveFormula(Database &db, const FormulaSettings &formula);
 
 // The state the formula tab binds: the current settings, the dirty flag and
-// the tab caption. Every change goes through a setter, which marks it dirty.
+// the tab caption. Every change goes through a setter, which marks it dirty;
+// a value its box cannot hold is refused (false) and changes nothing.
 class FormulaEditor {
 public:
     const FormulaSettings &settings() const { return m_settings; }
@@ -94,16 +140,18 @@ public:
     QString tabCaption() const;
 
     void setQuantityEnabled(bool on);
-    void setQuantityMultiplierText(const QString &text);
-    void setQuantityAddendText(const QString &text);
+    bool setQuantityMultiplierText(const QString &text);
+    bool setQuantityAddendText(const QString &text);
     void setQuantityRounding(QuantityRounding rounding);
     void setPriceEnabled(bool on);
-    void setPriceMultiplierText(const QString &text);
-    void setPriceAddendText(const QString &text);
+    bool setPriceMultiplierText(const QString &text);
+    bool setPriceAddendText(const QString &text);
     void setPriceRounding(PriceRounding rounding);
 
-    // Load / save rows 30 and 31; both clear the dirty flag.
-    void load(Database &db);
+    // Load / save rows 30 and 31; both clear the dirty flag. Stored values
+    // that are not used (LoadFormula) are told with `prompter` once: loading
+    // the same damaged rows again says nothing more.
+    void load(Database &db, Prompter *prompter = nullptr);
     void save(Database &db);
     // The "保存设置" button: save, then "保存完成，请确认.".
     void saveAndConfirm(Database &db, Prompter &prompter);
@@ -115,6 +163,7 @@ public:
 private:
     FormulaSettings m_settings;
     bool m_dirty = false;
+    QStringList m_toldProblems; // the refused stored values last told
 };
 
 } // namespace yq

@@ -203,10 +203,14 @@ SqlText MatchedViewSql(const MatchSettings &s)
             .arg(sourceState, sourceNum, sourcePrice, newNum, newPrice, partner,
                  where.join(QLatin1String(" and ")));
 
-    // Quantities are integers and show as such; prices in their shortest
-    // decimal text. The flags compare these texts, as the list shows them.
-    const QString numText = QStringLiteral("cast(m.num as text)");
-    const QString newNumText = QStringLiteral("cast(m.new_num as text)");
+    // Quantities are whole numbers and show as such (never in exponent
+    // form); prices in their shortest decimal text. The flags compare these
+    // texts, as the list shows them.
+    const QString numText = QuantityTextSql(QStringLiteral("m.num"));
+    // The formula's result is always an integer: no type test needed.
+    const bool formulaQuantity = AppliesFormula(s) && s.formula.quantity.enabled;
+    const QString newNumText = formulaQuantity ? QStringLiteral("cast(m.new_num as text)")
+                                               : QuantityTextSql(QStringLiteral("m.new_num"));
     const QString priceText = QStringLiteral("printf('%.15g', m.price)");
     const QString newPriceText = QStringLiteral("printf('%.15g', m.new_price)");
     const QString quantityDiffers = QStringLiteral("(%1 <> %2)").arg(numText, newNumText);

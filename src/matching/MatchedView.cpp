@@ -68,6 +68,17 @@ ReloadOutcome MatchedView::reload(const MatchSettings &settings, MatchedRows &ro
     m_statements.clear();
     rows.clear();
     ReloadOutcome outcome;
+    if (AppliesFormula(settings)) {
+        // New values from a number the formula boxes cannot show are never
+        // offered for upload.
+        const QStringList problems = FormulaProblems(settings.formula);
+        if (!problems.isEmpty()) {
+            m_prompter.warn(QStringLiteral("自定义公式有误,列表未载入:\r\n") + problems.join(QStringLiteral("\r\n")),
+                            QStringLiteral("提示"));
+            outcome.status = ReloadStatus::BadFormula;
+            return outcome;
+        }
+    }
     try {
         if (RunsDuplicateKeyCheck(settings)) {
             show(QStringLiteral("读取数据中...(检查关联值)"));

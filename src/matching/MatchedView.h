@@ -21,6 +21,7 @@ class Prompter;
 enum class ReloadStatus {
     Shown,                // the rows are loaded
     TooManyDuplicateKeys, // warned; the list is empty
+    BadFormula,           // a formula value its box cannot hold; warned, the list is empty
     Failed,               // a statement failed and was reported; the list is empty
 };
 

@@ -347,6 +347,17 @@ void MatchedViewController::bindFormulaControls()
     auto *price02 = control<QRadioButton>("chkPrice02");
     auto *price03 = control<QRadioButton>("chkPrice03");
     const auto text = [](QDoubleSpinBox *box) { return QString::number(box->value(), 'f', box->decimals()); };
+    // The boxes hold exactly what the formula accepts.
+    for (QDoubleSpinBox *box : {digitM, priceM, priceS}) {
+        box->setDecimals(2);
+        box->setRange(-kFormulaValueLimit, kFormulaValueLimit);
+    }
+    digitS->setRange(-kQuantityAddendLimit, kQuantityAddendLimit);
+    // A value the formula refuses (none the boxes give) is told and undone.
+    const auto refused = [this](FormulaField field, const QString &value) {
+        m_prompter.warn(FormulaFieldProblem(field, value) + QLatin1Char('.'), QStringLiteral("提示"));
+        pushFormulaToControls();
+    };
 
     connect(digitOn, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_syncingFormula)
@@ -358,21 +369,21 @@ void MatchedViewController::bindFormulaControls()
             m_formula.setPriceEnabled(on);
         updateFormulaLines();
     });
-    connect(digitM, &QDoubleSpinBox::valueChanged, this, [this, digitM, text] {
-        if (!m_syncingFormula)
-            m_formula.setQuantityMultiplierText(text(digitM));
+    connect(digitM, &QDoubleSpinBox::valueChanged, this, [this, digitM, text, refused] {
+        if (!m_syncingFormula && !m_formula.setQuantityMultiplierText(text(digitM)))
+            refused(FormulaField::QuantityMultiplier, text(digitM));
     });
-    connect(digitS, &QSpinBox::valueChanged, this, [this](int value) {
-        if (!m_syncingFormula)
-            m_formula.setQuantityAddendText(QString::number(value));
+    connect(digitS, &QSpinBox::valueChanged, this, [this, refused](int value) {
+        if (!m_syncingFormula && !m_formula.setQuantityAddendText(QString::number(value)))
+            refused(FormulaField::QuantityAddend, QString::number(value));
     });
-    connect(priceM, &QDoubleSpinBox::valueChanged, this, [this, priceM, text] {
-        if (!m_syncingFormula)
-            m_formula.setPriceMultiplierText(text(priceM));
+    connect(priceM, &QDoubleSpinBox::valueChanged, this, [this, priceM, text, refused] {
+        if (!m_syncingFormula && !m_formula.setPriceMultiplierText(text(priceM)))
+            refused(FormulaField::PriceMultiplier, text(priceM));
     });
-    connect(priceS, &QDoubleSpinBox::valueChanged, this, [this, priceS, text] {
-        if (!m_syncingFormula)
-            m_formula.setPriceAddendText(text(priceS));
+    connect(priceS, &QDoubleSpinBox::valueChanged, this, [this, priceS, text, refused] {
+        if (!m_syncingFormula && !m_formula.setPriceAddendText(text(priceS)))
+            refused(FormulaField::PriceAddend, text(priceS));
     });
     const auto onQuantityRounding = [this](QuantityRounding rounding) {
         return [this, rounding](bool checked) {
@@ -429,7 +440,7 @@ void MatchedViewController::pushFormulaToControls()
 
 void MatchedViewController::loadFormula()
 {
-    m_formula.load(m_db);
+    m_formula.load(m_db, &m_prompter);
     pushFormulaToControls();
 }
 

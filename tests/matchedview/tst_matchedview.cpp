@@ -370,6 +370,27 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.texts().size(), 1);
     }
 
+    // A stored multiplier no box can show (an older file, a damaged row):
+    // told once at start-up, not used, and box, switch and list agree.
+    void storedFormulaTheBoxCannotHoldIsNotUsed()
+    {
+        ViewFixture f;
+        f.standardRows();
+        InsertParameter(*f.db, nm::QuantityFormula, QStringLiteral("1;1e20;0;1;0"), QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
+        MainWindow &w = f.showLoaded(kAllTotals);
+        QCOMPARE(f.prompter.texts(),
+                 QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,应为 -999999.99 到 "
+                                            "999999.99 之间、最多两位小数的数字,已改用 1.\r\n源数量公式已停用.\r\n"
+                                            "请在\"自定义公式\"中检查后点击\"保存设置\".")});
+        QVERIFY(!f.control<QCheckBox>(QStringLiteral("chkDigit"))->isChecked());
+        QCOMPARE(f.control<QDoubleSpinBox>(QStringLiteral("_Digit_MValue"))->value(), 1.0);
+        QCOMPARE(w.targetPages()->tabText(2), QStringLiteral("自定义公式(未启用)"));
+        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{"8", "3", "10"}));
+        // Reloads tell nothing more.
+        w.command(QStringLiteral("_RefeshObject"))->trigger();
+        QCOMPARE(f.prompter.texts().size(), 1);
+    }
+
     void priceCommandsRestOffTheListTab_data()
     {
         QTest::addColumn<bool>("enabledBefore");

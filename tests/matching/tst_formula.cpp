@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include "TestMain.h"
 
 using namespace yq;
@@ -36,18 +38,25 @@ PriceFormula priceFormula(const QString &m, const QString &s, PriceRounding r)
     return f;
 }
 
-// Evaluates the SQL form over one bound source value, as the matched view does.
-QString sqlText(Database &db, const QString &expr, const QVariant &source, const FormulaSettings &formula)
+// Evaluates the SQL form over one bound source value, as the matched view
+// shows it: a quantity as the list's quantity text, a price in its shortest
+// decimal text.
+QString sqlText(Database &db, const QString &expr, const QVariant &source, const FormulaSettings &formula,
+                bool quantity = false)
 {
     SqlText st;
-    st.sql = QStringLiteral("select cast(%1 as text), printf('%.15g', %1) from (select :src as v)").arg(expr);
+    st.sql = QStringLiteral("select %1, printf('%.15g', %2) from (select :src as v)")
+                 .arg(QuantityTextSql(QStringLiteral("(%1)").arg(expr)), expr);
     st.bind(QStringLiteral(":src"), source);
     BindFormula(st, formula);
     Statement q = st.prepare(db);
     if (!q.step())
         return QStringLiteral("<no row>");
-    return q.text(1);
+    return q.text(quantity ? 0 : 1);
 }
+
+const QString kDecimalRule = QStringLiteral("应为 -999999.99 到 999999.99 之间、最多两位小数的数字");
+const QString kQuantityAddendRule = QStringLiteral("应为 -999999 到 999999 之间的整数");
 
 } // namespace
 
@@ -135,9 +144,12 @@ private Q_SLOTS:
     void sqlFormAgreesWithTransform()
     {
         auto db = Database::openMemory();
-        const QStringList multipliers = {"1", "1.5", "0.5", "-1.5", "1.1", "0.1", "2.3", "0.333", "-0.25", "0"};
+        const QStringList multipliers = {"1",     "1.5",   "0.5", "-1.5", "1.1",      "0.1",
+                                         "2.3",   "0.333", "-0.25", "0",  "999999.99", "-999999.99"};
         const QStringList addends = {"0", "-10", "3", "-0.5", "0.005", "2.5"};
-        const QList<qint64> quantities = {0, 1, 3, 5, 7, 10, 25, 33, -4, -7, 999, 123456};
+        // The ends of the 64-bit range too: no overflow, no exponent text.
+        const QList<qint64> quantities = {0,   1,   3,      5, 7, 10, 25, 33, -4, -7, 999, 123456, 2147483647,
+                                          std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
         const QList<double> prices = {0, 0.996, 9.99, 10, 12.5, 0.125, 0.115, 1.005, 25, 99.95, -3.5, 1234.565};
         int compared = 0;
         for (const QString &m : multipliers) {
@@ -147,7 +159,7 @@ private Q_SLOTS:
                     f.quantity = quantityFormula(m, s, r);
                     const QString expr = QuantityFormulaSql(f.quantity, QStringLiteral("v"));
                     for (qint64 q : quantities) {
-                        QCOMPARE(sqlText(*db, expr, q, f), NewQuantityText(f.quantity, q));
+                        QCOMPARE(sqlText(*db, expr, q, f, true), NewQuantityText(f.quantity, q));
                         ++compared;
                     }
                 }
@@ -163,6 +175,190 @@ private Q_SLOTS:
             }
         }
         QVERIFY(compared > 1000);
+    }
+
+    void quantityNeverOverflows_data()
+    {
+        QTest::addColumn<qint64>("q");
+        QTest::addColumn<QString>("m");
+        QTest::addColumn<QString>("rounded");
+        QTest::addColumn<QString>("truncated");
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        const QString top = QStringLiteral("9223372036854775807");
+        QTest::newRow("largest M, largest q") << largest << "999999.99" << top << top;
+        QTest::newRow("largest M, int32 q, a tie") << qint64(2147483647) << "999999.99" << "2147483625525164"
+                                                   << "2147483625525163";
+        QTest::newRow("smallest M") << largest << "-999999.99" << "0" << "0";
+        QTest::newRow("q x 1 at the top") << largest << "1" << top << top;
+    }
+
+    void quantityNeverOverflows()
+    {
+        QFETCH(qint64, q);
+        QFETCH(QString, m);
+        QFETCH(QString, rounded);
+        QFETCH(QString, truncated);
+        auto db = Database::openMemory();
+        for (QuantityRounding r : {QuantityRounding::Round, QuantityRounding::Truncate}) {
+            const QString &expected = r == QuantityRounding::Round ? rounded : truncated;
+            FormulaSettings f;
+            f.quantity = quantityFormula(m, QStringLiteral("0"), r);
+            QCOMPARE(NewQuantityText(f.quantity, q), expected);
+            QCOMPARE(sqlText(*db, QuantityFormulaSql(f.quantity, QStringLiteral("v")), q, f, true), expected);
+        }
+    }
+
+    // What a stored row 30 holds in M; only values the box can hold are used.
+    void storedValuesAreChecked_data()
+    {
+        QTest::addColumn<QString>("row30");
+        QTest::addColumn<QString>("row31");
+        QTest::addColumn<bool>("quantityOn");
+        QTest::addColumn<QString>("quantityM");
+        QTest::addColumn<QString>("quantityS");
+        QTest::addColumn<bool>("priceOn");
+        QTest::addColumn<QStringList>("problems");
+        const QString off = QStringLiteral("源数量公式已停用.");
+        const auto badM = [&](const QString &text) {
+            return QStringList{QStringLiteral("源数量乘数 \"") + text + QStringLiteral("\" 无效,") + kDecimalRule
+                                   + QStringLiteral(",已改用 1."),
+                               off};
+        };
+        const QString price = QStringLiteral("1;1.10;0.50;1;0;0");
+        QTest::newRow("1e20") << "1;1e20;0;1;0" << price << false << "1" << "0" << true << badM("1e20");
+        QTest::newRow("abc") << "1;abc;0;1;0" << price << false << "1" << "0" << true << badM("abc");
+        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << false << "1" << "0" << true << badM("1,5");
+        QTest::newRow("inf") << "1;inf;0;1;0" << price << false << "1" << "0" << true << badM("inf");
+        QTest::newRow("empty") << "1;;0;1;0" << price << false << "1" << "0" << true << badM("");
+        QTest::newRow("beyond the box") << "1;1000000;0;1;0" << price << false << "1" << "0" << true
+                                        << badM("1000000");
+        QTest::newRow("finer than the box") << "1;1.555;0;1;0" << price << false << "1" << "0" << true
+                                            << badM("1.555");
+        QTest::newRow("-1") << "1;-1;0;1;0" << price << true << "-1" << "0" << true << QStringList{};
+        QTest::newRow("2.5") << "1;2.5;0;1;0" << price << true << "2.5" << "0" << true << QStringList{};
+        QTest::newRow("the box's largest") << "1;999999.99;-999999;1;0" << price << true << "999999.99" << "-999999"
+                                           << true << QStringList{};
+        QTest::newRow("2.5 as the quantity addend")
+            << "1;1.50;2.5;1;0" << price << false << "1.50" << "0" << true
+            << QStringList{QStringLiteral("源数量加数 \"2.5\" 无效,") + kQuantityAddendRule + QStringLiteral(",已改用 0."),
+                           off};
+        QTest::newRow("bad value of a formula that is off") << "0;abc;0;1;0" << price << false << "1" << "0" << true
+                                                            << QStringList{badM("abc").first()};
+        QTest::newRow("price addend 1e20") << "1;2;0;1;0" << "1;1;1e20;1;0;0" << true << "2" << "0" << false
+                                           << QStringList{QStringLiteral("源价格加数 \"1e20\" 无效,") + kDecimalRule
+                                                              + QStringLiteral(",已改用 0."),
+                                                          QStringLiteral("源价格公式已停用.")};
+    }
+
+    void storedValuesAreChecked()
+    {
+        QFETCH(QString, row30);
+        QFETCH(QString, row31);
+        QFETCH(bool, quantityOn);
+        QFETCH(QString, quantityM);
+        QFETCH(QString, quantityS);
+        QFETCH(bool, priceOn);
+        QFETCH(QStringList, problems);
+        auto db = Database::openMemory();
+        CreateBaseTables(*db);
+        InsertParameter(*db, nm::QuantityFormula, row30, QString::fromUtf8(kQuantityFormulaDesc));
+        InsertParameter(*db, nm::PriceFormula, row31, QString::fromUtf8(kPriceFormulaDesc));
+
+        QStringList told;
+        const FormulaSettings f = LoadFormula(*db, &told);
+        QCOMPARE(told, problems);
+        QCOMPARE(f.quantity.enabled, quantityOn);
+        QCOMPARE(f.quantity.multiplierText, quantityM);
+        QCOMPARE(f.quantity.addendText, quantityS);
+        QCOMPARE(f.price.enabled, priceOn);
+        QVERIFY(FormulaProblems(f).isEmpty());
+        // Nothing is written: the stored rows stay as they were until a save.
+        QCOMPARE(GetParameter(*db, nm::QuantityFormula), row30);
+        QCOMPARE(GetParameter(*db, nm::PriceFormula), row31);
+    }
+
+    void editorTellsStoredProblemsOnce()
+    {
+        auto db = Database::openMemory();
+        CreateBaseTables(*db);
+        InsertParameter(*db, nm::QuantityFormula, QStringLiteral("1;1e20;0;1;0"), QString::fromUtf8(kQuantityFormulaDesc));
+        ScriptedPrompter prompter;
+        FormulaEditor editor;
+        editor.load(*db, &prompter);
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,") + kDecimalRule
+                             + QStringLiteral(",已改用 1.\r\n源数量公式已停用.\r\n请在\"自定义公式\"中检查后点击\"保存设置\".")});
+        QCOMPARE(prompter.shown().last().kind, Prompter::Kind::Warning);
+        QCOMPARE(prompter.shown().last().title, QStringLiteral("提示"));
+        QVERIFY(!editor.settings().quantity.enabled);
+        QVERIFY(!editor.isDirty());
+
+        // Read again (a tab left with No): the same rows are not told again.
+        editor.setQuantityEnabled(true);
+        prompter.answerNo();
+        QVERIFY(editor.confirmLeave(*db, prompter));
+        QCOMPARE(prompter.texts().size(), 2); // the first warning and the question
+        QCOMPARE(prompter.lastText(), QStringLiteral("是否保存自定义公式?"));
+
+        // Saving writes what the box shows: the row is sound from then on.
+        editor.save(*db);
+        QCOMPARE(GetParameter(*db, nm::QuantityFormula), QStringLiteral("0;1;0;1;0"));
+    }
+
+    void editorRefusesValuesItsBoxesCannotHold_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        const int qm = int(FormulaField::QuantityMultiplier), qs = int(FormulaField::QuantityAddend);
+        const int pm = int(FormulaField::PriceMultiplier), ps = int(FormulaField::PriceAddend);
+        QTest::newRow("M 1.50") << qm << "1.50" << true;
+        QTest::newRow("M -999999.99") << qm << "-999999.99" << true;
+        QTest::newRow("M 1e20") << qm << "1e20" << false;
+        QTest::newRow("M nan") << qm << "nan" << false;
+        QTest::newRow("M 1,5") << qm << "1,5" << false;
+        QTest::newRow("S 12") << qs << "12" << true;
+        QTest::newRow("S 2.5") << qs << "2.5" << false;
+        QTest::newRow("S 1000000") << qs << "1000000" << false;
+        QTest::newRow("price M 0.90") << pm << "0.90" << true;
+        QTest::newRow("price M inf") << pm << "inf" << false;
+        QTest::newRow("price S -0.50") << ps << "-0.50" << true;
+        QTest::newRow("price S 0.005") << ps << "0.005" << false;
+    }
+
+    void editorRefusesValuesItsBoxesCannotHold()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        FormulaEditor editor;
+        bool taken = false;
+        QString stored;
+        switch (FormulaField(field)) {
+        case FormulaField::QuantityMultiplier:
+            taken = editor.setQuantityMultiplierText(text);
+            stored = editor.settings().quantity.multiplierText;
+            break;
+        case FormulaField::QuantityAddend:
+            taken = editor.setQuantityAddendText(text);
+            stored = editor.settings().quantity.addendText;
+            break;
+        case FormulaField::PriceMultiplier:
+            taken = editor.setPriceMultiplierText(text);
+            stored = editor.settings().price.multiplierText;
+            break;
+        case FormulaField::PriceAddend:
+            taken = editor.setPriceAddendText(text);
+            stored = editor.settings().price.addendText;
+            break;
+        }
+        QCOMPARE(taken, accepted);
+        QCOMPARE(editor.isDirty(), accepted);
+        QCOMPARE(stored, accepted ? text : FormulaFieldDefault(FormulaField(field)));
+        QCOMPARE(FormulaFieldProblem(FormulaField(field), text).isEmpty(), accepted);
+        if (!accepted)
+            QVERIFY(FormulaFieldProblem(FormulaField(field), text)
+                        .startsWith(FormulaFieldName(FormulaField(field)) + QStringLiteral(" \"") + text + QStringLiteral("\" 无效,")));
     }
 
     void roundHalfEvenSql_data()

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include "TestMain.h"
 
 using namespace yq;
@@ -191,6 +193,59 @@ private Q_SLOTS:
             QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), quantity);
             QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), formula ? QStringLiteral("10.99") : QStringLiteral("9.99"));
         }
+    }
+
+    // The new quantity the list shows (and the upload sends) is a whole
+    // number text, however large the source or the multiplier.
+    void newQuantityIsAWholeNumber_data()
+    {
+        QTest::addColumn<QVariant>("sourceNum");
+        QTest::addColumn<QString>("multiplier"); // empty: formula off
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("largest multiplier, a tie") << QVariant(qint64(2147483647)) << "999999.99"
+                                                   << "2147483625525164";
+        QTest::newRow("beyond 64 bits stays at the largest")
+            << QVariant(std::numeric_limits<qint64>::max()) << "999999.99" << "9223372036854775807";
+        QTest::newRow("REAL beyond 64 bits, formula off") << QVariant(1e20) << "" << "100000000000000000000";
+    }
+
+    void newQuantityIsAWholeNumber()
+    {
+        QFETCH(QVariant, sourceNum);
+        QFETCH(QString, multiplier);
+        QFETCH(QString, expected);
+        MatchingFixture f;
+        f.settings.formula.quantity.enabled = !multiplier.isEmpty();
+        f.settings.formula.quantity.multiplierText = multiplier;
+        f.addTarget(sku(QStringLiteral("A1,红,XL,,"), 5));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,"), 0));
+        f.db->prepare(QStringLiteral("update TB_Source set num = ?")).bindAll(sourceNum).exec();
+        QCOMPARE(f.reload().status, ReloadStatus::Shown);
+        QCOMPARE(f.rows.rowCount(), 1);
+        QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), expected);
+        QVERIFY(f.rows.isChecked(0));
+    }
+
+    // A formula value its box cannot hold never reaches the list.
+    void formulaTheBoxesCannotHoldIsRefused()
+    {
+        MatchingFixture f;
+        f.settings.formula.quantity.enabled = true;
+        f.settings.formula.quantity.multiplierText = QStringLiteral("1e20");
+        f.addTarget(sku(QStringLiteral("A1,红,XL,,"), 5));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,"), 8));
+        QCOMPARE(f.reload().status, ReloadStatus::BadFormula);
+        QCOMPARE(f.prompter.texts(),
+                 QStringList{QStringLiteral("自定义公式有误,列表未载入:\r\n源数量乘数 \"1e20\" 无效,应为 -999999.99 到 "
+                                            "999999.99 之间、最多两位小数的数字.")});
+        QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Warning);
+        QVERIFY(f.rows.isEmpty());
+        // With the formula off the same text is not applied, nor complained of.
+        f.prompter.clear();
+        f.settings.formula.quantity.enabled = false;
+        QCOMPARE(f.reload().status, ReloadStatus::Shown);
+        QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), QStringLiteral("8"));
+        QVERIFY(f.prompter.shown().isEmpty());
     }
 
     void twoPartnersListTheTargetTwice()
