@@ -119,7 +119,9 @@ QString FormulaFieldProblem(FormulaField field, const QString &text)
 {
     if (FormulaFieldValue(field, text))
         return QString();
-    const QString what = QStringLiteral("%1 \"%2\" 无效,应为 ").arg(FormulaFieldName(field), text);
+    // A damaged row may hold anything: a long text is shown by its start.
+    const QString shown = text.size() > 24 ? text.left(24) + QStringLiteral("...") : text;
+    const QString what = QStringLiteral("%1 \"%2\" 无效,应为 ").arg(FormulaFieldName(field), shown);
     if (field == FormulaField::QuantityAddend)
         return what + QStringLiteral("-%1 到 %1 之间的整数").arg(kQuantityAddendLimit);
     return what + QStringLiteral("-%1 到 %1 之间、最多两位小数的数字").arg(QString::number(kFormulaValueLimit, 'f', 2));
@@ -386,7 +388,6 @@ QString FormulaEditor::tabCaption() const
     return m_settings.anyEnabled() ? QStringLiteral("自定义公式(已启用)") : QStringLiteral("自定义公式(未启用)");
 }
 
-void FormulaEditor::setQuantityEnabled(bool on) { m_settings.quantity.enabled = on; m_dirty = true; }
 namespace {
 
 bool setChecked(FormulaField field, QString &target, const QString &text, bool &dirty)
@@ -400,6 +401,7 @@ bool setChecked(FormulaField field, QString &target, const QString &text, bool &
 
 } // namespace
 
+void FormulaEditor::setQuantityEnabled(bool on) { m_settings.quantity.enabled = on; m_dirty = true; }
 bool FormulaEditor::setQuantityMultiplierText(const QString &t)
 {
     return setChecked(FormulaField::QuantityMultiplier, m_settings.quantity.multiplierText, t, m_dirty);
