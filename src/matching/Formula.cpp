@@ -317,30 +317,18 @@ PriceFormula DecodePriceFormula(const QString &value)
 
 namespace {
 
-// A stored value its box cannot hold is replaced by the default, and a
-// formula with such a value is switched off: neither the box nor the view
-// ever works with a number the user did not see.
-template <typename Formula>
-void refuseBadValues(Formula &formula, FormulaField multiplier, FormulaField addend, const QString &switchedOff,
-                     QStringList *problems)
+// A stored value its box cannot hold is replaced by its default, which the
+// box then shows: neither the box nor the view ever works with a number the
+// user did not see. The rest of the formula (its switch, its other value,
+// its rounding) stays as stored.
+void refuseBadValue(FormulaField field, QString &text, QStringList *problems)
 {
-    bool bad = false;
-    const auto check = [&](FormulaField field, QString &text) {
-        const QString problem = FormulaFieldProblem(field, text);
-        if (problem.isEmpty())
-            return;
-        bad = true;
-        text = FormulaFieldDefault(field);
-        if (problems)
-            *problems << problem + QStringLiteral(",已改用 ") + text + QLatin1Char('.');
-    };
-    check(multiplier, formula.multiplierText);
-    check(addend, formula.addendText);
-    if (bad && formula.enabled) {
-        formula.enabled = false;
-        if (problems)
-            *problems << switchedOff;
-    }
+    const QString problem = FormulaFieldProblem(field, text);
+    if (problem.isEmpty())
+        return;
+    text = FormulaFieldDefault(field);
+    if (problems)
+        *problems << problem + QStringLiteral(",已改用 ") + text + QLatin1Char('.');
 }
 
 } // namespace
@@ -351,12 +339,12 @@ FormulaSettings LoadFormula(Database &db, QStringList *problems)
     if (!ParameterExists(db, nm::QuantityFormula))
         return settings;
     settings.quantity = DecodeQuantityFormula(GetParameter(db, nm::QuantityFormula));
-    refuseBadValues(settings.quantity, FormulaField::QuantityMultiplier, FormulaField::QuantityAddend,
-                    QStringLiteral("源数量公式已停用."), problems);
+    refuseBadValue(FormulaField::QuantityMultiplier, settings.quantity.multiplierText, problems);
+    refuseBadValue(FormulaField::QuantityAddend, settings.quantity.addendText, problems);
     if (ParameterExists(db, nm::PriceFormula)) {
         settings.price = DecodePriceFormula(GetParameter(db, nm::PriceFormula));
-        refuseBadValues(settings.price, FormulaField::PriceMultiplier, FormulaField::PriceAddend,
-                        QStringLiteral("源价格公式已停用."), problems);
+        refuseBadValue(FormulaField::PriceMultiplier, settings.price.multiplierText, problems);
+        refuseBadValue(FormulaField::PriceAddend, settings.price.addendText, problems);
     }
     return settings;
 }

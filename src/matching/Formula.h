@@ -119,9 +119,9 @@ inline constexpr const char *kPriceFormulaDesc = "源价格启用;乘数;加数;
 
 // Reads rows 30 and 31; row 31 is read only when row 30 exists. Missing rows
 // leave the defaults. A stored value that its box cannot hold (an older
-// file, a damaged row) is never used: it takes its default and its formula
-// is switched off; `problems` receives the message lines telling so (none
-// when the rows are sound).
+// file, a damaged row) is never used: it takes its default (M 1, S 0), the
+// rest of the row is kept; `problems` receives the message lines telling so
+// (none when the rows are sound).
 FormulaSettings LoadFormula(Database &db, QStringList *problems = nullptr);
 // The warning shown for those lines: what was refused, what is used instead,
 // and what to do.

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -376,16 +377,19 @@ private Q_SLOTS:
     {
         ViewFixture f;
         f.standardRows();
-        InsertParameter(*f.db, nm::QuantityFormula, QStringLiteral("1;1e20;0;1;0"), QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
-        MainWindow &w = f.showLoaded(kAllTotals);
+        // Stored M 1e20 with S 1: the box would stop at 999999.99.
+        InsertParameter(*f.db, nm::QuantityFormula, QStringLiteral("1;1e20;1;1;0"), QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
+        MainWindow &w = f.showLoaded(QStringLiteral(" 共 3 项,其中有库存差异宝贝 3 项,无库存差异宝贝 0 项"));
         QCOMPARE(f.prompter.texts(),
                  QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,应为 -999999.99 到 "
-                                            "999999.99 之间、最多两位小数的数字,已改用 1.\r\n源数量公式已停用.\r\n"
+                                            "999999.99 之间、最多两位小数的数字,已改用 1.\r\n"
                                             "请在\"自定义公式\"中检查后点击\"保存设置\".")});
-        QVERIFY(!f.control<QCheckBox>(QStringLiteral("chkDigit"))->isChecked());
+        QVERIFY(f.control<QCheckBox>(QStringLiteral("chkDigit"))->isChecked());
         QCOMPARE(f.control<QDoubleSpinBox>(QStringLiteral("_Digit_MValue"))->value(), 1.0);
-        QCOMPARE(w.targetPages()->tabText(2), QStringLiteral("自定义公式(未启用)"));
-        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{"8", "3", "10"}));
+        QCOMPARE(f.control<QSpinBox>(QStringLiteral("_Digit_SValue"))->value(), 1);
+        QCOMPARE(w.targetPages()->tabText(2), QStringLiteral("自定义公式(已启用)"));
+        // What the boxes show is what the list computes: source × 1 + 1.
+        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{"9", "4", "11"}));
         // Reloads tell nothing more.
         w.command(QStringLiteral("_RefeshObject"))->trigger();
         QCOMPARE(f.prompter.texts().size(), 1);

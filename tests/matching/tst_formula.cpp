@@ -208,7 +208,7 @@ private Q_SLOTS:
         }
     }
 
-    // What a stored row 30 holds in M; only values the box can hold are used.
+    // Values of stored rows 30 and 31; only those the boxes can hold are used.
     void storedValuesAreChecked_data()
     {
         QTest::addColumn<QString>("row30");
@@ -216,38 +216,35 @@ private Q_SLOTS:
         QTest::addColumn<bool>("quantityOn");
         QTest::addColumn<QString>("quantityM");
         QTest::addColumn<QString>("quantityS");
-        QTest::addColumn<bool>("priceOn");
+        QTest::addColumn<QString>("priceS");
         QTest::addColumn<QStringList>("problems");
-        const QString off = QStringLiteral("源数量公式已停用.");
         const auto badM = [&](const QString &text) {
             return QStringList{QStringLiteral("源数量乘数 \"") + text + QStringLiteral("\" 无效,") + kDecimalRule
-                                   + QStringLiteral(",已改用 1."),
-                               off};
+                               + QStringLiteral(",已改用 1.")};
         };
+        // The bad value alone is replaced: the switch and the other value stay.
         const QString price = QStringLiteral("1;1.10;0.50;1;0;0");
-        QTest::newRow("1e20") << "1;1e20;0;1;0" << price << false << "1" << "0" << true << badM("1e20");
-        QTest::newRow("abc") << "1;abc;0;1;0" << price << false << "1" << "0" << true << badM("abc");
-        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << false << "1" << "0" << true << badM("1,5");
-        QTest::newRow("inf") << "1;inf;0;1;0" << price << false << "1" << "0" << true << badM("inf");
-        QTest::newRow("empty") << "1;;0;1;0" << price << false << "1" << "0" << true << badM("");
-        QTest::newRow("beyond the box") << "1;1000000;0;1;0" << price << false << "1" << "0" << true
+        QTest::newRow("1e20") << "1;1e20;-2;1;0" << price << true << "1" << "-2" << "0.50" << badM("1e20");
+        QTest::newRow("abc") << "1;abc;0;1;0" << price << true << "1" << "0" << "0.50" << badM("abc");
+        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << true << "1" << "0" << "0.50" << badM("1,5");
+        QTest::newRow("inf") << "1;inf;0;1;0" << price << true << "1" << "0" << "0.50" << badM("inf");
+        QTest::newRow("empty") << "1;;0;1;0" << price << true << "1" << "0" << "0.50" << badM("");
+        QTest::newRow("beyond the box") << "1;1000000;0;1;0" << price << true << "1" << "0" << "0.50"
                                         << badM("1000000");
-        QTest::newRow("finer than the box") << "1;1.555;0;1;0" << price << false << "1" << "0" << true
+        QTest::newRow("finer than the box") << "1;1.555;0;1;0" << price << true << "1" << "0" << "0.50"
                                             << badM("1.555");
-        QTest::newRow("-1") << "1;-1;0;1;0" << price << true << "-1" << "0" << true << QStringList{};
-        QTest::newRow("2.5") << "1;2.5;0;1;0" << price << true << "2.5" << "0" << true << QStringList{};
+        QTest::newRow("-1") << "1;-1;0;1;0" << price << true << "-1" << "0" << "0.50" << QStringList{};
+        QTest::newRow("2.5") << "1;2.5;0;1;0" << price << true << "2.5" << "0" << "0.50" << QStringList{};
         QTest::newRow("the box's largest") << "1;999999.99;-999999;1;0" << price << true << "999999.99" << "-999999"
-                                           << true << QStringList{};
+                                           << "0.50" << QStringList{};
         QTest::newRow("2.5 as the quantity addend")
-            << "1;1.50;2.5;1;0" << price << false << "1.50" << "0" << true
-            << QStringList{QStringLiteral("源数量加数 \"2.5\" 无效,") + kQuantityAddendRule + QStringLiteral(",已改用 0."),
-                           off};
-        QTest::newRow("bad value of a formula that is off") << "0;abc;0;1;0" << price << false << "1" << "0" << true
-                                                            << QStringList{badM("abc").first()};
-        QTest::newRow("price addend 1e20") << "1;2;0;1;0" << "1;1;1e20;1;0;0" << true << "2" << "0" << false
+            << "1;1.50;2.5;1;0" << price << true << "1.50" << "0" << "0.50"
+            << QStringList{QStringLiteral("源数量加数 \"2.5\" 无效,") + kQuantityAddendRule + QStringLiteral(",已改用 0.")};
+        QTest::newRow("bad value of a formula that is off") << "0;abc;0;1;0" << price << false << "1" << "0" << "0.50"
+                                                            << badM("abc");
+        QTest::newRow("price addend 1e20") << "1;2;0;1;0" << "1;1;1e20;1;0;0" << true << "2" << "0" << "0"
                                            << QStringList{QStringLiteral("源价格加数 \"1e20\" 无效,") + kDecimalRule
-                                                              + QStringLiteral(",已改用 0."),
-                                                          QStringLiteral("源价格公式已停用.")};
+                                                          + QStringLiteral(",已改用 0.")};
     }
 
     void storedValuesAreChecked()
@@ -257,7 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, quantityOn);
         QFETCH(QString, quantityM);
         QFETCH(QString, quantityS);
-        QFETCH(bool, priceOn);
+        QFETCH(QString, priceS);
         QFETCH(QStringList, problems);
         auto db = Database::openMemory();
         CreateBaseTables(*db);
@@ -270,7 +267,8 @@ private Q_SLOTS:
         QCOMPARE(f.quantity.enabled, quantityOn);
         QCOMPARE(f.quantity.multiplierText, quantityM);
         QCOMPARE(f.quantity.addendText, quantityS);
-        QCOMPARE(f.price.enabled, priceOn);
+        QVERIFY(f.price.enabled);
+        QCOMPARE(f.price.addendText, priceS);
         QVERIFY(FormulaProblems(f).isEmpty());
         // Nothing is written: the stored rows stay as they were until a save.
         QCOMPARE(GetParameter(*db, nm::QuantityFormula), row30);
@@ -287,14 +285,15 @@ private Q_SLOTS:
         editor.load(*db, &prompter);
         QCOMPARE(prompter.texts(),
                  QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,") + kDecimalRule
-                             + QStringLiteral(",已改用 1.\r\n源数量公式已停用.\r\n请在\"自定义公式\"中检查后点击\"保存设置\".")});
+                             + QStringLiteral(",已改用 1.\r\n请在\"自定义公式\"中检查后点击\"保存设置\".")});
         QCOMPARE(prompter.shown().last().kind, Prompter::Kind::Warning);
         QCOMPARE(prompter.shown().last().title, QStringLiteral("提示"));
-        QVERIFY(!editor.settings().quantity.enabled);
+        QCOMPARE(editor.settings().quantity.multiplierText, QStringLiteral("1"));
+        QVERIFY(editor.settings().quantity.enabled);
         QVERIFY(!editor.isDirty());
 
         // Read again (a tab left with No): the same rows are not told again.
-        editor.setQuantityEnabled(true);
+        editor.setQuantityEnabled(false);
         prompter.answerNo();
         QVERIFY(editor.confirmLeave(*db, prompter));
         QCOMPARE(prompter.texts().size(), 2); // the first warning and the question
@@ -302,7 +301,7 @@ private Q_SLOTS:
 
         // Saving writes what the box shows: the row is sound from then on.
         editor.save(*db);
-        QCOMPARE(GetParameter(*db, nm::QuantityFormula), QStringLiteral("0;1;0;1;0"));
+        QCOMPARE(GetParameter(*db, nm::QuantityFormula), QStringLiteral("1;1;0;1;0"));
     }
 
     void editorRefusesValuesItsBoxesCannotHold_data()
