@@ -5,6 +5,8 @@
 // Usage: matchedview_bench [--window]   (offscreen unless told otherwise)
 //   --window  the whole main window at start-up instead of a bare table view
 
+#include "BenchReport.h"
+
 #include "accounts/Accounts.h"
 #include "app/MainWindow.h"
 #include "app/ShellSettings.h"
@@ -37,7 +39,7 @@ using namespace yq;
 
 namespace {
 
-const int kItems = 50000; // x 4 SKUs = 200,000 rows on each side
+const int kItems = benchreport::size(50000, 5000); // x 4 SKUs = 200,000 rows on each side
 
 void fill(Database &db, bool target)
 {
@@ -89,11 +91,7 @@ long peakKb()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window's login browser: its sandbox cannot run as root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    benchreport::prepareWindowEnvironment();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     auto db = Database::open(dir.filePath(QStringLiteral("TBData.db")));
@@ -118,12 +116,13 @@ int main(int argc, char **argv)
         clock.start();
         MainWindow window(*db, prompter);
         window.show();
-        while (!window.targetTotalLabel()->text().startsWith(QStringLiteral(" 共 200000")) && clock.elapsed() < 120000)
+        while (!window.targetTotalLabel()->text().startsWith(QStringLiteral(" 共 %1").arg(kItems * 4)) && clock.elapsed() < 120000)
             app.processEvents(QEventLoop::WaitForMoreEvents, 50);
         std::printf("window: %s after %lld ms\n", qPrintable(window.targetTotalLabel()->text()), qint64(clock.elapsed()));
         std::printf("resident before the window %.1f MB, with it %.1f MB, process peak %.1f MB (budget 200 MB)\n",
                     beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
-        return window.matchedView().model().rowCount() == 200000 ? 0 : 1;
+        benchreport::row("process with the window, peak memory", peakKb() / 1024.0, "budget", 200, "MB");
+        return window.matchedView().model().rowCount() == kItems * 4 ? 0 : 1;
     }
 
     QTableView view;
@@ -166,5 +165,10 @@ int main(int argc, char **argv)
                 loadedKb / 1024.0);
     std::printf("resident before load %.1f MB, after %.1f MB, process peak %.1f MB (budget 200 MB)\n",
                 beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
+    const QString rowsText = QStringLiteral("%1 rows").arg(model.rowCount());
+    benchreport::row(qPrintable(QStringLiteral("matched list memory, ") + rowsText),
+                     (residentKb() - beforeKb) / 1024.0, "its texts", textBytes / 1048576.0, "MB");
+    benchreport::row(qPrintable(QStringLiteral("matched reload and fill, ") + rowsText), loadMs, "budget", 1000);
+    benchreport::row(qPrintable(QStringLiteral("matched list sort by quantity, ") + rowsText), sortMs, "budget", 100);
     return outcome.status == ReloadStatus::Shown ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 //
 // Usage: matching_bench [--keep DIR]   (DIR keeps the database for reuse)
 
+#include "BenchReport.h"
+
 #include "matching/MatchedView.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -23,9 +25,10 @@ using namespace yq;
 
 namespace {
 
-const int kTargetItems = 50000;  // x 4 SKUs = 200,000 rows
-const int kSourceItems = 125000; // x 4 SKUs = 500,000 rows
-const int kSharedItems = 40000;  // items present on both sides
+// A quick run uses a tenth of each.
+const int kTargetItems = benchreport::size(50000, 5000);   // x 4 SKUs = 200,000 rows
+const int kSourceItems = benchreport::size(125000, 12500); // x 4 SKUs = 500,000 rows
+const int kSharedItems = benchreport::size(40000, 4000);   // items present on both sides
 const char *const kColors[] = {"黑色", "米白色"};
 const char *const kSizes[] = {"M", "XL"};
 
@@ -115,7 +118,7 @@ int main(int argc, char **argv)
         std::printf("built %s in %.1f s\n", qPrintable(dbPath), build.elapsed() / 1000.0);
     }
 
-    const int runs = 3;
+    const int runs = benchreport::size(3, 1);
     std::printf("%-5s %9s %12s %12s %12s %7s\n", "mode", "rows", "program ms", "sqlite3 ms", "dup check ms", "ratio");
     auto benchOne = [&](const QString &label, const MatchSettings &settings) {
         MatchedRows rows;
@@ -141,6 +144,10 @@ int main(int argc, char **argv)
         }
         std::printf("%-5s %9d %12.1f %12.1f %12.1f %7.2f\n", qPrintable(label), rows.rowCount(), best, bestShell,
                     bestCheck, best / bestShell);
+        benchreport::row(qPrintable(QStringLiteral("matched reload, key mode %1").arg(label)), best,
+                         "sqlite3 shell, same statement", bestShell);
+        benchreport::row(qPrintable(QStringLiteral("matched reload + duplicate check, mode %1").arg(label)),
+                         best + bestCheck, "sqlite3 shell, reload statement", bestShell);
         std::fflush(stdout);
     };
 

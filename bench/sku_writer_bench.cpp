@@ -2,6 +2,8 @@
 // into TB_Source in a database file, as the source download does per batch.
 // Prints the median and the best of the runs; the budget is a few ms.
 
+#include "BenchReport.h"
+
 #include "source/SkuRowWriter.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -64,7 +66,7 @@ int main(int argc, char **argv)
     SkuRowWriter writer = SkuRowWriter::forSource(*db);
     writer.setUseAlias(true);
     std::vector<double> ms;
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : benchreport::size(50, 15);
     for (int r = 0; r < runs; ++r) {
         db->exec(QStringLiteral("delete from TB_Source"));
         QElapsedTimer timer;
@@ -137,5 +139,6 @@ int main(int argc, char **argv)
                 median / floorMedian);
     std::printf("cleaning the answer: median %.3f ms (%.3f ms with damaged texts in every SKU)\n", cleanPlain,
                 cleanDamaged);
+    benchreport::row("store one 1,000-SKU answer (median)", median, "bare prepared insert", floorMedian);
     return 0;
 }

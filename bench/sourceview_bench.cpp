@@ -5,6 +5,8 @@
 //
 //     sourceview_bench [rows=500000] [runs=3]
 
+#include "BenchReport.h"
+
 #include "source/SourceView.h"
 #include "store/AppPaths.h"
 #include "store/Database.h"
@@ -71,10 +73,9 @@ long peakRssMb()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchreport::prepareWindowEnvironment();
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 500000;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : benchreport::size(500000, 50000);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     QTemporaryDir dir;
@@ -124,12 +125,35 @@ int main(int argc, char **argv)
     std::printf("fill median %.0f ms, best %.0f ms; longest gap %.1f ms\n", times[times.size() / 2], times.front(),
                 *std::max_element(gaps.begin(), gaps.end()));
 
+    // The floor of the fill: the same rows stepped through by a bare query.
+    std::vector<double> bare;
+    for (int run = 0; run < runs; ++run) {
+        clock.restart();
+        Statement st = db->prepare(QStringLiteral("select ") + SourceViewRows::selectList()
+                                   + QStringLiteral(" from TB_Source a order by a.outer_id, a.color, a.sku, a.Uniqid"));
+        qint64 bytes = 0;
+        while (st.step())
+            for (int c = 0; c < st.columnCount(); ++c)
+                bytes += st.text(c).size();
+        bare.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(bare.begin(), bare.end());
+    const QString rowsText = QStringLiteral("%1 rows").arg(rows);
+    benchreport::row(qPrintable(QStringLiteral("source list fill, ") + rowsText), times[times.size() / 2],
+                     "bare query, texts read", bare[bare.size() / 2]);
+    benchreport::row(qPrintable(QStringLiteral("source list fill, longest stall, ") + rowsText),
+                     *std::max_element(gaps.begin(), gaps.end()), "budget", 50);
+
     clock.restart();
     view.sortByColumn(4); // 数量
-    std::printf("sort by 数量: %.0f ms\n", clock.nsecsElapsed() / 1e6);
+    const double sortQuantity = clock.nsecsElapsed() / 1e6;
+    std::printf("sort by 数量: %.0f ms\n", sortQuantity);
     clock.restart();
     view.sortByColumn(0); // 宝贝名称
-    std::printf("sort by 宝贝名称: %.0f ms\n", clock.nsecsElapsed() / 1e6);
+    const double sortTitle = clock.nsecsElapsed() / 1e6;
+    std::printf("sort by 宝贝名称: %.0f ms\n", sortTitle);
+    benchreport::row(qPrintable(QStringLiteral("source list sort by quantity, ") + rowsText), sortQuantity, "budget", 100);
+    benchreport::row(qPrintable(QStringLiteral("source list sort by title, ") + rowsText), sortTitle, "budget", 100);
     std::printf("peak RSS %ld MB\n", peakRssMb());
     return 0;
 }

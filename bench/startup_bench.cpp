@@ -1,9 +1,13 @@
 // Time from creating the main window to the end of its start-up fills (the
-// _TimerShow tick), on an empty database and on one with 500,000 source SKU
-// rows. Start-up shows the source pane collapsed, so the large table should
-// cost little more than the empty one. Prints the median and the best run.
+// _TimerShow tick: the window's thread is busy until then), and until the
+// source totals line shows, on an empty database and on one with 500,000
+// source SKU rows (50,000 in a quick run). Start-up shows the source pane
+// collapsed, so the large table should cost no more than the empty one.
+// Prints the median and the best run.
 //
 //     startup_bench [rows=500000] [runs=5]
+
+#include "BenchReport.h"
 
 #include "app/MainWindow.h"
 #include "app/ShellSettings.h"
@@ -15,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,8 +54,12 @@ std::unique_ptr<Database> makeDatabase(const QString &path, int rows)
     return db;
 }
 
-// Milliseconds from construction until the start-up tick has run.
-double timeStartup(Database &db)
+struct Startup {
+    double tickMs = 0;   // construction until the start-up tick has run
+    double totalsMs = 0; // construction until the source totals line shows
+};
+
+Startup timeStartup(Database &db)
 {
     ScriptedPrompter prompter;
     QElapsedTimer clock;
@@ -63,24 +72,29 @@ double timeStartup(Database &db)
     while (timerShow->isActive())
         QApplication::processEvents();
     QApplication::processEvents();
-    return clock.nsecsElapsed() / 1e6;
+    Startup times;
+    times.tickMs = clock.nsecsElapsed() / 1e6;
+    while (!window.sourceTotalLabel()->text().contains(QStringLiteral("其中有商家编码")) && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    times.totalsMs = clock.nsecsElapsed() / 1e6;
+    return times;
 }
 
-void report(const char *name, std::vector<double> times)
+double report(const QString &name, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
-    std::printf("%-28s median %8.1f ms   best %8.1f ms\n", name, times[times.size() / 2], times.front());
+    std::printf("%-44s median %8.1f ms   best %8.1f ms\n", qPrintable(name), times[times.size() / 2], times.front());
+    return times[times.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchreport::prepareWindowEnvironment();
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 500000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int rows = argc > 1 ? std::atoi(argv[1]) : benchreport::size(500000, 50000);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchreport::size(5, 3);
 
     QTemporaryDir dir;
     AppPaths::setDataDir(dir.path());
@@ -94,15 +108,23 @@ int main(int argc, char **argv)
     auto large = makeDatabase(dir.filePath(QStringLiteral("large.db")), rows);
     std::printf("filled %d TB_Source rows in %.0f ms\n", rows, fill.nsecsElapsed() / 1e6);
 
-    std::vector<double> emptyTimes, largeTimes;
+    std::vector<double> emptyTick, largeTick, emptyTotals, largeTotals;
     for (int i = 0; i < runs; ++i) {
-        emptyTimes.push_back(timeStartup(*empty));
-        largeTimes.push_back(timeStartup(*large));
+        const Startup e = timeStartup(*empty);
+        const Startup l = timeStartup(*large);
+        emptyTick.push_back(e.tickMs);
+        emptyTotals.push_back(e.totalsMs);
+        largeTick.push_back(l.tickMs);
+        largeTotals.push_back(l.totalsMs);
     }
-    report("empty database", emptyTimes);
-    report(qPrintable(QStringLiteral("%1 source rows").arg(rows)), largeTimes);
-    std::sort(emptyTimes.begin(), emptyTimes.end());
-    std::sort(largeTimes.begin(), largeTimes.end());
-    std::printf("ratio (median) %.2f\n", largeTimes[largeTimes.size() / 2] / emptyTimes[emptyTimes.size() / 2]);
+    const QString large_ = QStringLiteral("%1 source rows").arg(rows);
+    const double et = report(QStringLiteral("empty database: start-up tick done"), emptyTick);
+    const double lt = report(large_ + QStringLiteral(": start-up tick done"), largeTick);
+    const double eT = report(QStringLiteral("empty database: source totals shown"), emptyTotals);
+    const double lT = report(large_ + QStringLiteral(": source totals shown"), largeTotals);
+    benchreport::row(qPrintable(QStringLiteral("start-up, window thread, %1 source rows").arg(rows)), lt,
+                     "empty database", et);
+    benchreport::row(qPrintable(QStringLiteral("start-up, source totals shown, %1 rows").arg(rows)), lT,
+                     "empty database", eT);
     return 0;
 }

@@ -6,6 +6,8 @@
 // local marketplace with pacing 0 (loopback HTTP and the marketplace's own
 // work included). Prints medians per row.
 
+#include "BenchReport.h"
+
 #include "api/ApiAnswer.h"
 #include "api/ApiConfig.h"
 #include "matching/MatchedRowsModel.h"
@@ -32,7 +34,7 @@ using namespace yq;
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = benchreport::size(10000, 2000);
 
 struct Panel : ProgressDisplay {
     bool visible = false;
@@ -154,6 +156,7 @@ int main(int argc, char **argv)
         }
         std::printf("own steps per row, %d checked rows: median %.3f ms, worst %.3f ms (%zu rows)\n", kRows,
                     median(perRow), *std::max_element(perRow.begin(), perRow.end()), perRow.size());
+        benchreport::row("stock upload, own steps per row (median)", median(perRow), "pacing between calls", 200);
     }
 
     // 2. Whole rows against the local marketplace, pacing 0.
@@ -179,6 +182,7 @@ int main(int argc, char **argv)
         const double ms = t.elapsed();
         std::printf("whole rows with the local marketplace: %.3f ms per row (%d rows, %.0f ms)\n", ms / kRows,
                     kRows, ms);
+        benchreport::row("stock upload, whole row with the local marketplace", ms / kRows, "pacing between calls", 200);
     }
     return 0;
 }
