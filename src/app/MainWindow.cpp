@@ -544,7 +544,7 @@ void MainWindow::fillSourceList()
 
 void MainWindow::showSourceTotals()
 {
-    m_sourceView->showTotals();
+    m_sourceView->showTotalsLater();
 }
 void MainWindow::loadAccountList()
 {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -142,35 +143,16 @@ QString fieldCaption(Field field)
     return field == Field::Money ? QStringLiteral("价格") : QStringLiteral("数量");
 }
 
-} // namespace
+// The lines of a text, split at CR, LF or CR LF; a final line break adds no
+// empty line. Byte ranges into `text`.
+struct TextLine {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
 
-QByteArray ReadImportText(const QString &path)
+void splitLines(const QByteArray &text, std::vector<TextLine> &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
-    // Spreadsheets save "CSV UTF-8" with a byte order mark; read those as UTF-8.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes.mid(3);
-    // Pure ASCII needs no conversion.
-    bool ascii = true;
-    for (char c : std::as_const(bytes)) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii)
-        return bytes;
-    return DecodeAnsi(bytes).toUtf8();
-}
-
-std::vector<TextLine> SplitImportLines(const QByteArray &text)
-{
-    std::vector<TextLine> lines;
+    lines.clear();
     const char *data = text.constData();
     const qsizetype size = text.size();
     qsizetype start = 0;
@@ -185,16 +167,135 @@ std::vector<TextLine> SplitImportLines(const QByteArray &text)
     }
     if (start < size)
         lines.push_back({start, size});
-    return lines;
 }
 
-ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &utf8, const ImportOptions &options,
+// An import file in blocks of whole lines. Neither LF nor CR occurs inside
+// a GB18030 or UTF-8 sequence, so a block that ends after a line break
+// decodes exactly as it would inside the whole file; a CR LF that the block
+// boundary splits counts once.
+class ImportFileReader {
+public:
+    ImportFileReader(const QString &path, qsizetype blockBytes)
+        : m_file(path)
+        , m_block(std::max<qsizetype>(1, blockBytes))
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(path, m_file.errorString()));
+    }
+
+    // The lines of the whole file, then back to its start.
+    int countLines()
+    {
+        std::vector<TextLine> lines;
+        qint64 count = 0;
+        QByteArray raw;
+        while (nextRaw(raw)) {
+            splitLines(raw, lines);
+            count += qint64(lines.size());
+        }
+        rewind();
+        return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
+    }
+
+    // The next block of whole lines as UTF-8; false after the last.
+    bool next(QByteArray &utf8)
+    {
+        if (!nextRaw(utf8))
+            return false;
+        // A UTF-8 file (byte order mark) and pure ASCII need no conversion.
+        if (!m_utf8) {
+            for (const char c : std::as_const(utf8)) {
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    utf8 = DecodeAnsi(utf8).toUtf8();
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    void rewind()
+    {
+        if (!m_file.seek(0))
+            throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        m_carry.clear();
+        m_eof = false;
+        m_first = true;
+        m_afterCr = false;
+        m_utf8 = false;
+    }
+
+    void readMore()
+    {
+        const qsizetype had = m_carry.size();
+        m_carry.resize(had + m_block);
+        const qint64 got = m_file.read(m_carry.data() + had, m_block);
+        if (got < 0)
+            throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        m_carry.resize(had + qsizetype(got));
+        m_eof = got == 0;
+    }
+
+    bool nextRaw(QByteArray &raw)
+    {
+        for (;;) {
+            if (!m_eof)
+                readMore();
+            if (m_first) {
+                if (m_carry.size() < 3 && !m_eof)
+                    continue;
+                m_first = false;
+                // Spreadsheets save "CSV UTF-8" with a byte order mark; read those as UTF-8.
+                if (m_carry.startsWith("\xEF\xBB\xBF")) {
+                    m_utf8 = true;
+                    m_carry.remove(0, 3);
+                }
+            }
+            if (m_afterCr) {
+                if (m_carry.isEmpty() && !m_eof)
+                    continue;
+                if (m_carry.startsWith('\n'))
+                    m_carry.remove(0, 1);
+                m_afterCr = false;
+            }
+            qsizetype cut = m_carry.size();
+            while (cut > 0 && m_carry.at(cut - 1) != '\n' && m_carry.at(cut - 1) != '\r')
+                --cut;
+            if (cut > 0) {
+                raw = m_carry.left(cut);
+                m_carry.remove(0, cut);
+                m_afterCr = raw.endsWith('\r');
+                return true;
+            }
+            if (m_eof) {
+                if (m_carry.isEmpty())
+                    return false;
+                raw = m_carry;
+                m_carry.clear();
+                return true;
+            }
+        }
+    }
+
+    QFile m_file;
+    qsizetype m_block;
+    QByteArray m_carry; // what was read after the last whole line
+    bool m_eof = false;
+    bool m_first = true;
+    bool m_afterCr = false;
+    bool m_utf8 = false;
+};
+
+} // namespace
+
+ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path, const ImportOptions &options,
                          const std::function<bool(int, int)> &progress)
 {
     const FormatLayout &f = layoutOf(format);
-    const std::vector<TextLine> lines = SplitImportLines(utf8);
+    ImportFileReader reader(path, Settings::instance().intValue(kImportBlockBytes));
     ImportOutcome outcome;
-    outcome.lines = int(lines.size());
+    outcome.lines = reader.countLines();
     const int fieldCount = int(f.fields.size());
 
     Transaction tx(db);
@@ -213,6 +314,8 @@ ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &ut
     Statement oneRow = db.prepare(single + values);
     Statement manyRows = db.prepare(single + batchValues.join(QLatin1Char(',')));
 
+    // Texts point into the current block; rows pending at its end go in
+    // before the next block replaces it.
     struct Cell {
         const char *text = nullptr;
         int length = 0;
@@ -276,73 +379,91 @@ ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &ut
         outcome.end = ImportOutcome::End::Cancelled;
         return outcome; // rolled back
     }
-    const char *data = utf8.constData();
     std::vector<const char *> bounds(size_t(fieldCount) + 1);
     QString lineError;
-    for (int i = 0; i < outcome.lines; ++i) {
-        if (progress && (i & 511) == 511 && clock.elapsed() - lastProgress >= kCaptionIntervalMs) {
-            lastProgress = clock.elapsed();
-            if (!progress(i, outcome.lines)) {
-                outcome.end = ImportOutcome::End::Cancelled;
-                outcome.imported = 0;
-                return outcome; // rolled back
+    QByteArray block;
+    std::vector<TextLine> lines;
+    int i = 0; // index of the line in the file
+    bool stopped = false;
+    while (!stopped && reader.next(block)) {
+        splitLines(block, lines);
+        const char *data = block.constData();
+        for (const TextLine &line : lines) {
+            const int index = i++;
+            if (progress && (index & 511) == 511 && clock.elapsed() - lastProgress >= kCaptionIntervalMs) {
+                lastProgress = clock.elapsed();
+                if (!progress(index, outcome.lines)) {
+                    outcome.end = ImportOutcome::End::Cancelled;
+                    outcome.imported = 0;
+                    return outcome; // rolled back
+                }
             }
-        }
-        const char *begin = data + lines[size_t(i)].begin;
-        const char *end = data + lines[size_t(i)].end;
-        if (f.list && ((i == 0 && options.hasTitle) || isBlank(begin, end)))
-            continue;
+            const char *begin = data + line.begin;
+            const char *end = data + line.end;
+            if (f.list && ((index == 0 && options.hasTitle) || isBlank(begin, end)))
+                continue;
 
-        // Split at every comma; the field count must match exactly.
-        int found = 1;
-        bounds[0] = begin;
-        for (const char *p = begin; p < end; ++p) {
-            if (*p == ',') {
-                if (found < fieldCount)
-                    bounds[size_t(found)] = p + 1;
-                ++found;
+            // Split at every comma; the field count must match exactly.
+            int found = 1;
+            bounds[0] = begin;
+            for (const char *p = begin; p < end; ++p) {
+                if (*p == ',') {
+                    if (found < fieldCount)
+                        bounds[size_t(found)] = p + 1;
+                    ++found;
+                }
             }
-        }
-        if (found != fieldCount) {
-            lineError = QStringLiteral("第 %1 行有 %2 个字段, 应为 %3 个: %4")
-                            .arg(i + 1)
-                            .arg(found)
-                            .arg(fieldCount)
-                            .arg(QString::fromUtf8(begin, end - begin));
-            break;
-        }
-        bounds[size_t(fieldCount)] = end + 1;
-        Cell *cells = &batch[size_t(pending) * size_t(fieldCount)];
-        for (int k = 0; k < fieldCount && lineError.isEmpty(); ++k) {
-            const char *fb = bounds[size_t(k)];
-            const char *fe = bounds[size_t(k) + 1] - 1;
-            Cell &cell = cells[k];
-            bool ok = true;
-            switch (f.fields[size_t(k)]) {
-            case Field::Text:
-                cell.text = fb;
-                cell.length = int(fe - fb);
-                break;
-            case Field::Integer:
-                ok = parseInteger(fb, fe, cell.integer);
-                break;
-            case Field::Money:
-                ok = parseMoney(fb, fe, cell.money);
+            if (found != fieldCount) {
+                lineError = QStringLiteral("第 %1 行有 %2 个字段, 应为 %3 个: %4")
+                                .arg(index + 1)
+                                .arg(found)
+                                .arg(fieldCount)
+                                .arg(QString::fromUtf8(begin, end - begin));
                 break;
             }
-            if (!ok) {
-                lineError = QStringLiteral("第 %1 行的%2\"%3\"不是有效的数字")
-                                .arg(i + 1)
-                                .arg(fieldCaption(f.fields[size_t(k)]), QString::fromUtf8(fb, fe - fb));
+            bounds[size_t(fieldCount)] = end + 1;
+            Cell *cells = &batch[size_t(pending) * size_t(fieldCount)];
+            for (int k = 0; k < fieldCount && lineError.isEmpty(); ++k) {
+                const char *fb = bounds[size_t(k)];
+                const char *fe = bounds[size_t(k) + 1] - 1;
+                Cell &cell = cells[k];
+                bool ok = true;
+                switch (f.fields[size_t(k)]) {
+                case Field::Text:
+                    cell.text = fb;
+                    cell.length = int(fe - fb);
+                    break;
+                case Field::Integer:
+                    ok = parseInteger(fb, fe, cell.integer);
+                    break;
+                case Field::Money:
+                    ok = parseMoney(fb, fe, cell.money);
+                    break;
+                }
+                if (!ok) {
+                    lineError = QStringLiteral("第 %1 行的%2\"%3\"不是有效的数字")
+                                    .arg(index + 1)
+                                    .arg(fieldCaption(f.fields[size_t(k)]), QString::fromUtf8(fb, fe - fb));
+                }
+            }
+            if (!lineError.isEmpty())
+                break;
+            batchLines[size_t(pending)] = index;
+            if (++pending == kBatchRows) {
+                pending = 0;
+                if (!insertBatch()) {
+                    stopped = true;
+                    break;
+                }
             }
         }
         if (!lineError.isEmpty())
             break;
-        batchLines[size_t(pending)] = i;
-        if (++pending == kBatchRows) {
+        // The rows of this block go in before the block is replaced.
+        if (!stopped && pending > 0) {
+            const int rows = pending;
             pending = 0;
-            if (!insertBatch())
-                break;
+            stopped = !insertSingly(rows);
         }
     }
     // The rows read before a bad line go in first; their own failure counts first.
@@ -404,12 +525,11 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
 
     ImportOutcome outcome;
     try {
-        const QByteArray text = ReadImportText(path);
         ImportOptions used = options;
         if (!f.list)
             used = ImportOptions{false, true};
         // Cancel hides the panel: the import is undone.
-        outcome = ImportText(m_db, format, text, used, [this, &caption](int line, int lines) {
+        outcome = ImportFile(m_db, format, path, used, [this, &caption](int line, int lines) {
             m_panel.setCaption(caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
                                + QString::number(lines) + QLatin1Char(')'));
             QCoreApplication::processEvents();

@@ -10,8 +10,13 @@
 // of fields or a number that does not convert ends the import there with a
 // message naming the line; the rows before it stay. Cancel on progress
 // panel 1 undoes the whole import.
+//
+// The file is read twice in blocks of whole lines, never whole: once to
+// count its lines (the progress caption and the final message name them),
+// once to import, so memory does not grow with the file.
 
-#include <QByteArray>
+#include "store/Settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,24 +49,19 @@ struct ImportOutcome {
     QString error;    // Failed: what went wrong, with the line number
 };
 
-// The file's text as UTF-8, decoded in one call. Throws FileError.
-QByteArray ReadImportText(const QString &path);
+// Bytes read from an import file at a time (a line longer than this is read
+// whole). Memory of an import is a few blocks, whatever the file's size.
+inline constexpr SettingKey kImportBlockBytes{"import/block_bytes", "1048576"};
 
-// The lines of a text, split at CR, LF or CR LF; a final line break adds no
-// empty line. Byte ranges into `text`.
-struct TextLine {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-};
-std::vector<TextLine> SplitImportLines(const QByteArray &text);
-
-// Runs the import of an already read text into its table (rows go in by
-// statements of 64 rows; prices keep four decimal places), in one transaction
-// that is committed also when a line fails (the rows before it stay, as does
-// the deletion of the old rows) and rolled back when `progress` returns false.
-// `progress(lineIndex, lineCount)` runs before the first line and then at
-// most every 50 ms.
-ImportOutcome ImportText(Database &db, ImportFormat format, const QByteArray &utf8, const ImportOptions &options,
+// Runs the import of a file into its table (rows go in by statements of 64
+// rows; prices keep four decimal places), in one transaction that is
+// committed also when a line fails (the rows before it stay, as does the
+// deletion of the old rows) and rolled back when `progress` returns false or
+// the file cannot be read to its end. `progress(lineIndex, lineCount)` runs
+// before the first line and then at most every 50 ms. Throws FileError when
+// the file cannot be read (before anything changed, when it cannot be opened
+// or counted), DbError when the database refuses the transaction.
+ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path, const ImportOptions &options,
                          const std::function<bool(int, int)> &progress = {});
 
 // The template line of a list: the captions of its columns after "序号".

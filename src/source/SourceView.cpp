@@ -44,8 +44,14 @@ QStringList SourceView::SearchFieldCaptions()
             QStringLiteral("货号")};
 }
 
+SourceView::~SourceView()
+{
+    endTotalsCount();
+}
+
 void SourceView::setTotal(const QString &text)
 {
+    ++m_totalGeneration;
     m_totalText = text;
     Q_EMIT textsChanged();
 }
@@ -154,16 +160,90 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
     return true;
 }
 
+SourceView::Totals SourceView::countTotals(Database &db)
+{
+    Statement st = db.prepare(QStringLiteral("select count(*), coalesce(sum(outer_id<>''), 0) from TB_Source"));
+    st.step();
+    return {st.int64(0), st.int64(1)};
+}
+
+void SourceView::showTotals(const Totals &totals)
+{
+    setTotal(QStringLiteral(" 共 ") + QString::number(totals.all) + QStringLiteral(" 项,其中有商家编码 ")
+             + QString::number(totals.withOuterId) + QStringLiteral(" 项,") + QStringLiteral("无商家编码 ")
+             + QString::number(totals.all - totals.withOuterId) + QStringLiteral(" 项"));
+}
+
 void SourceView::GetTotal_Source()
 {
-    Statement st = m_db.prepare(QStringLiteral("select count(*), coalesce(sum(outer_id<>''), 0) from TB_Source"));
-    st.step();
-    const qint64 all = st.int64(0);
-    const qint64 withOuterId = st.int64(1);
-    setTotal(QStringLiteral(" 共 ") + QString::number(all) + QStringLiteral(" 项,其中有商家编码 ")
-             + QString::number(withOuterId) + QStringLiteral(" 项,") + QStringLiteral("无商家编码 ")
-             + QString::number(all - withOuterId) + QStringLiteral(" 项"));
+    showTotals(countTotals(m_db));
     setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+}
+
+void SourceView::requestTotals()
+{
+    setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    const char *file = sqlite3_db_filename(m_db.handle(), "main");
+    if (!file || !*file) {
+        GetTotal_Source();
+        return;
+    }
+    endTotalsCount();
+    m_countingTotals = true;
+    const QString path = QString::fromUtf8(file);
+    const quint64 generation = m_totalGeneration;
+    const quint64 request = ++m_totalsRequest;
+    // WAL lets this connection read the last committed rows while the
+    // window's connection goes on; the thread ends before this object does.
+    m_totalsThread = std::thread([this, path, generation, request] {
+        std::optional<Totals> totals;
+        try {
+            auto reader = Database::open(path);
+            {
+                std::lock_guard lock(m_readerMutex);
+                m_reader = reader->handle();
+            }
+            try {
+                totals = countTotals(*reader);
+            } catch (const DbError &) {
+            }
+            std::lock_guard lock(m_readerMutex);
+            m_reader = nullptr;
+        } catch (const DbError &) {
+        }
+        QMetaObject::invokeMethod(
+            this, [this, totals, generation, request] { totalsCounted(totals, generation, request); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SourceView::totalsCounted(std::optional<Totals> totals, quint64 generation, quint64 request)
+{
+    // A count that a later request replaced has already been waited for.
+    if (request != m_totalsRequest)
+        return;
+    if (m_totalsThread.joinable())
+        m_totalsThread.join();
+    m_countingTotals = false;
+    if (generation != m_totalGeneration)
+        return;
+    // A count that failed on its own connection is done here, so a broken
+    // database still reports through the window's error handling.
+    if (!totals)
+        totals = countTotals(m_db);
+    showTotals(*totals);
+}
+
+void SourceView::endTotalsCount()
+{
+    if (!m_totalsThread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_readerMutex);
+        if (m_reader)
+            sqlite3_interrupt(m_reader);
+    }
+    m_totalsThread.join();
 }
 
 bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)

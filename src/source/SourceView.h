@@ -14,7 +14,11 @@
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+struct sqlite3;
 
 namespace yq {
 
@@ -44,6 +48,7 @@ public:
     };
 
     SourceView(Database &db, Prompter &prompter, ProgressDisplay &panel1, QObject *parent = nullptr);
+    ~SourceView() override;
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     SourceViewModel &model() { return m_model; }
@@ -56,6 +61,12 @@ public:
     bool GetData_TB_Source(const SourceQuery &query);
     // The totals form over all rows, and "更新时间:" + NM 1.
     void GetTotal_Source();
+    // The same without making the window wait for the count (start-up): a
+    // database file is counted on a read connection of its own, off the
+    // window's thread, and the line shows when the count arrives, unless
+    // something has set it since. An in-memory database is counted at once.
+    void requestTotals();
+    bool countingTotals() const { return m_countingTotals; }
     bool isLoading() const { return m_loading; }
     // The cancel button while a load runs: the load stops after the rows so far.
     void requestCancel() { m_cancel = true; }
@@ -82,6 +93,14 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
+    struct Totals {
+        qint64 all = 0;
+        qint64 withOuterId = 0;
+    };
+    static Totals countTotals(Database &db);
+    void showTotals(const Totals &totals);
+    void totalsCounted(std::optional<Totals> totals, quint64 generation, quint64 request);
+    void endTotalsCount();
     void setTotal(const QString &text);
     void setUpdate(const QString &text);
 
@@ -95,6 +114,14 @@ private:
     bool m_loading = false;
     bool m_cancel = false;
     bool m_descending = true;
+    // Every change of the total line counts up; a count that arrives after
+    // one is dropped.
+    quint64 m_totalGeneration = 0;
+    bool m_countingTotals = false;
+    quint64 m_totalsRequest = 0;
+    std::thread m_totalsThread;
+    std::mutex m_readerMutex;
+    sqlite3 *m_reader = nullptr; // the count's connection while it runs
 };
 
 } // namespace yq

@@ -260,6 +260,11 @@ void SourceViewController::showTotals()
     m_view.GetTotal_Source();
 }
 
+void SourceViewController::showTotalsLater()
+{
+    m_view.requestTotals();
+}
+
 void SourceViewController::refreshAfterChange()
 {
     if (isListShown())

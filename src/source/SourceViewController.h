@@ -59,6 +59,8 @@ public:
     void load();
     // GetTotal_Source.
     void showTotals();
+    // GetTotal_Source without the window waiting for the count (start-up).
+    void showTotalsLater();
     // "显示源宝贝列表" / "隐藏源宝贝列表".
     void toggleList();
     // After a download or an import: reload when shown, else the totals.

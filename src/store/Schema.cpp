@@ -104,6 +104,10 @@ const IndexDef kKeyIndexes[] = {
     {"IX_Object_08", "TB_Object", "oldcode,sku"},
 };
 
+// The last pass of a source download updates an item's rows by item
+// number, once per mapped URL entry; without this each update scans the table.
+const IndexDef kSourceItemIndex{"IX_Source_num_iid", "TB_Source", "num_iid"};
+
 const IndexDef kTmpIndexes[] = {
     {"IX_Source_Tmp_01", "TB_Source_Tmp", "PKValue"},
     {"IX_Object_Tmp_01", "TB_Object_Tmp", "PKValue"},
@@ -285,6 +289,8 @@ int RunMigration(Database &db)
     createTableIfMissing(db, "TB_Source_Promotion", kCreateSourcePromotion);
     addColumnIfMissing(db, "TB_Source", "Promo_Price", YQ_MONEY);
     addColumnIfMissing(db, "TB_Object", "Promo_Price", YQ_MONEY);
+    // 25: built once on an older file, at the start that adds it.
+    createIndexIfMissing(db, kSourceItemIndex);
 
     return hideNonUnique;
 }

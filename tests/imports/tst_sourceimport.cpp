@@ -19,6 +19,10 @@ namespace {
 
 const QString kFailed = QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 ");
 
+// Block sizes that cut the fixture files everywhere: inside multi-byte
+// characters, between CR and LF, inside a title line.
+const QList<int> kSmallBlocks{1, 2, 3, 5, 7};
+
 struct ImportRun : Fixture {
     SourceImport import{*db, prompter, panel};
 
@@ -48,6 +52,7 @@ struct ImportRun : Fixture {
 
 class TestSourceImport : public QObject {
     Q_OBJECT
+    void checkImport(int blockBytes);
 private slots:
     void importFile_data()
     {
@@ -104,32 +109,55 @@ private slots:
             << ImportFormat::SourceBySkuOuterId << true << false << QByteArray("A1-S,5\r\nA1-M,-6")
             << QStringList{"OLD||||1", "|||A1-S|5", "|||A1-M|-6"}
             << QStringLiteral("导入源宝贝库存数据完成,请确认. 共 2 项");
+        // Quotes mean nothing: a comma between them splits the field, and a
+        // line break between them ends the line.
+        QTest::newRow("stock, quoted line break ends the line")
+            << ImportFormat::StockList << true << false
+            << stockTitle + "\r\nA1,\"\xBA\xEC,\xBA\xEC\",S,,H1,3\r\nA2,\"\xBA\xEC\r\n\xBA\xEC\",S,,H2,4\r\n"
+            << QStringList{}
+            << kFailed + QStringLiteral("0 项已被导入.ERROR:第 2 行有 7 个字段, 应为 6 个: A1,\"红,红\",S,,H1,3");
+        QTest::newRow("stock, quoted line break after a good line")
+            << ImportFormat::StockList << true << false
+            << stockTitle + "\nA1,\"\xBA\xEC\",S,,H1,3\nA2,\"\xBA\xEC\n\xBA\xEC\",S,,H2,4\n"
+            << QStringList{"A1|\"红\"|S||H1|3"}
+            << kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行有 2 个字段, 应为 6 个: A2,\"红");
+        // GB18030 beyond GBK (four bytes), an unknown byte, mixed line ends.
+        QTest::newRow("price, four-byte characters, a bad byte, mixed line ends")
+            << ImportFormat::PriceList << false << false
+            << EncodeAnsi(QStringLiteral("\U00020000甲,1\r")) + "\x80" "B,2\n\r\nC\xBA\xEC,3\r\n\rD,4"
+            << QStringList{QStringLiteral("\U00020000甲|1"), QStringLiteral("\uFFFDB|2"), "C红|3", "D|4"}
+            << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
+        QTest::newRow("source rows, line count with blank lines and CR LF")
+            << ImportFormat::SourceBySkuOuterId << true << false << QByteArray("A1-S,5\r\n\r\n")
+            << QStringList{"OLD||||1", "|||A1-S|5"}
+            << kFailed + QStringLiteral("1 项已被导入.ERROR:第 2 行有 1 个字段, 应为 2 个: ");
     }
-    void importFile()
+    void importFile() { checkImport(0); }
+
+    // The file is read in blocks; where they cut it changes nothing.
+    void importFileInSmallBlocks_data() { importFile_data(); }
+    void importFileInSmallBlocks()
     {
-        QFETCH(ImportFormat, format);
-        QFETCH(bool, hasTitle);
-        QFETCH(bool, append);
-        QFETCH(QByteArray, bytes);
-        QFETCH(QStringList, rows);
-        QFETCH(QString, message);
+        for (int block : kSmallBlocks)
+            checkImport(block);
+    }
 
-        ImportRun f;
-        int reloads = 0;
-        int sourceChanges = 0;
-        f.import.setHooks(format, {[&f] { return f.panel.visible; }, {}, [&reloads] { ++reloads; },
-                                   [&sourceChanges] { ++sourceChanges; }});
-        f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
-        f.import.run(format, {hasTitle, append});
-
-        QCOMPARE(f.rows(format), rows);
-        QCOMPARE(f.prompter.texts().size(), 2);
-        QCOMPARE(f.prompter.lastText(), message);
-        QCOMPARE(f.prompter.shown().last().kind,
-                 message.startsWith(kFailed) ? Prompter::Kind::Warning : Prompter::Kind::Information);
-        QVERIFY(!f.panel.visible);
-        QCOMPARE(reloads, 1);
-        QCOMPARE(sourceChanges, format == ImportFormat::PriceList || format == ImportFormat::StockList ? 0 : 1);
+    void sourceImportCountsEveryLineWhateverTheBlockSize()
+    {
+        // 200 lines of 1 to 3 bytes' line ends, the last without one.
+        QByteArray bytes;
+        for (int line = 1; line <= 200; ++line)
+            bytes += "S" + QByteArray::number(line) + ",1" + (line == 200 ? "" : line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r");
+        for (int block : QList<int>{0, 1, 2, 4, 64}) {
+            ImportRun f;
+            if (block > 0)
+                Settings::instance().overrideValue(kImportBlockBytes, QString::number(block));
+            f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
+            f.import.run(ImportFormat::SourceBySkuOuterId);
+            QCOMPARE(f.prompter.lastText(), QStringLiteral("导入源宝贝库存数据完成,请确认. 共 200 项"));
+            QCOMPARE(f.sourceRows().size(), 201);
+            QCOMPARE(f.sourceRows().last(), QStringLiteral("|||S200|1"));
+        }
     }
 
     // Long files go in by batches; a bad line or a row the database refuses
@@ -244,6 +272,20 @@ private slots:
         QCOMPARE(f.prompter.texts().size(), scenario == 2 ? 1 : 0);
     }
 
+    // A row the database refuses at the end of a block, where the rows read
+    // so far go in one by one.
+    void refusedRowAtTheEndOfABlock()
+    {
+        ImportRun f;
+        Settings::instance().overrideValue(kImportBlockBytes, QStringLiteral("16"));
+        f.db->exec(QStringLiteral("create trigger refuse before insert on TB_Source_Price when new.outer_id='BAD' "
+                                  "begin select raise(abort, 'refused'); end"));
+        f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T,P\r\nA1,1\r\nBAD,2\r\nC3,3\r\n"));
+        f.import.run(ImportFormat::PriceList, {true, false});
+        QCOMPARE(f.priceRows(), QStringList{"A1|1"});
+        QCOMPARE(f.prompter.lastText(), kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行: refused"));
+    }
+
     void templates_data()
     {
         QTest::addColumn<ImportFormat>("format");
@@ -270,6 +312,36 @@ private slots:
         QCOMPARE(file.readAll(), EncodeAnsi(line) + "\r\n");
     }
 };
+
+void TestSourceImport::checkImport(int blockBytes)
+{
+    QFETCH(ImportFormat, format);
+    QFETCH(bool, hasTitle);
+    QFETCH(bool, append);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+
+    ImportRun f;
+    if (blockBytes > 0)
+        Settings::instance().overrideValue(kImportBlockBytes, QString::number(blockBytes));
+    int reloads = 0;
+    int sourceChanges = 0;
+    f.import.setHooks(format, {[&f] { return f.panel.visible; }, {}, [&reloads] { ++reloads; },
+                               [&sourceChanges] { ++sourceChanges; }});
+    f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
+    f.import.run(format, {hasTitle, append});
+
+    const QString block = QStringLiteral("block %1").arg(blockBytes);
+    QVERIFY2(f.rows(format) == rows, qPrintable(block + QLatin1String(": ") + f.rows(format).join(QLatin1String(" / "))));
+    QCOMPARE(f.prompter.texts().size(), 2);
+    QVERIFY2(f.prompter.lastText() == message, qPrintable(block + QLatin1String(": ") + f.prompter.lastText()));
+    QCOMPARE(f.prompter.shown().last().kind,
+             message.startsWith(kFailed) ? Prompter::Kind::Warning : Prompter::Kind::Information);
+    QVERIFY(!f.panel.visible);
+    QCOMPARE(reloads, 1);
+    QCOMPARE(sourceChanges, format == ImportFormat::PriceList || format == ImportFormat::StockList ? 0 : 1);
+}
 
 YQ_REGISTER_TEST(TestSourceImport)
 #include "tst_sourceimport.moc"

@@ -101,6 +101,8 @@ private slots:
     void filtersAndSearch();
     void notInTargetUsesTheAssociationKey();
     void totalLineForms();
+    void totalsCountedOffTheWindowsConnection();
+    void lateTotalsDoNotReplaceANewerLine();
     void refusedWhileAPanelShows();
     void deleteAsksAndRemovesByUniqid();
     void clearEmptiesTable();
@@ -190,6 +192,37 @@ void TestSourceView::totalLineForms()
     QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 1 项"));
     f.view.GetTotal_Source();
     QCOMPARE(f.view.totalText(), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+}
+
+// Start-up: the window's connection counts nothing; the line follows.
+void TestSourceView::totalsCountedOffTheWindowsConnection()
+{
+    Fixture f;
+    QStringList seen;
+    f.db->setStatementObserver([&](const QString &sql) { seen << sql; });
+    f.view.requestTotals();
+    QCOMPARE(f.view.updateText(), QStringLiteral("更新时间:2024/05/06 07:08:09"));
+    QTRY_COMPARE(f.view.totalText(), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+    QVERIFY(!f.view.countingTotals());
+    for (const QString &sql : std::as_const(seen))
+        QVERIFY2(!sql.contains(QLatin1String("TB_Source"), Qt::CaseInsensitive), qPrintable(sql));
+}
+
+void TestSourceView::lateTotalsDoNotReplaceANewerLine()
+{
+    Fixture f;
+    f.view.requestTotals();
+    // Cleared before the count arrives (no events have run yet).
+    f.view.clearAll();
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+    QTRY_VERIFY(!f.view.countingTotals());
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+    // A second request while one runs: the last one shows.
+    f.db->exec(QStringLiteral("insert into TB_Source (outer_id) values ('N1'), ('')"));
+    f.view.requestTotals();
+    f.view.requestTotals();
+    QTRY_COMPARE(f.view.totalText(), QStringLiteral(" 共 2 项,其中有商家编码 1 项,无商家编码 1 项"));
+    QVERIFY(!f.view.countingTotals());
 }
 
 void TestSourceView::refusedWhileAPanelShows()

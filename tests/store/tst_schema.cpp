@@ -170,6 +170,7 @@ private Q_SLOTS:
         for (int n = 0; n < eight.size(); ++n)
             expected << QStringLiteral("IX_Source_0%1 TB_Source(%2)").arg(n + 1).arg(eight[n]);
         expected << QStringLiteral("IX_Source_Tmp_01 TB_Source_Tmp(PKValue)");
+        expected << QStringLiteral("IX_Source_num_iid TB_Source(num_iid)");
         QCOMPARE(indexes, expected);
     }
 
@@ -283,6 +284,27 @@ private Q_SLOTS:
         QCOMPARE(RunMigration(db), 1);
         QCOMPARE(statementsWriting(seen), QStringList());
         QCOMPARE(GetParameter(db, nm::HideNonUnique), QStringLiteral("1"));
+    }
+
+    void olderFileGainsTheItemIndexAndKeepsItsRows()
+    {
+        test::TempDataDir dir;
+        const QString path = dir.filePath(QStringLiteral("TBData.db"));
+        {
+            auto db = Database::open(path);
+            CreateBaseTables(*db);
+            RunMigration(*db);
+            db->exec(QStringLiteral("drop index if exists IX_Source_num_iid;"
+                                    "insert into TB_Source (num_iid, outer_id) values ('11', 'A'), ('12', 'B')"));
+        }
+        auto db = Database::open(path);
+        CreateBaseTables(*db);
+        RunMigration(*db);
+        QVERIFY(db->indexExists(QStringLiteral("IX_Source_num_iid")));
+        QCOMPARE(count(*db, QStringLiteral("select count(*) from TB_Source indexed by IX_Source_num_iid "
+                                           "where num_iid='12' and outer_id='B'")),
+                 1);
+        QCOMPARE(count(*db, QStringLiteral("select count(*) from TB_Source")), 2);
     }
 
     void stockListCreatedByMigrationGainsOldcodeNextStart()
