@@ -355,6 +355,11 @@ void Marketplace::Private::readFrom(QTcpSocket *socket)
     if (out.stall)
         return; // held open until the client gives up or the marketplace stops
     socket->write(out.bytes);
+    if (out.reset) {
+        socket->flush();
+        socket->abort();
+        return;
+    }
     socket->disconnectFromHost(); // flushes first
 }
 
@@ -459,7 +464,7 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
     case Fault::ResetMidAnswer: {
         const QByteArray full = httpAnswer(a, headOnly);
         const qsizetype headerLength = full.indexOf("\r\n\r\n") + 4;
-        return Outcome{false, full.left(headerLength + (full.size() - headerLength) / 2)};
+        return Outcome{false, full.left(headerLength + (full.size() - headerLength) / 2), true};
     }
     default:
         return Outcome{false, httpAnswer(a, headOnly)};

@@ -23,6 +23,7 @@ struct Session {
 struct Outcome {
     bool stall = false; // hold the connection open, answer nothing
     QByteArray bytes;   // what is written before the connection closes (a cut answer is shorter than its Content-Length)
+    bool reset = false; // end with a reset, not an orderly close: every client sees the cut
 };
 
 struct Marketplace::Private {
