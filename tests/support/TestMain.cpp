@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace yq::test {
@@ -18,6 +19,13 @@ std::vector<Registration> &registry()
 
 int main(int argc, char **argv)
 {
+    // A crash fails the program at once: the test library's crash handler
+    // would otherwise attach a debugger for a stack trace and wait for it,
+    // and the kernel would write a core file of a process that carries a
+    // browser engine.
+    qputenv("QTEST_DISABLE_STACK_DUMP", "1");
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The browser engine's sandbox cannot start as root.
