@@ -36,6 +36,12 @@ void AccountBox::GetUserList(bool simpleSkuTicked)
 
 void AccountBox::usersClick()
 {
+    if (m_busy && m_busy()) {
+        const QSignalBlocker quiet(m_box);
+        const QString inForce = apiConfig().accountName;
+        m_box->setCurrentIndex(inForce.isEmpty() ? -1 : m_box->findText(inForce));
+        return;
+    }
     SetParameter(m_db, nm::SelectedAccount, m_box->currentText());
     copySelectionToApiConfig(false);
     emit accountChanged();

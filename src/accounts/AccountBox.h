@@ -23,6 +23,9 @@ public:
     AccountBox(QComboBox *box, Database &db, QObject *parent = nullptr);
 
     QComboBox *box() const { return m_box; }
+    // While it is true a pick changes nothing: the box shows the account in
+    // force again (a running chain keeps its account and relay suffix).
+    void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
 
     // Fills the box from _Account (trimmed names, stored passwords as item
     // data), selects the name kept in parameter 3 (none when it is missing),
@@ -31,10 +34,10 @@ public:
     void GetUserList(bool simpleSkuTicked);
 
 public Q_SLOTS:
-    // The user picked an account: keeps it in parameter 3, copies it into
-    // apiConfig(), rebuilds the relay suffix without "&t=data", then emits
-    // accountChanged() (the main window shows the quota and reloads the
-    // matched view).
+    // The user picked an account: unless busy, keeps it in parameter 3,
+    // copies it into apiConfig(), rebuilds the relay suffix without
+    // "&t=data", then emits accountChanged() (the main window shows the
+    // quota and reloads the matched view).
     void usersClick();
 
 Q_SIGNALS:
@@ -45,6 +48,7 @@ private:
 
     QComboBox *m_box;
     Database &m_db;
+    std::function<bool()> m_busy;
 };
 
 // "帐号管理" / "店铺帐号管理(&A)...": nothing while a progress panel is visible

@@ -369,9 +369,11 @@ void MainWindow::wireCommands()
 {
     connect(m_panel1, &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(1); });
     connect(m_panel2, &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(2); });
+    m_accounts->setBusyCheck([this] { return isProgressShowing(); });
     connect(m_accounts, &AccountBox::accountChanged, this, [this] {
         showQuota();
-        reloadTargetView();
+        // The new account's rows under the keyword the box shows.
+        m_matchedView->reloadWithKeyword();
     });
     for (const char *name : {"actAccountAdmin", "_AccountAdmin"}) {
         if (QAction *action = command(QString::fromLatin1(name)))
@@ -427,7 +429,7 @@ void MainWindow::wireTargetDownload()
         if (QAction *action = command(QString::fromLatin1(name)))
             connect(action, &QAction::triggered, m_target, &TargetCommands::configureSource);
     }
-    connect(m_chkEasy, &QCheckBox::clicked, m_target, &TargetCommands::simpleSkuClicked);
+    m_target->bindSimpleSkuBox(m_chkEasy);
     // The target URL list window: add-by-search and the logged-in shop's item
     // list (a shop is logged in while the account selector is disabled).
     connect(m_target, &TargetCommands::sourceDialogCreated, this, [this](FromDownloadDialog *dialog) {

@@ -2,6 +2,7 @@
 
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewCommands.h"
+#include "store/CommandGuard.h"
 #include "store/Database.h"
 #include "store/MarketplaceAddresses.h"
 #include "store/ProgressDisplay.h"
@@ -190,6 +191,10 @@ bool MatchedViewController::reload(const QString &keyword)
 {
     if (m_hooks.progressShowing && m_hooks.progressShowing())
         return false;
+    // The keyword box shows the keyword the list is filtered by: a reload
+    // without keyword empties it, so an unfiltered list never looks filtered.
+    if (m_keyword->text().trimmed() != keyword)
+        m_keyword->setText(keyword);
     const MatchSettings settings = currentSettings(keyword);
     ReloadScope scope(m_hooks);
     // The old rows go first: the view must never paint a store being filled.
@@ -316,7 +321,10 @@ void MatchedViewController::search()
 
 void MatchedViewController::tabChanged(int index)
 {
-    if (m_formula.confirmLeave(m_db, m_prompter)) {
+    // While a panel shows the unsaved formula stays unsaved: the question
+    // comes when the tab is left again.
+    const bool busy = m_hooks.progressShowing && m_hooks.progressShowing();
+    if (!busy && m_formula.confirmLeave(m_db, m_prompter)) {
         pushFormulaToControls();
         reloadWithKeyword();
     }
@@ -403,7 +411,7 @@ void MatchedViewController::bindFormulaControls()
     connect(price02, &QRadioButton::toggled, this, onPriceRounding(PriceRounding::Integer));
     connect(price03, &QRadioButton::toggled, this, onPriceRounding(PriceRounding::Truncate));
     connect(control<QPushButton>("_SaveFormula"), &QPushButton::clicked, this,
-            [this] { m_formula.saveAndConfirm(m_db, m_prompter); });
+            UnlessBusy(m_hooks.progressShowing, [this] { m_formula.saveAndConfirm(m_db, m_prompter); }));
 }
 
 void MatchedViewController::updateFormulaLines()
@@ -456,11 +464,15 @@ void MatchedViewController::buildPopupMenu()
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
+    // The check marks are the work queue of the update chains, and the rows
+    // are what a download is filling: neither changes while a panel shows.
+    const auto changing = [this](auto command) { return UnlessBusy(m_hooks.progressShowing, command); };
     add(m_popup, "actObjectSelectAll", QStringLiteral("全选(&A)"), [this] { selectAll(); });
-    add(m_popup, "actObjectCheckAll", QStringLiteral("勾选所有(&Q)"), [this] { checkAll(true); });
-    add(m_popup, "actObjectUncheckAll", QStringLiteral("所有不勾选"), [this] { checkAll(false); });
-    add(m_popup, "actObjectCheckSelected", QStringLiteral("选中-勾选"), [this] { checkSelected(true); });
-    add(m_popup, "actObjectUncheckSelected", QStringLiteral("选中-取消勾选"), [this] { checkSelected(false); });
+    add(m_popup, "actObjectCheckAll", QStringLiteral("勾选所有(&Q)"), changing([this] { checkAll(true); }));
+    add(m_popup, "actObjectUncheckAll", QStringLiteral("所有不勾选"), changing([this] { checkAll(false); }));
+    add(m_popup, "actObjectCheckSelected", QStringLiteral("选中-勾选"), changing([this] { checkSelected(true); }));
+    add(m_popup, "actObjectUncheckSelected", QStringLiteral("选中-取消勾选"),
+        changing([this] { checkSelected(false); }));
     m_popup->addSeparator();
     QMenu *copy = m_popup->addMenu(QStringLiteral("复制文本"));
     copy->setObjectName(QStringLiteral("mnuObjectCopy"));
@@ -478,7 +490,7 @@ void MatchedViewController::buildPopupMenu()
     add(exportMenu, "actObjectSaveSelected", QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
     add(m_popup, "actObjectExportList", QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
     m_popup->addSeparator();
-    add(m_popup, "actObjectDelete", QStringLiteral("删除选中项(&D)"), [this] { deleteSelected(); });
+    add(m_popup, "actObjectDelete", QStringLiteral("删除选中项(&D)"), changing([this] { deleteSelected(); }));
     m_popup->addSeparator();
     // The check tools and the data viewer are theirs to connect.
     m_popup->addAction(QStringLiteral("源与目标宝贝检查统计工具"))->setObjectName(QStringLiteral("actObjectCheckStats"));
@@ -488,7 +500,7 @@ void MatchedViewController::buildPopupMenu()
     advanced->addAction(QStringLiteral("查看目标店铺当前用户所有已下载的数据"))
         ->setObjectName(QStringLiteral("actObjectShowData"));
     add(advanced, "actObjectClearAccount", QStringLiteral("清空目标店铺当前用户所有已下载的数据"),
-        [this] { clearAccountData(); });
+        changing([this] { clearAccountData(); }));
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,

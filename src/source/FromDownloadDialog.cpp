@@ -174,7 +174,7 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     layout->addLayout(filter);
     m_select = new QCheckBox(QStringLiteral("宝贝列表(全部勾选/不勾选)"), m_main);
     m_select->setObjectName(QStringLiteral("_Select"));
-    connect(m_select, &QCheckBox::clicked, this, [this](bool on) { m_config.setAllTicked(on); });
+    connect(m_select, &QCheckBox::clicked, this, [this](bool on) { guarded([&] { m_config.setAllTicked(on); }); });
     filter->addWidget(m_select);
     filter->addWidget(new QLabel(QStringLiteral("筛选:  组:"), m_main));
     m_groupMenu = new QMenu(this);
@@ -328,6 +328,10 @@ void FromDownloadDialog::placePanel()
 
 void FromDownloadDialog::guarded(const std::function<void()> &command)
 {
+    // While the window's panel shows, a list load or the shop item list
+    // download is writing the entries: every command waits for its end.
+    if (!m_panel->isHidden())
+        return;
     try {
         command();
     } catch (const DbError &e) {

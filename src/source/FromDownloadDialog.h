@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Every command of the window runs through here: nothing while the
+    // window's progress panel shows; database and file errors become messages.
     void guarded(const std::function<void()> &command);
     QList<int> selectedRows() const;
     int focusedRow() const;

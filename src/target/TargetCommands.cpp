@@ -5,6 +5,8 @@
 #include "store/Parameters.h"
 #include "store/Prompter.h"
 
+#include <QAbstractButton>
+
 namespace yq {
 
 TargetCommands::TargetCommands(Database &db, Prompter &prompter, ChainHost &host, QWidget *dialogParent,
@@ -34,13 +36,26 @@ void TargetCommands::configureSource()
     m_dialog->openModal(UrlListMode::Target, QString::fromUtf8(kTargetConfigCaption));
 }
 
-void TargetCommands::simpleSkuClicked(bool ticked)
+bool TargetCommands::simpleSkuClicked(bool ticked)
 {
+    if (m_host.anyPanelVisible())
+        return false;
     try {
         SetParameter(m_db, nm::SimpleSku, ticked ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const DbError &e) {
         m_prompter.error(e.text(), QStringLiteral("错误"));
     }
+    return true;
+}
+
+void TargetCommands::bindSimpleSkuBox(QAbstractButton *box)
+{
+    connect(box, &QAbstractButton::clicked, this, [this, box](bool ticked) {
+        if (!simpleSkuClicked(ticked)) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(!ticked);
+        }
+    });
 }
 
 } // namespace yq

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAbstractButton;
 class QWidget;
 
 namespace yq {
@@ -34,7 +35,11 @@ public:
     FromDownloadDialog *sourceDialog() const;
 
     // "_chkEasy" was clicked: "1" when ticked, "0" otherwise, into NM 6.
-    void simpleSkuClicked(bool ticked);
+    // Refused (false) while a progress panel shows: the option steers the
+    // requests of the running chain.
+    bool simpleSkuClicked(bool ticked);
+    // Clicks on the box run simpleSkuClicked; a refused click is undone.
+    void bindSimpleSkuBox(QAbstractButton *box);
 
 Q_SIGNALS:
     // The URL list window was created (other features add their wiring).
