@@ -5,6 +5,7 @@
 #include "TargetFixture.h"
 
 #include "accounts/Accounts.h"
+#include "api/CallChain.h"
 #include "app/ProgressPanel.h"
 #include "source/FromDownloadDialog.h"
 #include "store/ParameterKeys.h"
@@ -157,6 +158,48 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(model.rowCount(), 4);
         QCOMPARE(model.checkedCount(), 0);
+    }
+
+    // "清空目标店铺当前用户所有已下载的数据" while the download stores batches:
+    // nothing is asked and nothing deleted; the run ends with every row.
+    void clearingDuringADownloadDoesNothing()
+    {
+        targettest::TargetFixture f(45);
+        ShellFixture shell;
+        AccountEditor editor(*shell.db, shell.prompter);
+        editor.beginNew();
+        QCOMPARE(editor.save(QStringLiteral("myshop"), QStringLiteral("pw"), QString()), AccountEditor::Field::None);
+        SetParameter(*shell.db, nm::SelectedAccount, QStringLiteral("myshop"));
+        for (const QString &numIid : std::as_const(f.numIids))
+            targettest::addTargetEntry(*shell.db, numIid);
+        MainWindow &window = shell.show();
+        QTRY_COMPARE(window.accountBox()->currentText(), QStringLiteral("myshop"));
+        ApiConfig &c = apiConfig();
+        c.appKey = f.market.appKey();
+        c.appSecret = f.market.appSecret();
+        c.sessionKey = f.market.issueSession(targettest::TargetFixture::seller());
+        c.apiUrl = f.market.gatewayUrl();
+        c.apiBase = f.market.baseUrl();
+        c.relayOn = false;
+
+        int sent = 0;
+        int storedWhenCleared = -1;
+        connect(&window.targetCommands().download(), &CallChain::requestSent, &window, [&] {
+            if (++sent != 2)
+                return;
+            // The first batch is stored; the second is on its way.
+            storedWhenCleared = shell.db->scalar(QStringLiteral("select count(*) from TB_Object")).toInt();
+            window.findChild<QAction *>(QStringLiteral("actObjectClearAccount"))->trigger();
+        });
+        window.command(QStringLiteral("actDownloadObject"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(shell.prompter.lastText(),
+                                  QStringLiteral("完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认."), 20000);
+
+        QCOMPARE(sent, 3);
+        QCOMPARE(storedWhenCleared, 40);
+        QVERIFY(!shell.prompter.texts().contains(QStringLiteral("是否要清空目标店铺所有已下载数据?")));
+        QCOMPARE(shell.db->scalar(QStringLiteral("select count(*) from TB_Object where UserID='myshop'")).toInt(), 90);
+        QVERIFY(!GetParameter(*shell.db, nm::LastTargetRun).isEmpty());
     }
 };
 
