@@ -196,6 +196,7 @@ bool MatchedViewController::reload(const QString &keyword)
     if (m_keyword->text().trimmed() != keyword)
         m_keyword->setText(keyword);
     const MatchSettings settings = currentSettings(keyword);
+    m_inForce = settings;
     ReloadScope scope(m_hooks);
     // The old rows go first: the view must never paint a store being filled.
     m_model->clearRows();
@@ -296,8 +297,10 @@ void MatchedViewController::applyModeCaptions()
 
 void MatchedViewController::filterClicked()
 {
-    if (m_hooks.progressShowing && m_hooks.progressShowing())
+    if (m_hooks.progressShowing && m_hooks.progressShowing()) {
+        showFiltersInForce();
         return;
+    }
     const bool priceList = control<QRadioButton>("_chkUsePrice")->isChecked();
     const bool stockList = control<QRadioButton>("_chkUseStock")->isChecked();
     m_showPrice->setEnabled(priceList);
@@ -305,6 +308,23 @@ void MatchedViewController::filterClicked()
     if (m_formulaTab >= 0)
         m_pages->setTabEnabled(m_formulaTab, !priceList && !stockList);
     reloadWithKeyword();
+}
+
+void MatchedViewController::showFiltersInForce()
+{
+    // A click refused while a chain runs leaves the controls as the list was
+    // loaded, as the mode boxes do.
+    if (!m_inForce)
+        return;
+    auto *radio = control<QRadioButton>(kFilterNames[int(m_inForce->filter)]);
+    const QSignalBlocker quietRadio(radio);
+    const QSignalBlocker quietPrice(m_showPrice);
+    const QSignalBlocker quietDigit(m_showDigit);
+    const QSignalBlocker quietOption(m_noShowOnly);
+    radio->setChecked(true);
+    m_showPrice->setCurrentIndex(int(m_inForce->priceSubFilter));
+    m_showDigit->setCurrentIndex(int(m_inForce->stockSubFilter));
+    m_noShowOnly->setChecked(m_inForce->uniqueKeysOnly);
 }
 
 void MatchedViewController::optionClicked()

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -111,11 +112,14 @@ private:
     void updateFormulaLines();
     void colourBox(QComboBox *box, int value) const;
     void setTotals(const QString &line);
+    void showFiltersInForce();
 
     QWidget *m_window;
     Database &m_db;
     Prompter &m_prompter;
     MatchedViewHooks m_hooks;
+    // The settings of the last reload: what the list shows.
+    std::optional<MatchSettings> m_inForce;
     MatchedView m_view;
     MatchedRowsModel *m_model;
     FormulaEditor m_formula;

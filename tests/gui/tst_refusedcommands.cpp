@@ -1,6 +1,6 @@
 // While a progress panel shows, a chain is writing the lists: every command
-// that changes data does nothing, whichever list it belongs to and whichever
-// panel shows.
+// that changes or loads data does nothing, whichever list it belongs to and
+// whichever panel shows, and its control keeps showing what is in force.
 
 #include "ShellFixture.h"
 #include "TestMain.h"
@@ -68,7 +68,7 @@ class TestRefusedCommands : public QObject {
 private Q_SLOTS:
     void cleanup() { apiConfig() = ApiConfig(); }
 
-    void dataChangingCommandsDoNothingWhileAPanelShows_data()
+    void commandsDoNothingWhileAPanelShows_data()
     {
         // How a command is given: "action" triggers the QAction, "button"
         // clicks the control, "pick" picks the other entry of the combo box.
@@ -90,6 +90,9 @@ private Q_SLOTS:
             {"button", "btnZeroStock"},           {"button", "_Import_Price"},
             {"button", "_ImportStock"},           {"action", "FromFileColorSize"},
             {"action", "SKU6"},
+            // Filters and options: the list stays as loaded, and so do they.
+            {"button", "_chkstock2"},             {"button", "_chkUsePrice"},
+            {"button", "_NoShowOnly"},            {"pick", "cmbShowPrice"},
         };
         for (int panel : {1, 2}) {
             for (const auto &c : commands)
@@ -97,7 +100,7 @@ private Q_SLOTS:
         }
     }
 
-    void dataChangingCommandsDoNothingWhileAPanelShows()
+    void commandsDoNothingWhileAPanelShows()
     {
         QFETCH(int, panel);
         QFETCH(QString, how);
