@@ -1,5 +1,6 @@
 #include "tools/TargetDataWindow.h"
 
+#include "store/CommandGuard.h"
 #include "store/Database.h"
 #include "store/Prompter.h"
 #include "tools/ToolList.h"
@@ -155,7 +156,9 @@ void TargetDataWindow::buildPopupMenu()
     }
     add(copy, "actCopyUrl", QStringLiteral("复制URL链接"), [this] { copyItemUrls(); });
     m_popup->addSeparator();
-    add(m_popup, "actDelete", QStringLiteral("删除选中项(&D)"), [this] { deleteSelected(); });
+    // While the list is loading its rows are not yet the ones selected.
+    add(m_popup, "actDelete", QStringLiteral("删除选中项(&D)"),
+        UnlessBusy([this] { return isLoading(); }, [this] { deleteSelected(); }));
     m_popup->addSeparator();
     add(m_popup, "actSaveSelected", QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
     add(m_popup, "actExportList", QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });

@@ -324,6 +324,14 @@ private Q_SLOTS:
         QVERIFY(!w.isLoading());
         child<QAction>(&w, "actRefresh")->trigger();
         QCOMPARE(w.model().rowCount(), 1);
+
+        // Nor does a delete run while the panel shows.
+        child<QTableView>(&w, "_RzListViewTo")->selectAll();
+        w.progressPanel()->show();
+        child<QAction>(&w, "actDelete")->trigger();
+        QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Object")).toInt(), 1);
+        QCOMPARE(w.model().rowCount(), 1);
+        QCOMPARE(f.prompter.texts(), QStringList());
     }
 
     void targetDataCancel()
