@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n qt6-l10n-tools
   libsqlite3-dev sqlite3
   nettle-dev
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon libsecret-tools
+  bindfs
   libgl-dev
   libbenchmark-dev
   fonts-noto-cjk

@@ -6,6 +6,23 @@
 
 namespace yq {
 
+QString UnreadablePasswordMessage(const QString &userName)
+{
+    return QStringLiteral("帐号 ") + userName + QStringLiteral(" 的密码无法读取,请在帐号管理中重新输入");
+}
+
+QString AccountSecretKey(const QString &userName)
+{
+    return QStringLiteral("account/") + userName;
+}
+
+std::optional<QString> ReadAccountPassword(const QString &stored, const QString &userName)
+{
+    if (stored.isEmpty())
+        return std::nullopt;
+    return ReadStoredSecret(stored, AccountSecretKey(userName), userName, UnmarkedForm::Cipher);
+}
+
 QList<AccountRow> ListAccounts(Database &db)
 {
     QList<AccountRow> rows;
@@ -61,27 +78,50 @@ AccountEditor::Field AccountEditor::save(const QString &userName, const QString 
             return Field::UserName;
         }
         QString plain = password;
-        if (m_modify && password == QLatin1String(kPasswordPlaceholder))
-            plain = DecipherPassword(m_row.password, m_row.userName);
+        if (m_modify && password == QLatin1String(kPasswordPlaceholder)) {
+            const auto kept = ReadAccountPassword(m_row.password, m_row.userName);
+            if (!kept) {
+                // Saving now would store garbage as the password.
+                m_prompter.warn(UnreadablePasswordMessage(m_row.userName));
+                return Field::Password;
+            }
+            plain = *kept;
+        }
         QString stored;
+        bool inStore = false;
         try {
-            stored = EncipherPassword(plain, name);
+            stored = StoreSecret(plain, AccountSecretKey(name), name, &inStore);
         } catch (const PasswordCipherError &e) {
             m_prompter.error(e.text());
             return Field::Password;
         }
-        if (m_modify) {
-            auto st = m_db.prepare(QStringLiteral(
-                "update _Account set UserName = ?1, Password = ?2, remark = ?3 where Uniqid = ?4"));
-            st.bindAll(name, stored, remark, m_row.uniqid).exec();
-            m_row.userName = name;
-            m_row.password = stored;
-            m_row.remark = remark;
-        } else {
-            auto st = m_db.prepare(QStringLiteral(
-                "insert into _Account (UserName, Password, remark) values (?1, ?2, ?3)"));
-            st.bindAll(name, stored, remark).exec();
-            m_row = {m_db.lastInsertRowId(), name, stored, remark};
+        const AccountRow before = m_row;
+        try {
+            if (m_modify) {
+                auto st = m_db.prepare(QStringLiteral(
+                    "update _Account set UserName = ?1, Password = ?2, remark = ?3 where Uniqid = ?4"));
+                st.bindAll(name, stored, remark, m_row.uniqid).exec();
+                m_row.userName = name;
+                m_row.password = stored;
+                m_row.remark = remark;
+            } else {
+                auto st = m_db.prepare(QStringLiteral(
+                    "insert into _Account (UserName, Password, remark) values (?1, ?2, ?3)"));
+                st.bindAll(name, stored, remark).exec();
+                m_row = {m_db.lastInsertRowId(), name, stored, remark};
+            }
+        } catch (const DbError &) {
+            // No row names a new entry: it goes again.
+            if (inStore && (!m_modify || before.userName != name))
+                ForgetStoredSecret(stored, AccountSecretKey(name));
+            throw;
+        }
+        // A renamed account leaves its old entry behind otherwise.
+        if (m_modify && before.userName != name)
+            ForgetStoredSecret(before.password, AccountSecretKey(before.userName));
+        if (!inStore && !m_fallbackTold) {
+            m_fallbackTold = true;
+            m_prompter.warn(QString::fromUtf8(kSecretStoreFallbackMessage));
         }
     } catch (const DbError &e) {
         m_prompter.error(e.text());
@@ -108,6 +148,8 @@ bool DeleteAccounts(Database &db, Prompter &prompter, const QList<AccountRow> &s
     for (int i = 0; i < selected.size(); ++i)
         st.bind(i + 1, selected[i].uniqid);
     st.exec();
+    for (const AccountRow &row : selected)
+        ForgetStoredSecret(row.password, AccountSecretKey(row.userName));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "api/ApiConfig.h"
 #include "store/Database.h"
 #include "store/MarketplaceAddresses.h"
+#include "store/Prompter.h"
 #include "store/Schema.h"
 #include "store/TextHelpers.h"
 
@@ -16,8 +17,10 @@ namespace {
 
 // Stands in for the member name in the cipher key of the application secret.
 const QString kSecretContext = QStringLiteral("_AppKey");
-// Marks an enciphered secret; ":" is outside the 6-bit alphabet.
+// Marks a secret enciphered by older builds; ":" is outside the 6-bit alphabet.
 const QString kSecretMarker = QStringLiteral("des6:");
+// The secret's entry in the secret store of the data folder.
+const QString kSecretStoreKey = QStringLiteral("appsecret");
 
 bool IsHostAndPort(const QString &text)
 {
@@ -36,7 +39,9 @@ AppKeyRecord ReadAppKeyRecord(Database &db)
     if (st.step()) {
         record.ownKey = st.int64(0) != 0;
         record.appKey = st.text(1).trimmed();
-        record.appSecret = DecipherAppSecret(st.text(2)).trimmed();
+        const auto secret = ReadAppSecret(st.text(2));
+        record.appSecret = secret.value_or(QString()).trimmed();
+        record.secretUnreadable = !secret;
         record.selectKey = st.integer(3);
         record.relayOn = st.int64(4) != 0;
         record.retryOn = st.int64(5) != 0;
@@ -47,7 +52,17 @@ AppKeyRecord ReadAppKeyRecord(Database &db)
 
 void SaveAppKeyRecord(Database &db, const AppKeyRecord &record)
 {
-    const QString secret = EncipherAppSecret(record.appSecret.trimmed());
+    QString before;
+    {
+        auto st = db.prepare(QStringLiteral("select AppSecret from _AppKey limit 1"));
+        if (st.step())
+            before = st.text(0);
+    }
+    const QString secret = StoreAppSecret(record.appSecret.trimmed());
+    // The store entry is overwritten in place; only a secret that went back
+    // into the file (or went away) leaves one to remove.
+    if (!IsInSecretStore(secret))
+        ForgetStoredSecret(before, kSecretStoreKey);
     auto update = db.prepare(QStringLiteral(
         "update _AppKey set bCheck = ?1, IsTower = ?2, IsRetry = ?3, SelectKey = ?4, IP = ?5, "
         "appkey = ?6, AppSecret = ?7"));
@@ -62,6 +77,24 @@ void SaveAppKeyRecord(Database &db, const AppKeyRecord &record)
     insert.bindAll(int(record.ownKey), int(record.relayOn), int(record.retryOn), record.selectKey,
                    record.relayAddress.trimmed(), record.appKey.trimmed(), secret);
     insert.exec();
+}
+
+QString UnreadableAppSecretMessage()
+{
+    return QStringLiteral("App Secret 无法读取,请在配置淘宝授权证书中重新输入");
+}
+
+QString StoreAppSecret(const QString &secret, bool *inStore)
+{
+    return StoreSecret(secret, kSecretStoreKey, kSecretContext, inStore);
+}
+
+std::optional<QString> ReadAppSecret(const QString &stored)
+{
+    if (stored.startsWith(kSecretMarker))
+        return ReadStoredSecret(stored.mid(kSecretMarker.size()), kSecretStoreKey, kSecretContext,
+                                UnmarkedForm::Cipher);
+    return ReadStoredSecret(stored, kSecretStoreKey, kSecretContext, UnmarkedForm::ClearText);
 }
 
 QString EncipherAppSecret(const QString &secret)
@@ -146,9 +179,12 @@ void ApplyAppKeyRecord(const AppKeyRecord &record, bool withContainer)
         ApplyContainerUrl(config);
 }
 
-void LoadApiConfig(Database &db)
+void LoadApiConfig(Database &db, Prompter *prompter)
 {
-    ApplyAppKeyRecord(ReadAppKeyRecord(db), true);
+    const AppKeyRecord record = ReadAppKeyRecord(db);
+    if (prompter && record.ownKey && record.secretUnreadable)
+        prompter->warn(UnreadableAppSecretMessage());
+    ApplyAppKeyRecord(record, true);
 }
 
 } // namespace yq

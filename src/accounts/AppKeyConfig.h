@@ -8,9 +8,12 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace yq {
 
 class Database;
+class Prompter;
 struct ApiConfig;
 
 // Built-in key pairs. No compiled-in values: a build without them has no
@@ -30,8 +33,8 @@ inline constexpr SettingKey kContainerPageUrl{"marketplace/container_url",
 inline constexpr SettingKey kOpenPlatformUrl{"marketplace/open_platform_url", "https://open.taobao.com/"};
 inline constexpr SettingKey kCloudHostingUrl{"marketplace/cloud_url", "https://open.taobao.com/"};
 
-// The row of _AppKey, with the user's own secret in clear (it is stored
-// enciphered).
+// The row of _AppKey, with the user's own secret in clear (it is kept in the
+// secret store, or enciphered in the file where no store answers).
 struct AppKeyRecord {
     bool ownKey = false;  // bCheck
     QString appKey;       // own key
@@ -40,6 +43,7 @@ struct AppKeyRecord {
     bool relayOn = true;  // IsTower
     bool retryOn = false; // IsRetry
     QString relayAddress; // IP
+    bool secretUnreadable = false; // a secret is stored, but cannot be read here
 };
 
 // Reads the row (texts trimmed); the column defaults when there is none.
@@ -47,9 +51,16 @@ AppKeyRecord ReadAppKeyRecord(Database &db);
 // Writes the row (created when the table has none). Throws DbError.
 void SaveAppKeyRecord(Database &db, const AppKeyRecord &record);
 
-// The own secret as stored in _AppKey.AppSecret: enciphered with the
-// password cipher. Text without the marker is read as a secret stored in
-// clear by an older build.
+// "App Secret 无法读取,请在配置淘宝授权证书中重新输入"
+QString UnreadableAppSecretMessage();
+
+// The own secret as _AppKey.AppSecret keeps it: the secret-store mark, or the
+// checked cipher form where no store answers (PasswordCipher.h). Older builds
+// wrote "des6:" + cipher text, or the secret in clear; both are still read.
+QString StoreAppSecret(const QString &secret, bool *inStore = nullptr);
+std::optional<QString> ReadAppSecret(const QString &stored);
+
+// The "des6:" form of older builds (tests build such files with it).
 QString EncipherAppSecret(const QString &secret);
 QString DecipherAppSecret(const QString &stored);
 
@@ -72,7 +83,9 @@ void ApplyContainerUrl(ApiConfig &config);
 // address (with the lookup), endpoints, container URL (when withContainer).
 void ApplyAppKeyRecord(const AppKeyRecord &record, bool withContainer);
 
-// Start-up: reads _AppKey and fills apiConfig().
-void LoadApiConfig(Database &db);
+// Start-up: reads _AppKey and fills apiConfig(). When the own key is on and
+// its secret cannot be read, warns UnreadableAppSecretMessage() through
+// prompter (when given).
+void LoadApiConfig(Database &db, Prompter *prompter = nullptr);
 
 } // namespace yq

@@ -139,6 +139,11 @@ void AppKeyDialog::load()
     m_ip->setText(record.relayAddress);
     m_retry->setChecked(record.retryOn);
     updateEnabled();
+    if (record.secretUnreadable) {
+        m_prompter.warn(UnreadableAppSecretMessage());
+        if (record.ownKey)
+            m_appSecret->setFocus();
+    }
 }
 
 void AppKeyDialog::updateEnabled()

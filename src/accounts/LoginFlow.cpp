@@ -2,6 +2,7 @@
 
 #include "accounts/LoginBrowser.h"
 #include "accounts/LoginPages.h"
+#include "accounts/Accounts.h"
 #include "accounts/PasswordCipher.h"
 #include "api/ApiConfig.h"
 #include "store/Diagnostics.h"
@@ -329,9 +330,17 @@ void LoginFlow::fillLoginForm()
     try {
         const QString name = accountName();
         const QString stored = m_c.accountBox ? m_c.accountBox->currentData().toString() : QString();
+        const auto password = ReadAccountPassword(stored, name);
+        if (!password) {
+            // Said in plain words rather than sending garbage to the login page.
+            m_c.progress->hidePanel();
+            m_prompter.warn(UnreadablePasswordMessage(name));
+            return;
+        }
+        m_password = *password;
         const QString version = m_c.browserVersion ? m_c.browserVersion() : QString();
         submit = SubmitsLoginForm(version);
-        script = FillLoginFormScript(name, DecipherPassword(stored, name), submit);
+        script = FillLoginFormScript(name, m_password, submit);
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         return;
@@ -489,13 +498,7 @@ void LoginFlow::diagnose(const QString &line, const QString &sessionKey) const
     Diagnostics &diagnostics = Diagnostics::instance();
     if (!diagnostics.active())
         return;
-    QString password;
-    try {
-        if (m_c.accountBox)
-            password = DecipherPassword(m_c.accountBox->currentData().toString(), accountName());
-    } catch (const std::exception &) {
-    }
-    diagnostics.append(MaskLoginText(line, sessionKey, password));
+    diagnostics.append(MaskLoginText(line, sessionKey, m_password));
 }
 
 } // namespace yq

@@ -125,6 +125,7 @@ private:
     bool m_stop = false;
     bool m_submitted = false;   // the login form was sent in this login
     QString m_loginPageAddress;
+    QString m_password; // read for the login form; masked in the diagnostic pane
 };
 
 } // namespace yq

@@ -1,8 +1,11 @@
 #include "accounts/PasswordCipher.h"
 
+#include "accounts/SecretStore.h"
 #include "store/TextHelpers.h"
 
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <nettle/des.h>
 
@@ -84,11 +87,16 @@ QByteArray PasswordKeyBytes(const QString &memberName)
     return key;
 }
 
+void CheckSecretText(const QString &secret)
+{
+    if (secret.endsWith(QChar(u'\0')))
+        throw PasswordCipherError(QStringLiteral("Error: the last char is NULL char."));
+}
+
 QString EncipherPassword(const QString &password, const QString &memberName)
 {
+    CheckSecretText(password);
     QByteArray plain = password.toUtf8();
-    if (!plain.isEmpty() && plain.endsWith('\0'))
-        throw PasswordCipherError(QStringLiteral("Error: the last char is NULL char."));
     while (plain.size() % DES_BLOCK_SIZE != 0)
         plain.append('\0');
     DesKey key(memberName);
@@ -112,6 +120,99 @@ QString DecipherPassword(const QString &stored, const QString &memberName)
     while (out.endsWith('\0'))
         out.chop(1);
     return QString::fromUtf8(out);
+}
+
+QString KeyPartsCheck()
+{
+    const QByteArray parts = PasswordKeyPart1().toUtf8() + '\n' + PasswordKeyPart2().toUtf8();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash("yunque key parts check", parts, QCryptographicHash::Sha256)
+            .toHex()
+            .left(8));
+}
+
+bool IsInSecretStore(const QString &stored)
+{
+    return stored == QLatin1String(kSecretStoreMark);
+}
+
+QString StoreSecret(const QString &secret, const QString &storeKey, const QString &cipherContext, bool *inStore)
+{
+    CheckSecretText(secret);
+    if (inStore)
+        *inStore = false;
+    if (secret.isEmpty())
+        return QString();
+    if (secretStore().write(SecretServiceName(), storeKey, secret) == SecretStore::Status::Ok) {
+        if (inStore)
+            *inStore = true;
+        return QLatin1String(kSecretStoreMark);
+    }
+    return QLatin1String(kCheckedCipherMark) + KeyPartsCheck() + QLatin1Char(':')
+           + EncipherPassword(secret, cipherContext);
+}
+
+namespace {
+
+// Text deciphered under the wrong key is random bytes: rarely UTF-8, and
+// almost never free of control characters.
+bool LooksLikeText(const QString &stored, const QString &cipherContext, QString *plain)
+{
+    QByteArray cipher = DecodeText6(stored);
+    cipher.truncate(cipher.size() - cipher.size() % DES_BLOCK_SIZE);
+    if (cipher.isEmpty())
+        return false;
+    DesKey key(cipherContext);
+    QByteArray out(cipher.size(), Qt::Uninitialized);
+    des_decrypt(&key.ctx, size_t(cipher.size()), reinterpret_cast<uint8_t *>(out.data()),
+                reinterpret_cast<const uint8_t *>(cipher.constData()));
+    while (out.endsWith('\0'))
+        out.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(out);
+    if (utf8.hasError() || text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    *plain = text;
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> ReadStoredSecret(const QString &stored, const QString &storeKey,
+                                        const QString &cipherContext, UnmarkedForm unmarked)
+{
+    if (stored.isEmpty())
+        return QString();
+    if (IsInSecretStore(stored)) {
+        QString secret;
+        if (secretStore().read(SecretServiceName(), storeKey, &secret) == SecretStore::Status::Ok)
+            return secret;
+        return std::nullopt;
+    }
+    QString plain;
+    if (stored.startsWith(QLatin1String(kCheckedCipherMark))) {
+        const QString rest = stored.mid(int(qstrlen(kCheckedCipherMark)));
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon < 0 || rest.left(colon) != KeyPartsCheck())
+            return std::nullopt;
+        if (!LooksLikeText(rest.mid(colon + 1), cipherContext, &plain))
+            return std::nullopt;
+        return plain;
+    }
+    if (unmarked == UnmarkedForm::ClearText)
+        return stored;
+    if (!LooksLikeText(stored, cipherContext, &plain))
+        return std::nullopt;
+    return plain;
+}
+
+void ForgetStoredSecret(const QString &stored, const QString &storeKey)
+{
+    if (IsInSecretStore(stored))
+        secretStore().remove(SecretServiceName(), storeKey);
 }
 
 } // namespace yq

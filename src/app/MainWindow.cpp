@@ -362,7 +362,7 @@ void MainWindow::startNewsTips()
 
 void MainWindow::loadApiConfiguration()
 {
-    LoadApiConfig(m_db);
+    LoadApiConfig(m_db, &m_prompter);
 }
 
 void MainWindow::wireCommands()

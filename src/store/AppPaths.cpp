@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -48,6 +49,25 @@ QString AppPaths::executableDir()
 QString AppPaths::dataDir()
 {
     return g_dataDir;
+}
+
+bool MakeOwnerOnly(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(path, ownerOnly))
+        return false;
+    // Some file systems take the call and keep nothing of it.
+    return !(QFileInfo(path).permissions() & others);
+}
+
+QString OwnerOnlyUnavailableMessage(const QString &dataDir)
+{
+    return QStringLiteral("数据文件夹所在的磁盘不能设置文件权限,数据文件可能被本机其他用户读取:\r\n")
+           + QDir::toNativeSeparators(dataDir);
 }
 
 QString AppPaths::databasePath()

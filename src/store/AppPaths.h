@@ -26,4 +26,12 @@ public:
     static QString resolveDataDir(const QStringList &arguments, const QString &executableDir);
 };
 
+// Makes an existing file readable and writable by its owner only. False when
+// the file's folder keeps no such permissions (a FAT stick): the file is
+// left as it is. A missing file is true.
+bool MakeOwnerOnly(const QString &path);
+
+// Said once at start when the data folder keeps no owner-only permissions.
+QString OwnerOnlyUnavailableMessage(const QString &dataDir);
+
 } // namespace yq

@@ -1,6 +1,8 @@
 #include "store/DataModule.h"
 
+#include "store/AppPaths.h"
 #include "store/Prompter.h"
+#include "store/Settings.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -16,14 +18,15 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The database and its journal companions hold shop sessions and stored
-// passwords: nobody but the owner may read them.
-void restrictToOwner(const QString &path)
+// passwords: nobody but the owner may read them. False when the folder keeps
+// no permissions (a portable folder on a FAT stick): the program still works.
+bool restrictToOwner(const QString &path)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-        const QString file = path + suffix;
-        if (QFileInfo(file).isFile() && !QFile::setPermissions(file, kOwnerOnly) && suffix.isEmpty())
-            throw DbError(QStringLiteral("无法设置数据库文件权限: ") + file);
-    }
+    bool kept = true;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        if (!MakeOwnerOnly(path + suffix))
+            kept = false;
+    return kept;
 }
 
 // Creates the folder and an empty owner-only file, so SQLite (which gives its
@@ -78,7 +81,10 @@ bool DataModule::open(const QString &path, Prompter &prompter)
     try {
         prepareFile(path);
         db = Database::open(path);
-        restrictToOwner(path);
+        // Settings files too, written by hand or by an older build.
+        if (!restrictToOwner(path) || !Settings::instance().fileOwnerOnly()
+            || !MakeOwnerOnly(Settings::instance().filePath()))
+            prompter.warn(OwnerOnlyUnavailableMessage(QFileInfo(path).absolutePath()));
     } catch (const DbError &e) {
         ReportOpenFailure(e.text(), path, prompter);
         return false;

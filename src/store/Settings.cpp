@@ -1,5 +1,7 @@
 #include "store/Settings.h"
 
+#include "store/AppPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -29,6 +31,8 @@ void Settings::load(const QString &dataDir)
     m_path = QDir(dataDir).filePath(QStringLiteral("yunque.ini"));
     m_ini = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
     m_overrides->values.clear();
+    // The file may hold key material.
+    m_ownerOnly = MakeOwnerOnly(m_path);
 }
 
 QString Settings::value(const SettingKey &key) const
@@ -62,7 +66,8 @@ void Settings::setValue(const SettingKey &key, const QString &value)
     m_ini->setValue(QString::fromLatin1(key.name), value);
     m_ini->sync();
     // The file may hold key material: readable by its owner only.
-    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!MakeOwnerOnly(m_path))
+        m_ownerOnly = false;
 }
 
 void Settings::overrideValue(const SettingKey &key, const QString &value)

@@ -24,9 +24,13 @@ class Settings {
 public:
     static Settings &instance();
 
-    // Reads <dataDir>/yunque.ini (it need not exist). Called once at start-up;
-    // tests call it again with a folder of their own.
+    // Reads <dataDir>/yunque.ini (it need not exist) and makes it owner-only
+    // (a file the user wrote by hand is not). Called once at start-up; tests
+    // call it again with a folder of their own.
     void load(const QString &dataDir);
+    // False once the file could not be made owner-only (its folder keeps no
+    // permissions); the program goes on and says so once.
+    bool fileOwnerOnly() const { return m_ownerOnly; }
 
     QString value(const SettingKey &key) const;
     int intValue(const SettingKey &key) const;
@@ -43,6 +47,7 @@ private:
     Settings();
     ~Settings();
     QString m_path;
+    bool m_ownerOnly = true;
     std::unique_ptr<QSettings> m_ini;
     struct Overrides;
     std::unique_ptr<Overrides> m_overrides;

@@ -24,18 +24,18 @@ QNetworkRequest BlockingHttp::request(const QUrl &url) const
     return r;
 }
 
-HttpResult BlockingHttp::get(const QUrl &url)
+HttpResult BlockingHttp::get(const QUrl &url, qint64 maxBytes)
 {
     if (m_cancelled)
         return {};
-    return wait(m_manager.get(request(url)));
+    return wait(m_manager.get(request(url)), maxBytes);
 }
 
 HttpResult BlockingHttp::head(const QUrl &url)
 {
     if (m_cancelled)
         return {};
-    return wait(m_manager.head(request(url)));
+    return wait(m_manager.head(request(url)), 0);
 }
 
 void BlockingHttp::cancel()
@@ -45,10 +45,29 @@ void BlockingHttp::cancel()
         m_reply->abort();
 }
 
-HttpResult BlockingHttp::wait(QNetworkReply *reply)
+HttpResult BlockingHttp::wait(QNetworkReply *reply, qint64 maxBytes)
 {
     m_reply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &BlockingHttp::progress);
+    // The body is held in memory: a server that sends without end must not
+    // take all of it.
+    bool tooLarge = false;
+    QMetaObject::Connection onHeaders, onBytes;
+    if (maxBytes > 0) {
+        const auto stopPast = [reply, maxBytes, &tooLarge](qint64 bytes) {
+            if (bytes > maxBytes && !tooLarge) {
+                tooLarge = true;
+                reply->abort();
+            }
+        };
+        onHeaders = connect(reply, &QNetworkReply::metaDataChanged, this, [reply, stopPast] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid())
+                stopPast(length.toLongLong());
+        });
+        onBytes = connect(reply, &QNetworkReply::downloadProgress, this,
+                [stopPast](qint64 received, qint64) { stopPast(received); });
+    }
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -60,9 +79,13 @@ HttpResult BlockingHttp::wait(QNetworkReply *reply)
         reply->abort();
     }
 
+    disconnect(onHeaders);
+    disconnect(onBytes);
+
     HttpResult result;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.ok = !m_cancelled && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    result.tooLarge = tooLarge;
+    result.ok = !m_cancelled && !tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
     if (result.ok) {
         result.body = reply->readAll();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -19,6 +19,7 @@ struct HttpResult {
     bool ok = false;          // a 2xx answer received in full
     QByteArray body;
     qint64 contentLength = -1; // the Content-Length header, -1 without one
+    bool tooLarge = false;     // announced or sent more than the limit; stopped there
 };
 
 class BlockingHttp : public QObject {
@@ -27,7 +28,9 @@ public:
     // readTimeoutMs: give up when a transfer stalls that long; 0 waits for ever.
     explicit BlockingHttp(int readTimeoutMs, QObject *parent = nullptr);
 
-    HttpResult get(const QUrl &url);
+    // maxBytes: the transfer stops as soon as the answer announces or
+    // brings more; 0 takes any size.
+    HttpResult get(const QUrl &url, qint64 maxBytes = 0);
     HttpResult head(const QUrl &url);
 
     // Ends the transfer under way and every later one at once.
@@ -38,7 +41,7 @@ Q_SIGNALS:
     void progress(qint64 received, qint64 total);
 
 private:
-    HttpResult wait(QNetworkReply *reply);
+    HttpResult wait(QNetworkReply *reply, qint64 maxBytes);
     QNetworkRequest request(const QUrl &url) const;
 
     QNetworkAccessManager m_manager;

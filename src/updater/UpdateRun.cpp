@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace yq::updater {
@@ -22,6 +23,16 @@ const QString UpdateRun::kReplaceFailed = QStringLiteral("失败-不能替换云
 QString UpdateRun::notNewerText(const QString &fileVersion, const QString &installedVersion)
 {
     return QStringLiteral("失败-更新文件的版本 %1 不比已安装的版本 %2 新,未安装.").arg(fileVersion, installedVersion);
+}
+
+QString UpdateRun::tooLargeText(qint64 limit)
+{
+    return QStringLiteral("失败-更新文件超过下载大小上限%1,未下载.").arg(downloadSizeText(limit));
+}
+
+namespace {
+// The version page and the signature are a few bytes.
+constexpr qint64 kSmallPageLimit = 64 * 1024;
 }
 
 QString downloadSizeText(qint64 bytes)
@@ -101,7 +112,7 @@ void UpdateRun::run()
     const QString installedText = versionNoteTextOfFile(installedPath());
     const VersionNumber installed = parseVersion(installedText).value_or(VersionNumber{});
 
-    const HttpResult page = m_http.get(serverUrl(kVersionPagePath));
+    const HttpResult page = m_http.get(serverUrl(kVersionPagePath), kSmallPageLimit);
     if (m_http.cancelled())
         return;
     const QString serverText = QString::fromUtf8(page.body).trimmed();
@@ -118,6 +129,9 @@ void UpdateRun::run()
     m_screen.download = QStringLiteral("云鹊 ") + serverText + QStringLiteral(" 文件大小:")
         + downloadSizeText(qMax<qint64>(size.contentLength, 0));
     Q_EMIT changed();
+    const qint64 limit = downloadLimit(m_config, QFileInfo(installedPath()).size());
+    if (size.contentLength > limit)
+        return ended(tooLargeText(limit), true);
 
     // Nothing is downloaded that could not be checked.
     const auto publicKey = parsePublicKeyHex(m_config.publicKeyHex);
@@ -130,16 +144,18 @@ void UpdateRun::run()
     m_screen.progressValue = 0;
     Q_EMIT changed();
     m_transferring = true;
-    const HttpResult executable = m_http.get(serverUrl(kExecutablePath));
+    const HttpResult executable = m_http.get(serverUrl(kExecutablePath), limit);
     m_transferring = false;
     if (m_http.cancelled())
         return;
+    if (executable.tooLarge)
+        return ended(tooLargeText(limit), true);
     if (!executable.ok)
         return ended(kNetworkFailure, false);
     m_screen.downloadState = QStringLiteral("下载完成,后续处理...");
     Q_EMIT changed();
 
-    const HttpResult signature = m_http.get(serverUrl(kSignaturePath));
+    const HttpResult signature = m_http.get(serverUrl(kSignaturePath), kSmallPageLimit);
     if (m_http.cancelled())
         return;
     if (!signature.ok)

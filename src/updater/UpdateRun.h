@@ -51,6 +51,8 @@ public:
     static const QString kBadSignature;     // the signature does not verify
     static const QString kReplaceFailed;    // the executable could not be replaced
     static QString notNewerText(const QString &fileVersion, const QString &installedVersion);
+    // The executable is larger than the download limit.
+    static QString tooLargeText(qint64 limit);
 
     UpdateRun(const UpdaterConfig &config, const QString &programDir, UpdaterPrompter &prompter,
               Launcher launcher, QObject *parent = nullptr);

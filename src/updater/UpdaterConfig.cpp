@@ -38,7 +38,17 @@ UpdaterConfig loadUpdaterConfig(const QString &iniPath)
     c.startDelayMs = number("update/start_delay_ms", c.startDelayMs);
     c.statusPauseMs = number("update/status_pause_ms", c.statusPauseMs);
     c.readTimeoutMs = number("update/read_timeout_ms", c.readTimeoutMs);
+    bool ok = false;
+    const qint64 limit = ini.value(QStringLiteral("update/max_download_bytes")).toString().trimmed().toLongLong(&ok);
+    c.maxDownloadBytes = ok && limit > 0 ? limit : 0;
     return c;
+}
+
+qint64 downloadLimit(const UpdaterConfig &config, qint64 installedSize)
+{
+    if (config.maxDownloadBytes > 0)
+        return config.maxDownloadBytes;
+    return qMax(kMinDownloadLimit, kDownloadLimitFactor * qMax<qint64>(installedSize, 0));
 }
 
 QString installedExecutableName()

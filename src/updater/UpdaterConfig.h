@@ -14,6 +14,9 @@
 //   update/start_delay_ms   "100"               from the window's creation to the run
 //   update/status_pause_ms  "500"               pause after the first status text
 //   update/read_timeout_ms  "0"                 transfer stall limit, 0 for none
+//   update/max_download_bytes "0"               the largest executable taken; 0 for
+//                                               kDownloadLimitFactor times the installed
+//                                               one, at least kMinDownloadLimit
 
 #include <QString>
 #include <QStringList>
@@ -26,7 +29,14 @@ struct UpdaterConfig {
     int startDelayMs = 100;
     int statusPauseMs = 500;
     int readTimeoutMs = 0;
+    qint64 maxDownloadBytes = 0;
 };
+
+inline constexpr qint64 kDownloadLimitFactor = 4;
+inline constexpr qint64 kMinDownloadLimit = 64 * 1024 * 1024;
+
+// The download limit in force for an installed executable of that size.
+qint64 downloadLimit(const UpdaterConfig &config, qint64 installedSize);
 
 // The settings file the updater reads, following the order above.
 QString updaterSettingsFile(const QStringList &arguments, const QString &programDir, const QString &userDataDir);

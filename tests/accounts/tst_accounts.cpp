@@ -78,7 +78,7 @@ private Q_SLOTS:
         const AccountRow row = RowNamed(db(), QStringLiteral("My'Shop:客服"));
         QCOMPARE(row.remark, QStringLiteral("备注'1"));
         QVERIFY(row.password != QStringLiteral("p@ss 密"));
-        QCOMPARE(DecipherPassword(row.password, row.userName), QStringLiteral("p@ss 密"));
+        QCOMPARE(ReadAccountPassword(row.password, row.userName), std::optional<QString>(QStringLiteral("p@ss 密")));
         QCOMPARE(CountAccountsNamed(db(), QStringLiteral("my'shop:客服")), 1);
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         const AccountRow after = RowNamed(db(), newName);
         QCOMPARE(after.uniqid, before.uniqid);
         QCOMPARE(after.remark, QStringLiteral("new remark"));
-        QCOMPARE(DecipherPassword(after.password, newName), QStringLiteral("old-pw 旧"));
+        QCOMPARE(ReadAccountPassword(after.password, newName), std::optional<QString>(QStringLiteral("old-pw 旧")));
         QCOMPARE(ListAccounts(db()).size(), 2);
     }
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
         FillAndConfirm(dialog, QStringLiteral("ShopTwo"), QStringLiteral("new-pw"), QString());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const AccountRow row = RowNamed(db(), QStringLiteral("ShopTwo"));
-        QCOMPARE(DecipherPassword(row.password, row.userName), QStringLiteral("new-pw"));
+        QCOMPARE(ReadAccountPassword(row.password, row.userName), std::optional<QString>(QStringLiteral("new-pw")));
     }
 
     void deleteAsksAndRemovesSelectedRows_data()
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(window.listView()->model()->index(0, 0).data().toString(), QStringLiteral("Renamed"));
         QCOMPARE(window.listView()->model()->index(0, 2).data().toString(), QStringLiteral("r2"));
         const AccountRow row = RowNamed(db(), QStringLiteral("Renamed"));
-        QCOMPARE(DecipherPassword(row.password, row.userName), QStringLiteral("pw"));
+        QCOMPARE(ReadAccountPassword(row.password, row.userName), std::optional<QString>(QStringLiteral("pw")));
         QVERIFY(m_prompter.shown().isEmpty());
     }
 };

@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(row[0], QStringLiteral("1"));
         QCOMPARE(row[1], QStringLiteral("87654321"));
         QVERIFY(!row[2].contains(QStringLiteral("my-secret")));
-        QCOMPARE(DecipherAppSecret(row[2]), QStringLiteral("my-secret'1"));
+        QCOMPARE(ReadAppSecret(row[2]), std::optional<QString>(QStringLiteral("my-secret'1")));
         QCOMPARE(row.mid(3), (QStringList{"1", "0", "1", "10.2.2.2"}));
 
         // Turning the relay back on with the retired address looks it up again.

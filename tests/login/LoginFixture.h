@@ -61,18 +61,7 @@ public:
         market.shop(kNick).password = kPassword;
         market.shop(kNick).addItem(QStringLiteral("600000000001"), QStringLiteral("连衣裙"), QStringLiteral("89.00"), 5);
 
-        Settings &s = Settings::instance();
-        const QString base = market.baseUrl();
-        s.overrideValue(kMakerBaseUrl, base);
-        s.overrideValue(kTipsDelayMs, QStringLiteral("0"));
-        s.overrideValue(kGatewayUrl, market.gatewayUrl());
-        s.overrideValue(kContainerPageUrl, base + QStringLiteral("/container"));
-        s.overrideValue(kApiContainerUrl, base + QStringLiteral("/container"));
-        s.overrideValue(kAuthContainerUrl, base + QStringLiteral("/container"));
-        s.overrideValue(kLoginPageUrl, base + QStringLiteral("/member/login.jhtml"));
-        s.overrideValue(kOpenPlatformUrl, QStringLiteral("https://open.example.com/"));
-        s.overrideValue(kBuiltinKey1, QString::fromLatin1(sandbox::Marketplace::kSampleAppKey));
-        s.overrideValue(kBuiltinSecret1, QString::fromLatin1(sandbox::Marketplace::kSampleAppSecret));
+        pointAtMarket();
 
         db = Database::open(dir.filePath(QStringLiteral("TBData.db")));
         CreateBaseTables(*db);
@@ -94,6 +83,24 @@ public:
         window.reset();
         apiConfig() = ApiConfig();
         Settings::instance().clearOverrides();
+    }
+
+    // Every marketplace host at the sandbox, its built-in key (settings of
+    // this run; loading a yunque.ini again drops them).
+    void pointAtMarket()
+    {
+        Settings &s = Settings::instance();
+        const QString base = market.baseUrl();
+        s.overrideValue(kMakerBaseUrl, base);
+        s.overrideValue(kTipsDelayMs, QStringLiteral("0"));
+        s.overrideValue(kGatewayUrl, market.gatewayUrl());
+        s.overrideValue(kContainerPageUrl, base + QStringLiteral("/container"));
+        s.overrideValue(kApiContainerUrl, base + QStringLiteral("/container"));
+        s.overrideValue(kAuthContainerUrl, base + QStringLiteral("/container"));
+        s.overrideValue(kLoginPageUrl, base + QStringLiteral("/member/login.jhtml"));
+        s.overrideValue(kOpenPlatformUrl, QStringLiteral("https://open.example.com/"));
+        s.overrideValue(kBuiltinKey1, QString::fromLatin1(sandbox::Marketplace::kSampleAppKey));
+        s.overrideValue(kBuiltinSecret1, QString::fromLatin1(sandbox::Marketplace::kSampleAppSecret));
     }
 
     sandbox::AuthPages &auth() { return sandbox::AuthPages::of(market); }

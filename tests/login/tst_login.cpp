@@ -17,6 +17,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWebEngineProfile>
+
+#include "accounts/LoginBrowser.h"
+#include "accounts/SecretStore.h"
+#include "store/AppPaths.h"
+#include "store/Diagnostics.h"
 
 using namespace yq;
 using namespace yq::test;
@@ -244,6 +251,79 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(text.contains(QStringLiteral("您输入的密码和账户名不匹配")), kPageTimeoutMs);
         checkSignedOut(f);
         QVERIFY(f.prompter.shown().isEmpty());
+    }
+
+    // The data folder copied elsewhere, where it gets a yunque.ini of its own
+    // and finds no entry in the secret store: the login says so in plain
+    // words and sends nothing to the login page.
+    void movedDataFolderSaysSoInsteadOfLoggingIn_data()
+    {
+        QTest::addColumn<bool>("inStore");
+        QTest::newRow("secret store") << true;
+        QTest::newRow("data file") << false;
+    }
+    void movedDataFolderSaysSoInsteadOfLoggingIn()
+    {
+        QFETCH(bool, inStore);
+        if (!inStore)
+            Settings::instance().overrideValue(kUseSystemSecretStore, QStringLiteral("0"));
+        LoginFixture f;
+        f.prompter.clear();
+        QTemporaryDir moved;
+        f.db.reset();
+        QVERIFY(QFile::copy(f.dir.filePath(QStringLiteral("TBData.db")), moved.filePath(QStringLiteral("TBData.db"))));
+        AppPaths::setDataDir(moved.path());
+        Settings::instance().load(moved.path());
+        f.pointAtMarket();
+        f.db = Database::open(moved.filePath(QStringLiteral("TBData.db")));
+
+        f.show();
+        f.command("_Login")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.shown().isEmpty(), kPageTimeoutMs);
+        QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("帐号 测试小店 的密码无法读取,请在帐号管理中重新输入")});
+        QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Warning);
+        QVERIFY(!f.progressShown());
+        QVERIFY(f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST")).isEmpty());
+        QVERIFY(!f.flow().isLoggedIn());
+    }
+
+    // The login browser goes to the configured marketplace hosts only; a
+    // refused address is logged; a page's confirm() is answered "no".
+    void browserStaysOnTheMarketplaceHosts()
+    {
+        LoginFixture f;
+        QStringList pane;
+        Diagnostics::instance().setSink([&pane](const QString &line) { pane << line; });
+        QWebEngineProfile profile;
+        {
+            LoginBrowser browser(QStringLiteral("test"));
+            browser.usePage(&profile);
+            QSignalSpy done(&browser, &LoginBrowser::documentComplete);
+            const QString home = f.market.baseUrl() + QStringLiteral("/member/login.jhtml");
+            browser.load(QUrl(home));
+            QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), kPageTimeoutMs);
+
+            // The same server under another host name is another host.
+            QString other = f.market.baseUrl() + QStringLiteral("/member/login.jhtml?top_session=abc");
+            other.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+            browser.load(QUrl(other));
+            browser.page()->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:1/x';"));
+            QTRY_COMPARE_WITH_TIMEOUT(pane.size(), 2, kPageTimeoutMs);
+            QCOMPARE(pane.first(), QStringLiteral("*拒绝打开: ") + QString(other).replace(QStringLiteral("abc"), QStringLiteral("****")));
+            QCOMPARE(pane.last(), QStringLiteral("*拒绝打开: http://127.0.0.1:1/x"));
+            QCOMPARE(browser.url(), QUrl(home));
+
+            QVariant answer;
+            browser.page()->runJavaScript(QStringLiteral("confirm('确定要离开吗?') ? 'yes' : 'no'"),
+                                          [&answer](const QVariant &v) { answer = v; });
+            QTRY_COMPARE_WITH_TIMEOUT(answer.toString(), QStringLiteral("no"), kPageTimeoutMs);
+            browser.setConfirmAnswer([](const QUrl &, const QString &text) { return text == QLatin1String("继续登录?"); });
+            answer.clear();
+            browser.page()->runJavaScript(QStringLiteral("confirm('继续登录?') ? 'yes' : 'no'"),
+                                          [&answer](const QVariant &v) { answer = v; });
+            QTRY_COMPARE_WITH_TIMEOUT(answer.toString(), QStringLiteral("yes"), kPageTimeoutMs);
+        }
+        Diagnostics::instance().setSink({});
     }
 
     void networkFailure()

@@ -1,3 +1,4 @@
+#include "store/AppPaths.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "TempDataDir.h"
@@ -343,6 +347,67 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).permissions() & (ownerOnly | others), ownerOnly);
         QCOMPARE(count(DataModule::instance().db(), QStringLiteral("select count(*) from TB_URL")), 1);
         QVERIFY(prompter.shown().isEmpty());
+    }
+
+    // A yunque.ini the user wrote (0644) is owner-only from the next start on,
+    // and again when it was opened up while the program ran.
+    void settingsFileIsOwnerOnlyAtEveryStart()
+    {
+        test::TempDataDir dir;
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto all = ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                         | QFileDevice::WriteOther;
+        const auto readable = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const QString ini = dir.filePath(QStringLiteral("yunque.ini"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[accounts]\nkey_part1=AbCd\n");
+        }
+        QVERIFY(QFile::setPermissions(ini, readable));
+        Settings::instance().load(dir.path());
+        QCOMPARE(QFileInfo(ini).permissions() & all, ownerOnly);
+        QVERIFY(Settings::instance().fileOwnerOnly());
+        QCOMPARE(Settings::instance().value(SettingKey{"accounts/key_part1", ""}), QStringLiteral("AbCd"));
+
+        QVERIFY(QFile::setPermissions(ini, readable));
+        ScriptedPrompter prompter;
+        QVERIFY(OpenDatabase(dir.filePath(QStringLiteral("TBData.db")), prompter));
+        QCOMPARE(QFileInfo(ini).permissions() & all, ownerOnly);
+        QVERIFY(prompter.shown().isEmpty());
+        DataModule::instance().close();
+    }
+
+    // A data folder that keeps no permissions (a FAT stick; here a FUSE
+    // mirror that takes every chmod and keeps none): the program starts and
+    // warns once.
+    void folderWithoutPermissionsStartsAndWarnsOnce()
+    {
+        QTemporaryDir backing;
+        QTemporaryDir mount;
+        QProcess bindfs;
+        bindfs.start(QStringLiteral("bindfs"),
+                     {QStringLiteral("--chmod-ignore"), QStringLiteral("--perms=a+r"), backing.path(), mount.path()});
+        if (!bindfs.waitForFinished(10000) || bindfs.exitStatus() != QProcess::NormalExit || bindfs.exitCode() != 0)
+            QSKIP("bindfs cannot mount a folder here (no FUSE)");
+        const auto unmount = qScopeGuard([&mount] {
+            DataModule::instance().close();
+            QProcess::execute(QStringLiteral("fusermount"), {QStringLiteral("-u"), mount.path()});
+        });
+        {
+            QFile ini(mount.filePath(QStringLiteral("yunque.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[maker]\nbase_url=http://127.0.0.1:1\n");
+        }
+        Settings::instance().load(mount.path());
+        QVERIFY(!Settings::instance().fileOwnerOnly());
+
+        ScriptedPrompter prompter;
+        QVERIFY(OpenDatabase(mount.filePath(QStringLiteral("TBData.db")), prompter));
+        QCOMPARE(prompter.texts(), QStringList{OwnerOnlyUnavailableMessage(mount.path())});
+        QCOMPARE(prompter.shown().first().kind, Prompter::Kind::Warning);
+        DataModule::instance().db().exec(QStringLiteral("insert into TB_URL (num_iid) values ('1')"));
+        QCOMPARE(count(DataModule::instance().db(), QStringLiteral("select count(*) from TB_URL")), 1);
     }
 
     void openFailureShowsTheErrorAndReturnsFalse()

@@ -156,18 +156,25 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString ini = dir.filePath(QStringLiteral("yunque.ini"));
         QVERIFY(writeFile(ini, "[maker]\nbase_url=http://127.0.0.1:18086\n"
-                               "[update]\npublic_key=00ff\nstatus_pause_ms=0\nread_timeout_ms=nonsense\n"));
+                               "[update]\npublic_key=00ff\nstatus_pause_ms=0\nread_timeout_ms=nonsense\n"
+                               "max_download_bytes=5000000\n"));
         const UpdaterConfig c = loadUpdaterConfig(ini);
         QCOMPARE(c.baseUrl, QStringLiteral("http://127.0.0.1:18086"));
         QCOMPARE(c.publicKeyHex, QStringLiteral("00ff"));
         QCOMPARE(c.statusPauseMs, 0);
         QCOMPARE(c.readTimeoutMs, 0);
         QCOMPARE(c.startDelayMs, 100);
+        QCOMPARE(c.maxDownloadBytes, 5000000);
+        QCOMPARE(downloadLimit(c, 40 * 1024 * 1024), 5000000);
 
         const UpdaterConfig none = loadUpdaterConfig(dir.filePath(QStringLiteral("missing.ini")));
         QCOMPARE(none.baseUrl, QStringLiteral("http://127.0.0.1"));
         QVERIFY(none.publicKeyHex.isEmpty());
         QCOMPARE(none.statusPauseMs, 500);
+        // Without the setting: a few times the installed program, never below the floor.
+        QCOMPARE(downloadLimit(none, 40 * 1024 * 1024), 160 * 1024 * 1024);
+        QCOMPARE(downloadLimit(none, 1024 * 1024), kMinDownloadLimit);
+        QCOMPARE(downloadLimit(none, 0), kMinDownloadLimit);
     }
 
     void installReplacesInOneStep()

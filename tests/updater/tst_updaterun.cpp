@@ -161,6 +161,8 @@ private Q_SLOTS:
         QTest::newRow("no signature published") << "unsigned" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download cut off") << "reset" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download stalls") << "stall" << UpdateRun::kNetworkFailure << false;
+        QTest::newRow("announced larger than the limit") << "large" << UpdateRun::tooLargeText(1000) << true;
+        QTest::newRow("sends more than announced") << "grows" << UpdateRun::tooLargeText(1000) << true;
     }
     void refusedDownloadLeavesTheProgram()
     {
@@ -175,7 +177,20 @@ private Q_SLOTS:
             file = elfWithVersion(QStringLiteral("2.5.0.5"), "old release");
         if (spoil == QLatin1String("same"))
             file = elfWithVersion(QStringLiteral("2.5.0.6"), "rebuilt");
+        if (spoil == QLatin1String("large") || spoil == QLatin1String("grows")) {
+            s.config.maxDownloadBytes = 1000;
+            file = elfWithVersion(QStringLiteral("2.5.0.7"), QByteArray(4000, 'x'));
+        }
         s.pages().publish("2.5.0.7", file);
+        if (spoil == QLatin1String("grows")) {
+            // The size asked first is within the limit; the download is not.
+            s.market.setPageHandler(QLatin1String(UpdaterPages::kExecutablePath), [file](const yq::sandbox::ReceivedRequest &r) {
+                yq::sandbox::PageAnswer a;
+                a.contentType = "application/octet-stream";
+                a.body = r.method == QLatin1String("HEAD") ? file.left(500) : file;
+                return a;
+            });
+        }
         if (spoil == QLatin1String("forged"))
             s.pages().setSignature(QByteArray(64, 'x'));
         if (spoil == QLatin1String("other file"))
@@ -209,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(run->screen().cancelCaption, QStringLiteral("完成"));
         QCOMPARE(s.prompter.shown, warned ? QStringList{RecordingPrompter::line("warn", state)} : QStringList{});
         // Without a key nothing is downloaded that could not be checked.
-        if (spoil == QLatin1String("no key") || spoil == QLatin1String("bad key"))
+        if (spoil == QLatin1String("no key") || spoil == QLatin1String("bad key") || spoil == QLatin1String("large"))
             QVERIFY(!requestsSeen(s.market).contains(QStringLiteral("GET /Yunque/Yunque.exe")));
     }
 
