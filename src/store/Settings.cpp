@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSettings>
 
@@ -63,6 +64,12 @@ void Settings::setValue(const SettingKey &key, const QString &value)
 {
     if (!m_ini)
         return;
+    // Created owner-only before the first key part goes in, not narrowed after.
+    if (!QFileInfo::exists(m_path)) {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            file.close();
+    }
     m_ini->setValue(QString::fromLatin1(key.name), value);
     m_ini->sync();
     // The file may hold key material: readable by its owner only.

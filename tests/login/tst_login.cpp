@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
@@ -294,6 +295,7 @@ private Q_SLOTS:
         LoginFixture f;
         QStringList pane;
         Diagnostics::instance().setSink([&pane](const QString &line) { pane << line; });
+        const auto quiet = qScopeGuard([] { Diagnostics::instance().setSink({}); });
         QWebEngineProfile profile;
         {
             LoginBrowser browser(QStringLiteral("test"));
@@ -317,13 +319,12 @@ private Q_SLOTS:
             browser.page()->runJavaScript(QStringLiteral("confirm('确定要离开吗?') ? 'yes' : 'no'"),
                                           [&answer](const QVariant &v) { answer = v; });
             QTRY_COMPARE_WITH_TIMEOUT(answer.toString(), QStringLiteral("no"), kPageTimeoutMs);
-            browser.setConfirmAnswer([](const QUrl &, const QString &text) { return text == QLatin1String("继续登录?"); });
+            browser.setConfirmAnswer([](const QUrl &, const QString &text) { return text == QStringLiteral("继续登录?"); });
             answer.clear();
             browser.page()->runJavaScript(QStringLiteral("confirm('继续登录?') ? 'yes' : 'no'"),
                                           [&answer](const QVariant &v) { answer = v; });
             QTRY_COMPARE_WITH_TIMEOUT(answer.toString(), QStringLiteral("yes"), kPageTimeoutMs);
         }
-        Diagnostics::instance().setSink({});
     }
 
     void networkFailure()
