@@ -29,7 +29,13 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 export YQ_SECRET_SERVICE=1
-"$@"
+# A time-out that ends this script ends the test program too.
+"$@" &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+wait "$child"
 rc=$?
+# wait returns early when a signal arrives: wait for the program itself.
+while kill -0 "$child" 2>/dev/null; do wait "$child"; rc=$?; done
 rm -rf "$home"
 exit $rc
