@@ -1,5 +1,7 @@
 #include "plan/PlanTray.h"
 
+#include "plan/PlanStatusWindow.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -11,6 +13,12 @@
 namespace yq {
 
 namespace {
+
+std::function<bool()> &trayProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
 
 // Four frames: a ring with a dot going round it.
 QList<QIcon> makeFrames()
@@ -36,6 +44,17 @@ QList<QIcon> makeFrames()
 
 } // namespace
 
+bool TrayAvailable()
+{
+    const auto &probe = trayProbe();
+    return probe ? probe() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SetTrayAvailability(std::function<bool()> probe)
+{
+    trayProbe() = std::move(probe);
+}
+
 PlanTray::PlanTray(QObject *parent)
     : QObject(parent)
     , m_menu(std::make_unique<QMenu>())
@@ -50,13 +69,18 @@ PlanTray::PlanTray(QObject *parent)
     m_animation.setObjectName(QStringLiteral("_TimerTrayFrames"));
     connect(&m_animation, &QTimer::timeout, this, [this] { showFrame((m_frame + 1) % frameCount()); });
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    m_hasTray = TrayAvailable();
+    if (m_hasTray) {
         m_icon = new QSystemTrayIcon(m_frames.first(), this);
         m_icon->setObjectName(QStringLiteral("_RzTrayIcon"));
         m_icon->setToolTip(m_hint);
         // Right click opens the menu; clicks are left alone on purpose, the
         // window comes back only through the cancel entry.
         m_icon->setContextMenu(m_menu.get());
+    } else {
+        m_window = std::make_unique<PlanStatusWindow>();
+        m_window->setHint(m_hint);
+        connect(m_window.get(), &PlanStatusWindow::cancelRequested, m_cancel, &QAction::trigger);
     }
 }
 
@@ -67,6 +91,11 @@ void PlanTray::setShown(bool shown)
     m_shown = shown;
     if (m_icon)
         m_icon->setVisible(shown);
+    if (m_window) {
+        m_window->setVisible(shown);
+        if (shown)
+            m_window->raise();
+    }
 }
 
 void PlanTray::setHint(const QString &hint)
@@ -74,6 +103,8 @@ void PlanTray::setHint(const QString &hint)
     m_hint = hint;
     if (m_icon)
         m_icon->setToolTip(hint);
+    if (m_window)
+        m_window->setHint(hint);
     Q_EMIT hintChanged(hint);
 }
 

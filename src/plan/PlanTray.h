@@ -7,7 +7,8 @@
 //
 // The plan talks only to this object, which keeps the state itself and
 // mirrors it onto a QSystemTrayIcon where the desktop has a notification
-// area; elsewhere (and in tests) the state is all there is.
+// area. Elsewhere a small status window (PlanStatusWindow) shows the same
+// hint and cancel command, so a running plan can always be watched and ended.
 
 #include "store/Settings.h"
 
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -24,6 +26,14 @@ class QMenu;
 class QSystemTrayIcon;
 
 namespace yq {
+
+class PlanStatusWindow;
+
+// Whether the desktop has a notification area, as asked when a PlanTray is
+// made; QSystemTrayIcon::isSystemTrayAvailable() unless a test replaces it
+// (an empty function restores the desktop's answer).
+bool TrayAvailable();
+void SetTrayAvailability(std::function<bool()> probe);
 
 // One animation frame per this many milliseconds.
 inline constexpr SettingKey kPlanFrameMs{"plan/frame_ms", "1000"};
@@ -52,8 +62,13 @@ public:
 
     QMenu *menu() const { return m_menu.get(); }
     QAction *cancelAction() const { return m_cancel; }
+    // Whether the state lives in a notification-area icon; without one the
+    // status window stands in and the main window stays reachable.
+    bool hasNotificationArea() const { return m_hasTray; }
     // Null where the desktop has no notification area.
     QSystemTrayIcon *systemIcon() const { return m_icon; }
+    // Null where it has one.
+    PlanStatusWindow *statusWindow() const { return m_window.get(); }
 
 Q_SIGNALS:
     void hintChanged(const QString &hint);
@@ -66,11 +81,13 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QAction *m_cancel = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
+    std::unique_ptr<PlanStatusWindow> m_window;
     QList<QIcon> m_frames;
     QTimer m_animation;
     QString m_hint;
     int m_frame = 0;
     bool m_shown = false;
+    bool m_hasTray = false;
 };
 
 } // namespace yq

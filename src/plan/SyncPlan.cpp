@@ -295,7 +295,9 @@ void SyncPlan::hideWindow()
 {
     if (QWidget *w = m_parts.window) {
         w->showMinimized();
-        w->hide();
+        // Without a notification area the task bar entry is the way back.
+        if (m_tray->hasNotificationArea())
+            w->hide();
     }
 }
 

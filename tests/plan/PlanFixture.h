@@ -31,9 +31,10 @@ struct PlanFixture : yq::test::WindowFixture {
 
     // ticksPerMinute: plan timer ticks of one interval minute (1 ms each),
     // or 0 for a timer that never fires by itself (tests tick by hand, 60
-    // ticks a minute).
-    explicit PlanFixture(int ticksPerMinute = 4)
+    // ticks a minute). notificationArea: whether the desktop offers a tray.
+    explicit PlanFixture(int ticksPerMinute = 4, bool notificationArea = true)
     {
+        yq::SetTrayAvailability([notificationArea] { return notificationArea; });
         yq::test::shortenCalls({yq::kPaceSourceMs, yq::kPaceUpdateMs});
         yq::Settings &s = yq::Settings::instance();
         s.overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
@@ -95,6 +96,8 @@ struct PlanFixture : yq::test::WindowFixture {
         window->command(QStringLiteral("_Upload"))->setEnabled(true);
         prompter.clear();
     }
+    ~PlanFixture() { yq::SetTrayAvailability({}); }
+
     yq::SyncPlan &plan() const { return *window->findChild<yq::SyncPlan *>(QStringLiteral("SyncPlan")); }
     yq::SourceDownload &download() const { return window->sourceView().download(); }
     yq::StockUpload &upload() const

@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include "app/ProgressPanel.h"
+#include "plan/PlanStatusWindow.h"
 #include "plan/SyncConfigDialog.h"
 #include "source/SourceDownload.h"
 #include "updates/StockUpload.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void finalFailureHaltsThePlan_data();
     void finalFailureHaltsThePlan();
     void cancelDuringTheDownloadLetsItFinishByHand();
+    void planStaysReachableWithoutANotificationArea_data();
+    void planStaysReachableWithoutANotificationArea();
     void settingsDialog();
 };
 
@@ -376,6 +379,58 @@ void TestSyncPlan::cancelDuringTheDownloadLetsItFinishByHand()
     QVERIFY(!plan.tray().isShown());
     QVERIFY(!plan.timer()->isActive());
     QVERIFY(f.window->isVisible());
+}
+
+void TestSyncPlan::planStaysReachableWithoutANotificationArea_data()
+{
+    QTest::addColumn<bool>("notificationArea");
+    QTest::newRow("tray") << true;
+    QTest::newRow("no tray") << false;
+}
+
+void TestSyncPlan::planStaysReachableWithoutANotificationArea()
+{
+    QFETCH(bool, notificationArea);
+    PlanFixture f(0, notificationArea);
+    f.setSteps(QStringLiteral("5"), true, true);
+    SyncPlan &plan = f.plan();
+    PlanTray &tray = plan.tray();
+    QCOMPARE(tray.hasNotificationArea(), notificationArea);
+
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QCOMPARE(plan.state(), State::Waiting);
+    QVERIFY(tray.isShown());
+    QVERIFY(f.window->isMinimized());
+    if (notificationArea) {
+        QVERIFY(tray.systemIcon());
+        QVERIFY(!tray.statusWindow());
+        QVERIFY(f.window->isHidden());
+        tray.cancelAction()->trigger();
+    } else {
+        // The task bar keeps the main window; the status window shows the
+        // plan's hint and its cancel command.
+        QVERIFY(!tray.systemIcon());
+        PlanStatusWindow *status = tray.statusWindow();
+        QVERIFY(status);
+        QVERIFY(f.window->isVisible());
+        QVERIFY(status->isVisible());
+        QVERIFY(status->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(status->hint(), waiting(5));
+        tray.setHint(waiting(5) + QStringLiteral("\r\n完成下载:x"));
+        QCOMPARE(status->hint(), waiting(5) + QStringLiteral("\n完成下载:x"));
+        QCOMPARE(status->cancelButton()->text(), QString::fromUtf8(kCancelPlanCaption));
+        // Closing the window leaves the plan and its window alone.
+        QVERIFY(!status->close());
+        QVERIFY(status->isVisible());
+        QCOMPARE(plan.state(), State::Waiting);
+        QTest::mouseClick(status->cancelButton(), Qt::LeftButton);
+        QVERIFY(!status->isVisible());
+    }
+    QCOMPARE(plan.state(), State::Idle);
+    QVERIFY(!plan.planMode());
+    QVERIFY(!tray.isShown());
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!f.window->isMinimized());
 }
 
 void TestSyncPlan::settingsDialog()
