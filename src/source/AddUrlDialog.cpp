@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace yq {
 
@@ -161,18 +160,12 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(close);
 
-    // The browser reads the pages; the user does not need to see them.
+    // The pages are read, never shown, so the search needs a browser page but
+    // no view. A hidden view would put a GPU-composited widget into this
+    // window's tree; after the window closed, the URL list window that owns
+    // it crashed in its next repaint (flushing through a graphics context
+    // that was gone). A page without a view composites nothing.
     m_profile = new QWebEngineProfile(this); // off the record: nothing kept on disk
-    m_browser = new QWebEngineView(this);
-    m_browser->setObjectName(QStringLiteral("_WebBrowser"));
-    m_browser->setPage(new ShopSearchPage(m_profile, m_browser));
-    m_browser->page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
-    m_browser->resize(800, 600);
-    m_browser->hide();
-    connect(m_browser, &QWebEngineView::loadFinished, this, [this] {
-        m_loaded = true;
-        tryRead();
-    });
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("_ProcessPanel"));
@@ -211,8 +204,17 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
 
 AddUrlDialog::~AddUrlDialog()
 {
-    // The page goes before its profile.
-    delete m_browser;
+    // Pages go before their profile (also one whose deletion is pending).
+    qDeleteAll(findChildren<ShopSearchPage *>(Qt::FindDirectChildrenOnly));
+}
+
+void AddUrlDialog::dropBrowser()
+{
+    if (!m_browser)
+        return;
+    m_browser->disconnect(this);
+    m_browser->deleteLater();
+    m_browser = nullptr;
 }
 
 int AddUrlDialog::modeKey(int source, int target) const
@@ -326,6 +328,15 @@ void AddUrlDialog::fetch(int page)
     m_loaded = false;
     m_waiting = true;
     m_delayDone = !m_delay->isChecked();
+    if (!m_browser) {
+        m_browser = new ShopSearchPage(m_profile, this);
+        m_browser->setObjectName(QStringLiteral("_WebBrowser"));
+        m_browser->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
+        connect(m_browser, &QWebEnginePage::loadFinished, this, [this] {
+            m_loaded = true;
+            tryRead();
+        });
+    }
     m_browser->load(QUrl(url));
     if (!m_delayDone)
         m_delayTimer->start(Settings::instance().intValue(kShopPageDelayMs));
@@ -341,7 +352,9 @@ void AddUrlDialog::tryRead()
         return;
     }
     QPointer<AddUrlDialog> self(this);
-    m_browser->page()->runJavaScript(ShopPageFactsScript(m_type, m_https->isChecked(), m_debug->isVisible()),
+    if (!m_browser)
+        return;
+    m_browser->runJavaScript(ShopPageFactsScript(m_type, m_https->isChecked(), m_debug->isVisible()),
                                      [self](const QVariant &value) {
                                          if (self)
                                              self->pageRead(ShopPageFacts::fromVariant(value));
@@ -398,6 +411,7 @@ void AddUrlDialog::searchDone()
     const QString question = QStringLiteral("完成搜索,共搜索到 ") + QString::number(memoLineCount())
         + QStringLiteral(" 个符合条件的商品.是否马上加入下载源?");
     m_searching = false;
+    dropBrowser();
     if (m_prompter.askYesNo(question)) {
         const QString prefix = ReaderItemPrefix(m_type);
         try {
@@ -438,7 +452,9 @@ void AddUrlDialog::stopSearch()
     m_waiting = false;
     m_nextTimer->stop();
     m_delayTimer->stop();
-    m_browser->stop();
+    if (m_browser)
+        m_browser->triggerAction(QWebEnginePage::Stop);
+    dropBrowser();
     hidePanel();
     if (was)
         Q_EMIT searchEnded();

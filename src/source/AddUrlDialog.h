@@ -20,7 +20,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTimer;
 class QWebEngineProfile;
-class QWebEngineView;
 
 namespace yq {
 
@@ -72,6 +71,7 @@ private:
     void pageRead(const ShopPageFacts &facts);
     void searchDone();
     void stopSearch();
+    void dropBrowser();
     void showPanel(const QString &caption);
     void hidePanel();
     void setCaption(const QString &caption);
@@ -111,7 +111,9 @@ private:
     QFrame *m_panel = nullptr;
     QLabel *m_panelCaption = nullptr;
     QWebEngineProfile *m_profile = nullptr;
-    QWebEngineView *m_browser = nullptr;
+    // The page that reads the shop's result pages: made for one search and
+    // deleted after it (see the constructor).
+    ShopSearchPage *m_browser = nullptr;
     QTimer *m_delayTimer = nullptr;
     QTimer *m_nextTimer = nullptr;
 };
