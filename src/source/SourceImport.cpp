@@ -189,10 +189,14 @@ public:
         std::vector<TextLine> lines;
         qint64 count = 0;
         QByteArray raw;
+        FileTextDetector detector;
         while (nextRaw(raw)) {
             splitLines(raw, lines);
             count += qint64(lines.size());
+            detector.add(raw);
         }
+        // UTF-8 without the mark is told by the whole file's bytes.
+        m_plainUtf8 = detector.kind() != FileTextKind::Ansi;
         rewind();
         return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
     }
@@ -202,8 +206,9 @@ public:
     {
         if (!nextRaw(utf8))
             return false;
-        // A UTF-8 file (byte order mark) and pure ASCII need no conversion.
-        if (!m_utf8) {
+        // A UTF-8 file (with or without the byte order mark) and pure ASCII
+        // need no conversion.
+        if (!m_utf8 && !m_plainUtf8) {
             for (const char c : std::as_const(utf8)) {
                 if (static_cast<unsigned char>(c) >= 0x80) {
                     utf8 = DecodeAnsi(utf8).toUtf8();
@@ -285,6 +290,7 @@ private:
     bool m_first = true;
     bool m_afterCr = false;
     bool m_utf8 = false;
+    bool m_plainUtf8 = false; // set by countLines(), which reads the whole file first
 };
 
 } // namespace

@@ -111,6 +111,86 @@ QString DecodeAnsi(const QByteArray &bytes)
     return out;
 }
 
+void FileTextDetector::add(const QByteArray &piece)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(piece.constData());
+    const auto *const end = p + piece.size();
+    while (m_valid && p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        m_ascii = false;
+        int more = 0;
+        // The second byte's range excludes overlong forms, surrogates and
+        // code points beyond U+10FFFF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            m_valid = false;
+            return;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high) {
+            m_valid = false;
+            return;
+        }
+        for (int i = 2; i <= more; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF) {
+                m_valid = false;
+                return;
+            }
+        }
+        m_wide = m_wide || more >= 2;
+        p += more + 1;
+    }
+}
+
+FileTextKind FileTextDetector::kind() const
+{
+    if (!m_valid)
+        return FileTextKind::Ansi;
+    if (m_ascii)
+        return FileTextKind::Ascii;
+    // Two-byte sequences alone are what GBK text forms by chance ("12.5元"
+    // is D4 AA after the digits); Chinese text in UTF-8 has three-byte ones.
+    return m_wide ? FileTextKind::Utf8 : FileTextKind::Ansi;
+}
+
+FileTextKind DetectFileText(const QByteArray &bytes)
+{
+    FileTextDetector detector;
+    detector.add(bytes);
+    return detector.kind();
+}
+
+QString DecodeFileText(const QByteArray &bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    else if (DetectFileText(bytes) != FileTextKind::Ansi)
+        text = QString::fromUtf8(bytes);
+    else
+        text = DecodeAnsi(bytes);
+    if (text.startsWith(QChar(0xFEFF))) // GB18030's own byte order mark
+        text.remove(0, 1);
+    return text;
+}
+
 QStringList ReadAnsiLines(const QString &path)
 {
     QFile file(path);
@@ -120,14 +200,7 @@ QStringList ReadAnsiLines(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("无法读取文件 %1: %2").arg(path, file.errorString()));
 
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    else
-        text = DecodeAnsi(bytes);
-    if (text.startsWith(QChar(0xFEFF))) // GB18030's own byte order mark
-        text.remove(0, 1);
-
+    const QString text = DecodeFileText(bytes);
     QStringList lines;
     qsizetype from = 0;
     const qsizetype n = text.size();

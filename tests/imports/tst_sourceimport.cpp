@@ -86,6 +86,10 @@ private slots:
             << ImportFormat::PriceList << true << false
             << QByteArray("\xEF\xBB\xBF") + QStringLiteral("主商家编码,价格\r\n红,5").toUtf8() << QStringList{"红|5"}
             << QStringLiteral("导入商品价格数据,请确认. 共 1 项");
+        QTest::newRow("stock, UTF-8 without byte order mark")
+            << ImportFormat::StockList << true << false
+            << QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量\nA1,黑色,S,,H1,3\n").toUtf8()
+            << QStringList{"A1|黑色|S||H1|3"} << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
         QTest::newRow("stock, template line without the title box")
             << ImportFormat::StockList << false << false << stockTitle + "\r\nA1,R,S,,H1,3\r\n" << QStringList{}
             << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的数量\"数量\"不是有效的数字");

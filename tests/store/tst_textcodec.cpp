@@ -98,6 +98,42 @@ private Q_SLOTS:
         QCOMPARE(ReadAnsiLines(path), lines);
     }
 
+    // UTF-8 is recognised by its bytes alone; anything that is not well-formed
+    // UTF-8 is GBK (GB18030), whose text almost never is.
+    void detectsUtf8WithoutMark_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("lines");
+        const int ascii = int(FileTextKind::Ascii), utf8 = int(FileTextKind::Utf8), ansi = int(FileTextKind::Ansi);
+        QTest::newRow("ASCII") << QByteArray("A1,S,3\r\n") << ascii << QStringList{"A1,S,3"};
+        QTest::newRow("UTF-8") << QByteArray("A1,\xE9\xBB\x91\xE8\x89\xB2\n") << utf8 << QStringList{"A1,黑色"};
+        QTest::newRow("UTF-8, four bytes") << QByteArray("\xF0\x9F\x98\x80,\xF0\xA0\x80\x80") << utf8
+                                           << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80,\xF0\xA0\x80\x80")};
+        QTest::newRow("GBK") << QByteArray::fromHex("41312CBADAC9AB0A") << ansi << QStringList{"A1,黑色"};
+        // 联通 in GBK: the lead bytes look like UTF-8's but are overlong forms.
+        QTest::newRow("GBK 联通") << QByteArray::fromHex("C1AACDA8") << ansi << QStringList{"联通"};
+        QTest::newRow("GBK, ends in a lead byte") << QByteArray::fromHex("C4E3BAC3E9") << ansi
+                                                  << QStringList{QStringLiteral("你好\uFFFD")};
+        // D4 AA is 元 in GBK and, by chance, a two-byte UTF-8 character.
+        QTest::newRow("GBK that reads as two-byte UTF-8") << QByteArray("12.5\xD4\xAA") << ansi << QStringList{"12.5元"};
+        QTest::newRow("cut UTF-8 sequence") << QByteArray("\xE9\xBB") << ansi << QStringList{"榛"};
+        QTest::newRow("UTF-8 surrogate") << QByteArray("\xED\xA0\x80") << ansi << QStringList{DecodeAnsi(QByteArray("\xED\xA0\x80"))};
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << ansi
+                                         << QStringList{DecodeAnsi(QByteArray("\xF4\x90\x80\x80"))};
+    }
+    void detectsUtf8WithoutMark()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, kind);
+        QFETCH(QStringList, lines);
+        QCOMPARE(int(DetectFileText(bytes)), kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("in.txt"));
+        writeBytes(path, bytes);
+        QCOMPARE(ReadAnsiLines(path), lines);
+    }
+
     void fileErrorsThrow()
     {
         QTemporaryDir dir;
