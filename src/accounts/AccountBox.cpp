@@ -67,10 +67,24 @@ bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, Account
                          : nullptr;
     if (!window)
         window = new frmAccountAdmin(db, prompter, owner);
+    QStringList before;
+    for (const AccountRow &row : ListAccounts(db))
+        before << row.userName.trimmed();
     window->exec();
     if (!owner)
         delete window;
     box.GetUserList(simpleSkuTicked ? simpleSkuTicked() : false);
+    // An account just added is the one the user means to log in with: pick
+    // it as a click in the box would (one added; several leave the box alone).
+    QStringList added;
+    for (int i = 0; i < box.box()->count(); ++i) {
+        if (!before.contains(box.box()->itemText(i)))
+            added << box.box()->itemText(i);
+    }
+    if (added.size() == 1) {
+        box.box()->setCurrentIndex(box.box()->findText(added.first()));
+        box.usersClick();
+    }
     return true;
 }
 

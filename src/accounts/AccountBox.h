@@ -54,7 +54,8 @@ private:
 // "帐号管理" / "店铺帐号管理(&A)...": nothing while a progress panel is visible
 // (panelVisible() true; returns false). Otherwise shows the account window
 // modally (created on first use as a child of owner, then kept) and reloads
-// the box with GetUserList(simpleSkuTicked()) after it closes.
+// the box with GetUserList(simpleSkuTicked()) after it closes; when exactly
+// one account was added meanwhile, it is picked (usersClick).
 bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
                        const std::function<bool()> &panelVisible,
                        const std::function<bool()> &simpleSkuTicked);

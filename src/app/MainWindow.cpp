@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -410,6 +411,14 @@ void MainWindow::wireLogin()
     };
     controls.refreshTargetList = [this] { reloadTargetView(); };
     m_login = new LoginFlow(std::move(controls), m_prompter, this);
+
+    // Besides the enabled commands, the status bar says which shop is logged in.
+    auto *loginStatus = new QLabel(statusBar());
+    loginStatus->setObjectName(QStringLiteral("_LoginStatus"));
+    statusBar()->insertWidget(1, loginStatus);
+    connect(m_login, &LoginFlow::loggedIn, loginStatus,
+            [this, loginStatus] { loginStatus->setText(QStringLiteral("已登录: ") + m_users->currentText()); });
+    connect(m_login, &LoginFlow::loggedOut, loginStatus, &QLabel::clear);
 }
 
 void MainWindow::wireTargetDownload()

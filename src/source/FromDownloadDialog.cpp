@@ -220,6 +220,13 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     });
     layout->addWidget(m_view, 1);
 
+    m_uncheckedHint = new QLabel(m_main);
+    m_uncheckedHint->setObjectName(QStringLiteral("_UncheckedHint"));
+    m_uncheckedHint->setStyleSheet(QStringLiteral("color: rgb(168,4,4);"));
+    m_uncheckedHint->hide();
+    layout->addWidget(m_uncheckedHint);
+    connect(&m_config.model(), &QAbstractItemModel::dataChanged, this, [this] { updateStatus(); });
+
     // ---- bottom row
     auto *bottom = new QHBoxLayout;
     layout->addLayout(bottom);
@@ -399,6 +406,9 @@ void FromDownloadDialog::updateGroupCaption()
 void FromDownloadDialog::updateStatus()
 {
     m_status->setText(m_config.statusText());
+    const QString hint = m_config.uncheckedHint();
+    m_uncheckedHint->setText(hint);
+    m_uncheckedHint->setVisible(!hint.isEmpty());
 }
 
 void FromDownloadDialog::searchAdd()

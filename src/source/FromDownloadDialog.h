@@ -92,6 +92,7 @@ private:
     QCheckBox *m_objectConfig = nullptr;
     QTableView *m_view = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_uncheckedHint = nullptr;
     QMenu *m_popup = nullptr;
     QAction *m_setNull = nullptr;
     QAction *m_generate = nullptr;

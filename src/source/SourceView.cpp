@@ -111,6 +111,7 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
                          + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
 
     SourceViewRows rows;
+    bool cancelled = false;
     try {
         Statement count = m_db.prepare(QStringLiteral("select count(*)") + from);
         if (!pattern.isEmpty() || query.fieldOnly)
@@ -134,8 +135,10 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
                 m_panel.setCaption(QStringLiteral("读取数据中...(") + QString::number(n) + countText);
                 QCoreApplication::processEvents();
             }
-            if (m_cancel)
+            if (m_cancel) {
+                cancelled = true;
                 break;
+            }
             rows.append(st.handle());
         }
     } catch (const DbError &) {
@@ -151,7 +154,14 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
 
     setUpdate(QStringLiteral("源宝贝库存更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
     m_panel.hidePanel();
-    setTotal(ShownCountText(m_model.rowCount()));
+    QString total = ShownCountText(m_model.rowCount());
+    if (query.countHidden && !cancelled && !where.isEmpty()) {
+        const qint64 hidden = m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong()
+                              - m_model.rowCount();
+        if (hidden > 0)
+            total += QStringLiteral("(当前筛选隐藏了 ") + QString::number(hidden) + QStringLiteral(" 项)");
+    }
+    setTotal(total);
     if (query.listShown && query.outerId == SourceQuery::OuterIdFilter::All)
         GetTotal_Source();
     if (m_hooks.enableControls)

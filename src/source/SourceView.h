@@ -36,6 +36,9 @@ struct SourceQuery {
     int field = 6;          // index into SearchFieldCaptions() (default "货号")
     int keyMode = 0;        // association key mode (_Uniqid) for "仅显目标店铺没有"
     bool listShown = true;  // "显示所有" on a shown list ends with the totals form
+    // After a download: the total line also tells how many stored rows the
+    // filter hides, so new rows that do not show are not taken for none.
+    bool countHidden = false;
 };
 
 class SourceView : public QObject {

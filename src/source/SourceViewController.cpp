@@ -73,7 +73,13 @@ SourceViewController::SourceViewController(QWidget *window, Database &db, Prompt
         return users ? users->currentText() : QString();
     };
     chainHooks.reloadViews = [this] {
-        refreshAfterChange();
+        if (isListShown()) {
+            SourceQuery query = currentQuery();
+            query.countHidden = true;
+            m_view.GetData_TB_Source(query);
+        } else {
+            showTotals();
+        }
         if (m_hooks.reloadTargetView)
             m_hooks.reloadTargetView();
     };

@@ -332,6 +332,17 @@ QString UrlListConfig::statusText() const
            QString::number(m_model.rowCount()) + QStringLiteral(" 项");
 }
 
+QString UrlListConfig::uncheckedHint() const
+{
+    qsizetype unticked = 0;
+    for (const UrlEntry &e : m_model.entries())
+        unticked += e.checked ? 0 : 1;
+    if (unticked == 0)
+        return {};
+    return QString::number(unticked)
+           + QStringLiteral(" 项未勾选: 只下载勾选的宝贝,勾选后请点击\"保存配置\"");
+}
+
 void UrlListConfig::saveTicks()
 {
     {

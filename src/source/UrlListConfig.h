@@ -77,6 +77,9 @@ public:
     void loadList();
     // " 共 N 项  ,  当前显示M 项"
     QString statusText() const;
+    // Only ticked entries are downloaded: while shown entries are unticked,
+    // the window says so (empty when none is).
+    QString uncheckedHint() const;
     void saveTicks();
     void setAllTicked(bool ticked);
     void setTicked(const QList<int> &rows, bool ticked);

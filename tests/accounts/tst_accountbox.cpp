@@ -133,6 +133,45 @@ private Q_SLOTS:
         AccountAdminClick(&owner, db(), prompter, box, {}, {});
         QCOMPARE(owner.findChildren<frmAccountAdmin *>().size(), 1);
     }
+
+    // The account added in the window is picked, so the first "登录" uses it.
+    void accountJustAddedIsPicked_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("none added") << QStringList{} << "shop3" << 0;
+        QTest::newRow("one added") << QStringList{"我的小店"} << "我的小店" << 1;
+        QTest::newRow("two added") << QStringList{"店A", "店B"} << "shop3" << 0;
+    }
+    void accountJustAddedIsPicked()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(QString, picked);
+        QFETCH(int, changes);
+        SetParameter(db(), nm::SelectedAccount, QStringLiteral("shop3"));
+        ScriptedPrompter prompter;
+        QWidget owner;
+        AccountBox box(m_combo.get(), db());
+        box.GetUserList(false);
+        QSignalSpy changed(&box, &AccountBox::accountChanged);
+        QTimer::singleShot(0, this, [&] {
+            auto ins = db().prepare(QStringLiteral("insert into _Account (UserName, Password) values (?1, ?2)"));
+            for (const QString &name : added) {
+                ins.bindAll(name, EncipherPassword(QStringLiteral("pw"), name)).exec();
+                ins.reset();
+            }
+            if (auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                window->reject();
+        });
+        QVERIFY(AccountAdminClick(&owner, db(), prompter, box, {}, {}));
+        QCOMPARE(m_combo->count(), 3 + added.size());
+        QCOMPARE(m_combo->currentText(), picked);
+        QCOMPARE(GetParameter(db(), nm::SelectedAccount), picked);
+        QCOMPARE(apiConfig().accountName, picked);
+        QCOMPARE(apiConfig().accountPassword, storedPassword(picked));
+        QCOMPARE(changed.count(), changes);
+    }
 };
 
 YQ_REGISTER_TEST(TestAccountBox)

@@ -114,6 +114,9 @@ private Q_SLOTS:
         QVERIFY(!f.progressShown());
         QVERIFY(!f.panelInFront());
         QCOMPARE(window.browserPanel1()->height(), LoginFlow::kPanelHeight);
+        auto *loginStatus = window.findChild<QLabel *>(QStringLiteral("_LoginStatus"));
+        QVERIFY(loginStatus && loginStatus->isVisibleTo(&window));
+        QCOMPARE(loginStatus->text(), QStringLiteral("已登录: ") + LoginFixture::kNick);
 
         // The client's next call carries the session, and the gateway takes it.
         const QString answer = call(BuildItemsOnsaleGet(true, QString(), 1));
@@ -131,6 +134,7 @@ private Q_SLOTS:
         window.command(QStringLiteral("_Login"))->trigger();
         QCOMPARE(f.prompter.shown().last().text, QStringLiteral("是否要注销登录?"));
         checkSignedOut(f, true);
+        QCOMPARE(loginStatus->text(), QString());
     }
 
     void logoutAnsweredNoKeepsTheSession()

@@ -83,8 +83,14 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("_StatusBar"))->text(),
                  QStringLiteral(" 共 1 项  ,  当前显示1 项"));
 
+        // An unticked entry is not downloaded: the window says so until it is ticked.
+        auto *hint = dialog.findChild<QLabel *>(QStringLiteral("_UncheckedHint"));
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("1 项未勾选: 只下载勾选的宝贝,勾选后请点击\"保存配置\""));
+
         // Ticks reach the table only through "保存配置".
         view->model()->setData(view->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        QVERIFY(!hint->isVisible());
         QCOMPARE(db->scalar(QStringLiteral("select sum(bCheck) from TB_URL")).toInt(), 0);
         dialog.findChild<QPushButton *>(QStringLiteral("_StartDownload"))->click();
         QCOMPARE(db->scalar(QStringLiteral("select sum(bCheck) from TB_URL")).toInt(), 1);

@@ -54,6 +54,7 @@ class TestSourceDownload : public QObject {
 private slots:
     void downloadsTickedItemsInBatchesOfTwenty();
     void unsavedSkusAreReportedInTheCompletionMessage();
+    void totalLineTellsWhatTheFilterHidesAfterADownload();
     void noTickedEntryWarnsAndKeepsRows();
     void cancelEndsAfterTheAnswerInFlight();
     void showingAndHidingTheList();
@@ -135,6 +136,31 @@ void TestSourceDownload::downloadsTickedItemsInBatchesOfTwenty()
         shownOuterIds << model.cellText(row, SourceViewRows::OuterId);
     QCOMPARE(shownOuterIds.count(QStringLiteral("OVR-3")), 2);
     QCOMPARE(shownOuterIds.count(QStringLiteral("A3")), 0);
+}
+
+void TestSourceDownload::totalLineTellsWhatTheFilterHidesAfterADownload()
+{
+    // A supplier whose entries carry no outer id: "仅显有商家编码" shows none
+    // of the downloaded rows.
+    SourceWindowFixture f;
+    const QStringList numIids = f.addSupplierItems(2);
+    f.db->exec(QStringLiteral("update TB_URL set outer_id=''"));
+    f.window->command(QStringLiteral("_ShowSourcePage"))->trigger();
+    QVERIFY(f.window->findChild<QRadioButton *>(QStringLiteral("_chkouterid2"))->isChecked());
+
+    SourceDownload &download = f.source().download();
+    QSignalSpy ended(&download, &CallChain::ended);
+    f.window->command(QStringLiteral("_FromDownload"))->setEnabled(true);
+    f.window->command(QStringLiteral("_FromDownload"))->trigger();
+    waitForEnd(ended);
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source where outer_id=''")).toInt(), 4);
+    QCOMPARE(f.source().view().model().rowCount(), 0);
+    QCOMPARE(f.window->sourceTotalLabel()->text(), QStringLiteral(" 当前显示共 0 项(当前筛选隐藏了 4 项)"));
+
+    // "显示所有" shows them, and the line is the totals form again.
+    f.window->findChild<QRadioButton *>(QStringLiteral("_chkouterid1"))->click();
+    QTRY_COMPARE(f.source().view().model().rowCount(), 4);
+    QCOMPARE(f.window->sourceTotalLabel()->text(), QStringLiteral(" 共 4 项,其中有商家编码 0 项,无商家编码 4 项"));
 }
 
 void TestSourceDownload::unsavedSkusAreReportedInTheCompletionMessage()
