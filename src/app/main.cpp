@@ -35,7 +35,10 @@ int main(int argc, char **argv)
 
     ShellApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Yunque"));
-    app.setApplicationDisplayName(QStringLiteral("云鹊"));
+    // The application's title "云鹊". Not the display name: Qt would append
+    // " — 云鹊" to every window caption, and each caption is already the
+    // one its window is meant to show.
+    app.setProperty("applicationTitle", QStringLiteral("云鹊"));
     app.loadChineseTranslations();
 
     AppPaths::initialise(app.arguments());
