@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,26 @@
 namespace yq {
 
 namespace {
+
+// Keeps a widget's enabled state that of another (the "+" between a
+// formula's two boxes follows the label before them).
+class EnabledFollower : public QObject {
+public:
+    EnabledFollower(QWidget *leader, QWidget *follower) : QObject(follower), m_follower(follower)
+    {
+        leader->installEventFilter(this);
+        follower->setEnabled(leader->isEnabled());
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_follower->setEnabled(static_cast<QWidget *>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QWidget *m_follower;
+};
 
 QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
 {
@@ -397,7 +418,7 @@ QWidget *MainWindow::buildTargetListPage()
     grid->addWidget(m_noShowOnly, 0, 5);
     grid->addWidget(m_chkEasy, 1, 5);
     grid->addWidget(viewData, 0, 6);
-    grid->setColumnStretch(7, 1);
+    grid->setColumnStretch(8, 1);
     layout->addWidget(options);
 
     // Search row.
@@ -471,18 +492,25 @@ QWidget *MainWindow::buildFormulaPage()
         return edit;
     };
 
-    // Quantity: [x] 源数量 = 源数量 × M + S, rounding.
+    // Each line reads as its equation, the boxes where the numbers stand:
+    // [x] 源数量 = 源数量 × [M] + [S], then the rounding.
+    const auto plusSign = [page](const char *name, QWidget *leader) {
+        QLabel *plus = namedLabel(name, QStringLiteral("+"), page);
+        new EnabledFollower(leader, plus);
+        return plus;
+    };
     grid->addWidget(namedCheck("chkDigit", QStringLiteral("源数量  ="), page), 0, 0);
-    QLabel *digitLabel = namedLabel("lblDigit", QStringLiteral("源数量 ×               +"), page);
+    QLabel *digitLabel = namedLabel("lblDigit", QStringLiteral("源数量 ×"), page);
     grid->addWidget(digitLabel, 0, 1);
     QDoubleSpinBox *digitM = multiplier("_Digit_MValue", page);
     digitM->setAccessibleName(QStringLiteral("源数量乘数"));
     grid->addWidget(digitM, 0, 2);
+    grid->addWidget(plusSign("lblDigitPlus", digitLabel), 0, 3);
     auto *digitS = new QSpinBox(page);
     digitS->setObjectName(QStringLiteral("_Digit_SValue"));
     digitS->setAccessibleName(QStringLiteral("源数量加数"));
     digitS->setRange(-999999, 999999);
-    grid->addWidget(digitS, 0, 3);
+    grid->addWidget(digitS, 0, 4);
     auto *digitRound = new QButtonGroup(page);
     digitRound->setObjectName(QStringLiteral("grpDigitRound"));
     QRadioButton *digit01 = namedRadio("chkDigit01", QStringLiteral("取整(四舍五入)"), page);
@@ -490,20 +518,21 @@ QWidget *MainWindow::buildFormulaPage()
     digitRound->addButton(digit01);
     digitRound->addButton(digit02);
     digit01->setChecked(true);
-    grid->addWidget(digit01, 0, 4);
-    grid->addWidget(digit02, 0, 5);
+    grid->addWidget(digit01, 0, 5);
+    grid->addWidget(digit02, 0, 6);
 
     // Price: [x] 源价格 = 源价格 × M + S, rounding.
     grid->addWidget(namedCheck("chkPrice", QStringLiteral("源价格  ="), page), 1, 0);
-    QLabel *priceLabel = namedLabel("lblPrice", QStringLiteral("源价格 ×               +"), page);
+    QLabel *priceLabel = namedLabel("lblPrice", QStringLiteral("源价格 ×"), page);
     grid->addWidget(priceLabel, 1, 1);
     QDoubleSpinBox *priceM = multiplier("_Price_MValue", page);
     priceM->setAccessibleName(QStringLiteral("源价格乘数"));
     grid->addWidget(priceM, 1, 2);
+    grid->addWidget(plusSign("lblPricePlus", priceLabel), 1, 3);
     QDoubleSpinBox *priceS = multiplier("_Price_SValue", page);
     priceS->setAccessibleName(QStringLiteral("源价格加数"));
     priceS->setValue(0);
-    grid->addWidget(priceS, 1, 3);
+    grid->addWidget(priceS, 1, 4);
     auto *priceRound = new QButtonGroup(page);
     priceRound->setObjectName(QStringLiteral("grpPriceRound"));
     QRadioButton *price01 = namedRadio("chkPrice01", QStringLiteral("无"), page);
@@ -512,9 +541,9 @@ QWidget *MainWindow::buildFormulaPage()
     for (QRadioButton *radio : {price01, price02, price03})
         priceRound->addButton(radio);
     price01->setChecked(true);
-    grid->addWidget(price01, 1, 4);
-    grid->addWidget(price02, 1, 5);
-    grid->addWidget(price03, 1, 6);
+    grid->addWidget(price01, 1, 5);
+    grid->addWidget(price02, 1, 6);
+    grid->addWidget(price03, 1, 7);
 
     // Both formulas start off: their lines stay disabled until switched on.
     for (QWidget *w : std::initializer_list<QWidget *>{digitLabel, digitM, digitS, digit01, digit02, priceLabel, priceM,
@@ -524,7 +553,7 @@ QWidget *MainWindow::buildFormulaPage()
     auto *save = new QPushButton(QStringLiteral("保存设置"), page);
     save->setObjectName(QStringLiteral("_SaveFormula"));
     grid->addWidget(save, 2, 0, 1, 2, Qt::AlignLeft);
-    grid->setColumnStretch(7, 1);
+    grid->setColumnStretch(8, 1);
     grid->setRowStretch(3, 1);
     return page;
 }
