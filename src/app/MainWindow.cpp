@@ -19,6 +19,7 @@
 #include "source/ShopItemList.h"
 #include "matching/MatchedViewController.h"
 #include "store/AppPaths.h"
+#include "store/ColumnWidths.h"
 #include "store/DataModule.h"
 #include "store/DatabaseOptimizer.h"
 #include "store/Diagnostics.h"
@@ -130,6 +131,9 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
                        [this](const QString &name) { return command(name); }});
 
     wireTools();
+    // Both lists widen their columns to what they hold, or keep the user's widths.
+    ColumnWidths::attach(m_sourceList, QStringLiteral("source"));
+    ColumnWidths::attach(m_targetList, QStringLiteral("target"));
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);

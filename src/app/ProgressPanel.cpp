@@ -103,10 +103,12 @@ ProgressPanel::ProgressPanel(int number, QWidget *parent)
     setMinimumWidth(320);
     resize(360, number == 2 ? 72 : 56);
     hide();
+    resize(sizeHint().expandedTo({360, 0}));
 }
 
 void ProgressPanel::showPanel()
 {
+    fitTexts();
     show();
     raise();
 }
@@ -116,10 +118,24 @@ void ProgressPanel::hidePanel()
     hide();
 }
 
+void ProgressPanel::fitTexts()
+{
+    // Grows (never shrinks while shown, so the panel does not jitter as the
+    // percentages change) to the size its texts need, about the same centre.
+    const QSize need = sizeHint().expandedTo(minimumSize());
+    const QSize size = isHidden() ? need.expandedTo({360, 0}) : need.expandedTo(this->size());
+    if (size == this->size())
+        return;
+    const QPoint centre = geometry().center();
+    resize(size);
+    move(centre.x() - width() / 2, centre.y() - height() / 2);
+}
+
 void ProgressPanel::setCaption(const QString &caption)
 {
     m_caption->setText(caption);
     m_caption->setAccessibleName(caption);
+    fitTexts();
 }
 
 QString ProgressPanel::caption() const
@@ -132,6 +148,7 @@ void ProgressPanel::setRetryText(const QString &text)
     m_retry->setText(text);
     m_retry->setAccessibleName(text);
     m_retry->show();
+    fitTexts();
 }
 
 void ProgressPanel::hideRetry()
@@ -145,6 +162,7 @@ void ProgressPanel::setCounters(const QString &first, const QString &second)
         return;
     m_counter1->setText(first);
     m_counter2->setText(second);
+    fitTexts();
 }
 
 void ProgressPanel::centreOver(const QWidget *area)

@@ -60,6 +60,8 @@ signals:
     void cancelRequested();
 
 private:
+    void fitTexts();
+
     int m_number;
     QLabel *m_caption;
     QLabel *m_retry;

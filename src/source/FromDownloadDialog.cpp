@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/Prompter.h"
 #include "store/Settings.h"
+#include "store/ColumnWidths.h"
 #include "store/TextCodec.h"
 
 #include <QAction>
@@ -209,7 +210,10 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     m_view->setColumnHidden(UrlListModel::UniqidColumn, true);
     m_view->verticalHeader()->setDefaultSectionSize(20);
     m_view->horizontalHeader()->setSectionsClickable(true);
-    m_view->horizontalHeader()->setStretchLastSection(true);
+    // The seller nick is mostly empty: it gets no spare width, the columns
+    // widen to their item numbers and addresses instead.
+    m_view->horizontalHeader()->setStretchLastSection(false);
+    ColumnWidths::attach(m_view, QStringLiteral("urllist"));
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { m_config.sortByColumn(section); });
     connect(m_view, &QWidget::customContextMenuRequested, this,
