@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds Yunque in build/ (installing what is missing first).
+# With target names, builds only those: ./scripts/build.sh yunque
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -7,4 +8,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build --parallel "$jobs"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build --parallel "$jobs" "${targets[@]}"

@@ -29,9 +29,27 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq || true
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp "${TMPDIR:-/tmp}/yunque-install.XXXXXX")
+echo "Installing ${#missing[@]} Debian packages (details in $log):"
+echo "  ${missing[*]}"
+$SUDO apt-get update -qq >>"$log" 2>&1 || true
+# apt's status lines (fd 3) become one progress line; its own output goes to the log.
+status=0
+$SUDO apt-get install -y -q --no-install-recommends -o APT::Status-Fd=3 "${missing[@]}" 3>&1 >>"$log" 2>&1 |
+  while IFS=: read -r kind _ percent what; do
+    case "$kind" in
+      dlstatus) printf '\r  downloading %3.0f%%  %-48.48s' "$percent" "$what" ;;
+      pmstatus) printf '\r  installing  %3.0f%%  %-48.48s' "$percent" "$what" ;;
+    esac
+  done || status=$?
+printf '\r%-72s\r' ''
+if [ "$status" -ne 0 ]; then
+  echo "Installing the packages failed; the end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit "$status"
+fi
+echo "Installed: ${missing[*]}"
+rm -f "$log"
