@@ -33,8 +33,11 @@ void fill(Shop &shop, const QString &idBase, bool supplier)
         ++n;
         const QString numIid = idBase + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
         const QString code = QString::fromUtf8(s.code);
-        Item &item = shop.addItem(numIid, QString::fromUtf8(s.title), QString::number(s.price) + QStringLiteral(".00"), 0,
-                                  code);
+        // The supplier's titles end with the item's code, as many suppliers'
+        // do: "选中项-自动截取标题中商家编码" turns them into the outer ids the
+        // seller's items carry, so the two shops match under the default key.
+        const QString title = supplier ? QString::fromUtf8(s.title) + QLatin1Char(' ') + code : QString::fromUtf8(s.title);
+        Item &item = shop.addItem(numIid, title, QString::number(s.price) + QStringLiteral(".00"), 0, code);
         item.propsName = QStringLiteral("20000:3275069:品牌:云鹊样品;13021751:%1:货号:%2").arg(1000 + n).arg(code);
         if (!supplier && n % 2 == 0)
             item.propertyAlias = QStringLiteral("1627207:28320:象牙白");
@@ -59,8 +62,9 @@ void fill(Shop &shop, const QString &idBase, bool supplier)
             }
         item.recount();
     }
-    Item &plain = shop.addItem(idBase + QStringLiteral("099"), QStringLiteral("帆布手提袋(均码)"), QStringLiteral("25.00"),
-                               supplier ? 120 : 8, QStringLiteral("BG9009"));
+    Item &plain = shop.addItem(idBase + QStringLiteral("099"),
+                               supplier ? QStringLiteral("帆布手提袋(均码) BG9009") : QStringLiteral("帆布手提袋(均码)"),
+                               QStringLiteral("25.00"), supplier ? 120 : 8, QStringLiteral("BG9009"));
     plain.propsName = QStringLiteral("20000:3275069:品牌:云鹊样品;13021751:1099:货号:BG9009");
 }
 
@@ -90,6 +94,31 @@ void addDamagedTitles(Marketplace &marketplace)
         item.title = item.title.left(2) + QStringLiteral("\x0B&#11;&nbsp;") + item.title.mid(2);
         item.textsAsEntered = true;
     }
+}
+
+QString sampleState(Marketplace &marketplace)
+{
+    QStringList lines;
+    for (const char *nick : {kSupplierNick, kSellerNick}) {
+        const Shop &shop = marketplace.shop(QString::fromUtf8(nick));
+        lines << QStringLiteral("== %1").arg(shop.nick);
+        for (const Item &item : shop.items) {
+            lines << QStringLiteral("%1  %2  %3  数量 %4%5")
+                         .arg(item.numIid, item.title, item.outerId)
+                         .arg(item.num)
+                         .arg(item.approveStatus == QLatin1String("onsale") ? QString() : QStringLiteral("  (已下架)"));
+            QStringList skus;
+            for (const Sku &sku : item.skus) {
+                QString name;
+                for (const QString &part : sku.propertiesName.split(QLatin1Char(';')))
+                    name += part.section(QLatin1Char(':'), 3);
+                skus << QStringLiteral("%1 %2").arg(name).arg(sku.quantity);
+            }
+            if (!skus.isEmpty())
+                lines << QStringLiteral("    ") + skus.join(QStringLiteral(", "));
+        }
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QString sampleConfig(quint16 port)

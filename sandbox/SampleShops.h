@@ -23,6 +23,10 @@ void addSampleShops(Marketplace &marketplace);
 // reaches the real marketplace's answers.
 void addDamagedTitles(Marketplace &marketplace);
 
+// The sample shops as they stand: each item with its quantity and the
+// quantity of every SKU (colour and size), so a user sees an upload land.
+QString sampleState(Marketplace &marketplace);
+
 // The yunque.ini lines that point Yunque at a marketplace on 127.0.0.1:port.
 QString sampleConfig(quint16 port);
 

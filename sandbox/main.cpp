@@ -7,7 +7,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <unistd.h>
 
 using namespace yq::sandbox;
 
@@ -31,6 +34,9 @@ int main(int argc, char *argv[])
         QStringLiteral("update-version"),
         QStringLiteral("The version the published copy carries (default: FILE's own, last number + 1)."),
         QStringLiteral("VERSION"));
+    const QCommandLineOption stateOption(
+        QStringLiteral("print-state"),
+        QStringLiteral("Print the sample shops' items and quantities at start; Enter prints them again at any time."));
     const QCommandLineOption damagedOption(QStringLiteral("damaged-titles"),
                                           QStringLiteral("Put a vertical tab, &#11; and &nbsp; into one title of each shop."));
     parser.addOption(portOption);
@@ -38,6 +44,7 @@ int main(int argc, char *argv[])
     parser.addOption(publishOption);
     parser.addOption(versionOption);
     parser.addOption(damagedOption);
+    parser.addOption(stateOption);
     parser.process(app);
 
     bool ok = false;
@@ -81,7 +88,21 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "yunque-sandbox: serving " << marketplace.baseUrl() << " (gateway " << marketplace.gatewayUrl()
-        << "); stop with Ctrl+C\n";
+        << "); Enter prints the shops' quantities, Ctrl+C stops\n";
+    if (parser.isSet(stateOption))
+        out << sampleState(marketplace);
     out.flush();
+    // A line on standard input (Enter in the terminal) asks for the shops' state.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false); // end of input (started in the background)
+            return;
+        }
+        out << sampleState(marketplace);
+        out.flush();
+    });
     return app.exec();
 }
