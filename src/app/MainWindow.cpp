@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutWindow.h"
+#include "app/CommandIcons.h"
 #include "app/DesktopServices.h"
 #include "app/MarqueeLabel.h"
 #include "app/NewsTips.h"
@@ -132,8 +133,9 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
 
     wireTools();
     // Both lists widen their columns to what they hold, or keep the user's widths.
-    ColumnWidths::attach(m_sourceList, QStringLiteral("source"));
-    ColumnWidths::attach(m_targetList, QStringLiteral("target"));
+    ColumnWidths::attach(m_sourceList, QStringLiteral("source"), 0);
+    ColumnWidths::attach(m_targetList, QStringLiteral("target"), 1);
+    ApplyCommandIcons(*this);
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);

@@ -210,10 +210,10 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     m_view->setColumnHidden(UrlListModel::UniqidColumn, true);
     m_view->verticalHeader()->setDefaultSectionSize(20);
     m_view->horizontalHeader()->setSectionsClickable(true);
-    // The seller nick is mostly empty: it gets no spare width, the columns
-    // widen to their item numbers and addresses instead.
+    // The seller nick is mostly empty: the spare width goes to the titles,
+    // and the columns widen to their item numbers and addresses.
     m_view->horizontalHeader()->setStretchLastSection(false);
-    ColumnWidths::attach(m_view, QStringLiteral("urllist"));
+    ColumnWidths::attach(m_view, QStringLiteral("urllist"), UrlListModel::TitleColumn);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { m_config.sortByColumn(section); });
     connect(m_view, &QWidget::customContextMenuRequested, this,

@@ -3,6 +3,7 @@
 #include "store/Settings.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
@@ -38,14 +39,15 @@ public:
 
 } // namespace
 
-ColumnWidths *ColumnWidths::attach(QTableView *view, const QString &listName)
+ColumnWidths *ColumnWidths::attach(QTableView *view, const QString &listName, int stretchColumn)
 {
-    return new ColumnWidths(view, listName);
+    return new ColumnWidths(view, listName, stretchColumn);
 }
 
-ColumnWidths::ColumnWidths(QTableView *view, const QString &listName)
+ColumnWidths::ColumnWidths(QTableView *view, const QString &listName, int stretchColumn)
     : QObject(view)
     , m_view(view)
+    , m_stretch(stretchColumn)
     , m_key(QByteArrayLiteral("ui/columns/") + listName.toLatin1())
     , m_save(new QTimer(this))
 {
@@ -63,6 +65,7 @@ ColumnWidths::ColumnWidths(QTableView *view, const QString &listName)
     for (const QString &part : stored.split(QLatin1Char(','), Qt::SkipEmptyParts))
         m_user << part.toInt();
     connect(header, &QHeaderView::sectionResized, this, &ColumnWidths::sectionResized);
+    view->viewport()->installEventFilter(this);
     if (QAbstractItemModel *model = view->model()) {
         // After the view has taken the new rows.
         const auto later = [this] { QTimer::singleShot(0, this, &ColumnWidths::fit); };
@@ -102,7 +105,23 @@ void ColumnWidths::fit()
         if (need > header->sectionSize(c))
             header->resizeSection(c, need);
     }
+    if (m_stretch >= 0 && m_stretch < header->count() && !header->isSectionHidden(m_stretch)) {
+        // Follows the window both ways, never below what the column holds.
+        const int spare = m_view->viewport()->width() - header->length();
+        const int natural = qMax(header->minimumSectionSize(), qMin(kWidestFit, neededWidth(m_stretch)));
+        const int width = qMax(natural, header->sectionSize(m_stretch) + spare);
+        if (width != header->sectionSize(m_stretch))
+            header->resizeSection(m_stretch, width);
+    }
     m_applying = false;
+}
+
+bool ColumnWidths::eventFilter(QObject *watched, QEvent *event)
+{
+    // A wider window gives the stretch column the new room.
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize && m_stretch >= 0)
+        QTimer::singleShot(0, this, &ColumnWidths::fit);
+    return QObject::eventFilter(watched, event);
 }
 
 void ColumnWidths::applyUserWidths()
