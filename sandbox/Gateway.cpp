@@ -224,6 +224,7 @@ const QHash<QString, MethodInfo> &methods()
         {QStringLiteral("taobao.items.inventory.get"), {true, {QStringLiteral("fields")}}},
         {QStringLiteral("taobao.items.seller.list.get"), {true, {QStringLiteral("fields"), QStringLiteral("num_iids")}}},
         {QStringLiteral("taobao.item.quantity.update"), {true, {QStringLiteral("num_iid"), QStringLiteral("quantity")}}},
+        {QStringLiteral("taobao.skus.quantity.update"), {true, {QStringLiteral("num_iid")}}},
         {QStringLiteral("taobao.item.sku.update"), {true, {QStringLiteral("num_iid"), QStringLiteral("properties")}}},
         {QStringLiteral("taobao.item.price.update"), {true, {QStringLiteral("num_iid"), QStringLiteral("price")}}},
         {QStringLiteral("taobao.item.update.listing"), {true, {QStringLiteral("num"), QStringLiteral("num_iid")}}},
@@ -475,6 +476,57 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
             s.add(QStringLiteral("sku_id"), sku->skuId);
             n.children.append(list(QStringLiteral("skus"), {s}));
         }
+        return successAnswer(root, {n});
+    }
+
+    if (call.method == QLatin1String("taobao.skus.quantity.update")) {
+        // Every SKU of the list is checked before any is changed: a refused
+        // call changes nothing.
+        int type = 1;
+        if (call.has("type") && (!parseInt(call.arg("type"), &type) || (type != 1 && type != 2)))
+            return invalidArgument(QStringLiteral("type"));
+        const bool byOuterId = !call.has("skuid_quantities") && call.has("outerid_quantities");
+        const QString listName = byOuterId ? QStringLiteral("outerid_quantities") : QStringLiteral("skuid_quantities");
+        if (!call.has("skuid_quantities") && !byOuterId)
+            return errorAnswer(40, QStringLiteral("Missing Required Arguments"),
+                               QStringLiteral("isv.missing-parameter:skuid_quantities"));
+        QList<QPair<Sku *, int>> changes;
+        const QString listText = byOuterId ? call.arg("outerid_quantities") : call.arg("skuid_quantities");
+        for (const QString &pair : listText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int colon = pair.lastIndexOf(QLatin1Char(':'));
+            int quantity = 0;
+            if (colon <= 0 || !parseInt(pair.mid(colon + 1), &quantity) || (type == 1 && quantity < 0))
+                return invalidArgument(listName);
+            const QString key = pair.left(colon);
+            Sku *sku = nullptr;
+            for (Sku &candidate : item->skus)
+                if ((byOuterId ? candidate.outerId : candidate.skuId) == key)
+                    sku = &candidate;
+            if (!sku)
+                return remoteError(QStringLiteral("isv.sku-not-exist"), QStringLiteral("SKU不存在:") + key);
+            const int result = type == 1 ? quantity : sku->quantity + quantity;
+            if (result < 0)
+                return remoteError(QStringLiteral("isv.item-quantity-negative"), QStringLiteral("更新后的库存不能小于0"));
+            changes << qMakePair(sku, result);
+        }
+        if (changes.isEmpty())
+            return invalidArgument(listName);
+        const QString modified = nowText();
+        QList<Node> skus;
+        for (const auto &[sku, result] : changes) {
+            sku->quantity = result;
+            Node sn{QStringLiteral("sku"), {}, {}, false};
+            sn.add(QStringLiteral("modified"), modified);
+            sn.add(QStringLiteral("quantity"), QString::number(result));
+            sn.add(QStringLiteral("sku_id"), sku->skuId);
+            skus << sn;
+        }
+        item->recount();
+        Node n{QStringLiteral("item"), {}, {}, false};
+        n.add(QStringLiteral("modified"), modified);
+        n.add(QStringLiteral("num"), QString::number(item->num));
+        n.add(QStringLiteral("num_iid"), item->numIid);
+        n.children.append(list(QStringLiteral("skus"), skus));
         return successAnswer(root, {n});
     }
 

@@ -156,6 +156,13 @@ ApiRequest BuildItemQuantityUpdate(const QString &numIid, qint64 quantity, int s
                               SessionRule::Always);
 }
 
+ApiRequest BuildSkusQuantityUpdate(const QString &numIid, const QString &skuQuantities, int stockMode)
+{
+    ParamList params{field("num_iid", numIid.trimmed()), field("skuid_quantities", skuQuantities),
+                     field("type", QString::number(stockMode + 1))};
+    return BuildSignedRequest(QStringLiteral("taobao.skus.quantity.update"), params, SessionRule::Always);
+}
+
 ApiRequest BuildItemSkuUpdate(const QString &numIid, const QString &properties,
                               const QString &price, int itemCount, int secondCount,
                               const QString &itemPrice)

@@ -68,6 +68,9 @@ ApiRequest BuildItemSkusGet(const QString &numIids);
 ApiRequest BuildItemsOnsaleGet(bool onsale, const QString &q, int pageNo);
 // taobao.items.seller.list.get; numIids: up to 20 item numbers joined by ",".
 ApiRequest BuildItemsSellerListGet(const QString &numIids);
+// taobao.skus.quantity.update: several SKUs of one item in one call;
+// `skuQuantities` is "sku_id:quantity;sku_id:quantity", type as below.
+ApiRequest BuildSkusQuantityUpdate(const QString &numIid, const QString &skuQuantities, int stockMode);
 // taobao.item.quantity.update; type = stockMode + 1 (0 overwrite, 1 add);
 // no sku_id parameter at all when skuId is empty.
 ApiRequest BuildItemQuantityUpdate(const QString &numIid, qint64 quantity, int stockMode,

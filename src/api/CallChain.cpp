@@ -205,11 +205,12 @@ int CallChain::remainingCount() const
 
 int CallChain::percent() const
 {
-    const int total = m_done + remainingCount();
+    const int done = progressDone();
+    const int total = done + remainingCount();
     if (total <= 0)
         return 0;
     // Nearest integer, halves to even (the default rounding mode).
-    return int(std::nearbyint(100.0 * m_done / total));
+    return int(std::nearbyint(100.0 * done / total));
 }
 
 bool CallChain::begin(const QString &startCaption)
@@ -371,7 +372,12 @@ void CallChain::itemFinished(const WorkItem &item, bool afterCall)
 void CallChain::handleMarketError(const WorkItem &item, const QString &answer)
 {
     m_host.m_lastErrorText = ReadApiError(answer);
+    onRefused(item, m_host.m_lastErrorText);
     const bool platformSide = IsPlatformSideError(answer);
+    if (!platformSide && !cancelRequested() && settleRefusal(item)) {
+        armPacing(); // the chain sends otherwise for the same work
+        return;
+    }
     switch (m_options.marketErrors) {
     case MarketErrorPolicy::Retry:
         if (apiConfig().retryOn && !cancelRequested() && platformSide) {

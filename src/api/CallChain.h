@@ -254,6 +254,15 @@ protected:
     // Skip policy: whether "_IgnoreError" is ticked; what a skipped item changes.
     virtual bool ignoreErrors() const { return false; }
     virtual void onSkipped(const WorkItem &item) {}
+    // The marketplace refused the request built for `item` with `error`
+    // (msg,sub_code,sub_msg), before the policy runs.
+    virtual void onRefused(const WorkItem &item, const QString &error) {}
+    // A refusal that is not platform-side: true when the chain has settled it
+    // itself (e.g. by sending the same work another way at the next tick);
+    // the policy then does not run.
+    virtual bool settleRefusal(const WorkItem &item) { return false; }
+    // Units done for the percentage; default the finished items.
+    virtual int progressDone() const { return m_done; }
     // A transport error arrived (before the policy runs).
     virtual void onTransportError() {}
     // The request built for `item` failed on the way (before onTransportError

@@ -1,6 +1,7 @@
 // Building the main window's frame: menus, tool bars, panes, status bar and
 // the floating panels. Behaviour lives in MainWindow.cpp and in the features.
 
+#include "updates/SyncOptionsBox.h"
 #include "app/MainWindow.h"
 
 #include "app/MarqueeLabel.h"
@@ -567,6 +568,7 @@ QWidget *MainWindow::buildAdvancedPage()
     layout->addWidget(namedCheck("_chkNoOuter_id", QStringLiteral("下载目标宝贝时，不下载主商家编码"), page));
     layout->addWidget(namedCheck("_chkIgore", QStringLiteral("忽略关联值检查"), page));
     layout->addWidget(namedCheck("chkLogin", QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), page));
+    layout->addWidget(BuildSyncOptionsBox(m_db, m_prompter, page));
     layout->addStretch(1);
     return page;
 }

@@ -55,6 +55,10 @@ SyncPlan::SyncPlan(Parts parts, QObject *parent)
         hooks.uploadTransportError = [this] { m_tray->stopAnimation(); };
         hooks.uploadFinished = [this] { afterUpload(); };
         hooks.uploadFoundNothing = [this] { afterEmptyUpload(); };
+        // The safety check stopped the upload: the plan halts and says why.
+        hooks.uploadGuarded = [this](const QString &text) {
+            m_tray->setHint(QStringLiteral("同步计划状态:已停止(") + account() + QStringLiteral(")\r\n") + text);
+        };
         connect(&updates->stockUpload(), &CallChain::ended, this,
                 [this](CallChain::EndReason reason) { stepEnded(Step::Upload, int(reason)); });
     }
@@ -211,7 +215,8 @@ void SyncPlan::startUpload()
     }
     const StartResult result = m_parts.updates->stockUpload().start();
     // NothingChecked has re-armed through rule C already.
-    if ((result == StartResult::Refused || result == StartResult::Declined) && m_state == State::Running
+    if ((result == StartResult::Refused || result == StartResult::Declined || result == StartResult::Guarded)
+        && m_state == State::Running
         && m_step == Step::Upload)
         halt();
 }

@@ -53,6 +53,7 @@ void SourceDownload::start()
     m_startTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
     m_unsaved = 0;
     m_unread = 0;
+    recordFigures(-1);
     m_writer.emplace(SkuRowWriter::forSource(m_db));
     m_writer->setUseAlias(m_hooks.useAlias && m_hooks.useAlias());
     setWorkList(batches);
@@ -97,6 +98,15 @@ void SourceDownload::onTransportError()
         m_hooks.stopTrayAnimation();
 }
 
+void SourceDownload::recordFigures(int stored)
+{
+    // Read by the safety check before an upload: -1 until the download completes.
+    StoreParameter(m_db, nm::SourceStoredRows, QString::number(stored), QStringLiteral("源宝贝库存数据-保存SKU数"));
+    StoreParameter(m_db, nm::SourceLostRows, QString::number(m_unsaved), QStringLiteral("源宝贝库存数据-未保存SKU数"));
+    StoreParameter(m_db, nm::SourceUnreadItems, QString::number(m_unread),
+                   QStringLiteral("源宝贝库存数据-返回无法读取的宝贝数"));
+}
+
 bool SourceDownload::finalPassStep(int n, int count)
 {
     if (n == 1 || m_captionClock.elapsed() >= kCaptionIntervalMs) {
@@ -118,6 +128,7 @@ void SourceDownload::finish()
     m_writer.reset();
     try {
         SetParameter(m_db, nm::LastSourceDownload, m_startTime);
+        recordFigures(int(m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong()));
         setCaption(QString::fromUtf8(kFinalPassCaption));
         m_captionClock.start();
         ApplyOuterIdReplacements(m_db, [this](int n, int count) { return finalPassStep(n, count); });

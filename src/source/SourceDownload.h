@@ -74,6 +74,8 @@ protected:
 
 private:
     bool finalPassStep(int n, int count);
+    // The figures of this download for the safety check (NM 302 to 304).
+    void recordFigures(int stored);
 
     Database &m_db;
     Hooks m_hooks;

@@ -37,6 +37,25 @@ inline constexpr int PlanDownload = 101;
 inline constexpr int PlanUpload = 102;
 // Hide target rows whose association value is not unique ("1"). Seeded "0" by the migration.
 inline constexpr int HideNonUnique = 200;
+// Safety check before a stock upload ("同步前安全检查"; "0" off, anything else on).
+inline constexpr int SyncGuard = 300;
+// Share of the matched SKUs, in percent, an upload may set from non-zero to 0
+// before the safety check stops it (default "30").
+inline constexpr int GuardZeroShare = 301;
+// SKU rows the latest source download stored ("-1" while one runs or after
+// one that did not complete; empty before the first).
+inline constexpr int SourceStoredRows = 302;
+// SKUs the latest source download received but could not store.
+inline constexpr int SourceLostRows = 303;
+// Items of the latest source download whose answer could not be read.
+inline constexpr int SourceUnreadItems = 304;
+// Sync history ("同步记录"; "0" off, anything else on).
+inline constexpr int SyncHistory = 310;
+// Days the sync history keeps its rows (default "90"; pruned at start-up).
+inline constexpr int HistoryRetentionDays = 311;
+// One taobao.skus.quantity.update per item for its checked SKU rows
+// ("按宝贝批量更新SKU库存"; "0" off, anything else on).
+inline constexpr int BatchSkuUpdate = 320;
 // Stock update mode: 0 overwrite ("1.全量"), 1 add ("2.增量"). Shipped.
 inline constexpr int StockUpdateMode = 9998;
 // Association key mode, index 0 to 9. Shipped.

@@ -33,6 +33,14 @@ void InsertParameter(Database &db, int nm, const QString &value, const QString &
     st.exec();
 }
 
+void StoreParameter(Database &db, int nm, const QString &value, const QString &desc)
+{
+    if (ParameterExists(db, nm))
+        SetParameter(db, nm, value);
+    else
+        InsertParameter(db, nm, value, desc);
+}
+
 QString QuoteSql(const QString &text)
 {
     QString quoted = text;

@@ -16,6 +16,8 @@ QString GetParameter(Database &db, int nm);
 // Updates row NM; a missing row stays missing. Always true.
 bool SetParameter(Database &db, int nm, const QString &value);
 bool ParameterExists(Database &db, int nm);
+// Sets row NM, inserting it with `desc` when it is missing.
+void StoreParameter(Database &db, int nm, const QString &value, const QString &desc);
 // Creates row NM; for the seeding steps, which check ParameterExists first.
 void InsertParameter(Database &db, int nm, const QString &value, const QString &desc);
 

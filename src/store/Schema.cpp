@@ -78,6 +78,13 @@ const char *const kCreateSourcePromotion =
     ", promotion_id" YQ_KEY(128) ", name" YQ_KEY(128) ", descr" YQ_TEXT(128) ", sku_id" YQ_KEY(128)
     ", Price" YQ_MONEY ", Uniqid" YQ_UNIQID ")";
 
+// One row per accepted change or refused call of an update ("同步记录").
+const char *const kCreateSyncLog =
+    "create table TB_SyncLog (Uniqid" YQ_UNIQID ", LogTime" YQ_TEXT(19) ", RunTime" YQ_TEXT(19)
+    ", UserID" YQ_KEY(128) ", num_iid" YQ_KEY(128) ", sku_id" YQ_KEY(128) ", outer_id" YQ_KEY(128)
+    ", outer_id_sku" YQ_KEY(128) ", title" YQ_KEY(128) ", Field" YQ_TEXT(16) ", OldValue" YQ_TEXT(64)
+    ", NewValue" YQ_TEXT(64) ", RunMode" YQ_TEXT(8) ", Result" YQ_TEXT(8) ", Error" YQ_TEXT(1024) ")";
+
 // The column lists follow the association keys of the matched view.
 struct IndexDef {
     const char *name;
@@ -107,6 +114,8 @@ const IndexDef kKeyIndexes[] = {
 // The last pass of a source download updates an item's rows by item
 // number, once per mapped URL entry; without this each update scans the table.
 const IndexDef kSourceItemIndex{"IX_Source_num_iid", "TB_Source", "num_iid"};
+
+const IndexDef kSyncLogIndex = {"IX_SyncLog_01", "TB_SyncLog", "LogTime"};
 
 const IndexDef kTmpIndexes[] = {
     {"IX_Source_Tmp_01", "TB_Source_Tmp", "PKValue"},
@@ -291,6 +300,9 @@ int RunMigration(Database &db)
     addColumnIfMissing(db, "TB_Object", "Promo_Price", YQ_MONEY);
     // 25: built once on an older file, at the start that adds it.
     createIndexIfMissing(db, kSourceItemIndex);
+    // 26
+    createTableIfMissing(db, "TB_SyncLog", kCreateSyncLog);
+    createIndexIfMissing(db, kSyncLogIndex);
 
     return hideNonUnique;
 }

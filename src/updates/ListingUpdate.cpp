@@ -115,7 +115,18 @@ ApiRequest ListingUpdate::buildRequest(const WorkItem &item)
 
 CallChain::Step ListingUpdate::handleAnswer(const WorkItem &item, const QString &)
 {
-    return applyAccepted([&] { markRow(item); });
+    return applyAccepted([&] {
+        markRow(item);
+        recordChange(item, HistoryField::Listing, item.extra.value(QStringLiteral("state")).toString(), stateText());
+    });
+}
+
+bool ListingUpdate::attemptedChange(const WorkItem &item, HistoryEntry &entry) const
+{
+    entry.field = HistoryField::Listing;
+    entry.oldValue = item.extra.value(QStringLiteral("state")).toString().trimmed();
+    entry.newValue = stateText();
+    return true;
 }
 
 void ListingUpdate::onSkipped(const WorkItem &item)

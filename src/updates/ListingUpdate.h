@@ -41,6 +41,7 @@ protected:
     QString progressCaption(int percent) const override;
     void finish() override;
     void onSkipped(const WorkItem &item) override;
+    bool attemptedChange(const WorkItem &item, HistoryEntry &entry) const override;
     void resetRun() override;
 
 private:

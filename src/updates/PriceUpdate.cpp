@@ -63,6 +63,7 @@ CallChain::Step PriceUpdate::handleAnswer(const WorkItem &item, const QString &)
         db().prepare(QStringLiteral("update TB_Object set price = ? where num_iid = ? and Uniqid = ?"))
             .bindAll(newPrice.trimmed().toDouble(), item.numIid, item.id.toLongLong())
             .exec();
+        recordChange(item, HistoryField::Price, item.extra.value(QStringLiteral("price")).toString(), newPrice);
         const int row = rowOf(item);
         if (row >= 0) {
             view().setChecked(row, false);
@@ -79,6 +80,14 @@ bool lacksPriceScope(const QString &errorText)
 }
 
 } // namespace
+
+bool PriceUpdate::attemptedChange(const WorkItem &item, HistoryEntry &entry) const
+{
+    entry.field = HistoryField::Price;
+    entry.oldValue = item.extra.value(QStringLiteral("price")).toString().trimmed();
+    entry.newValue = item.extra.value(QStringLiteral("newPrice")).toString().trimmed();
+    return true;
+}
 
 bool PriceUpdate::ignoreErrors() const
 {

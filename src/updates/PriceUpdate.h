@@ -50,6 +50,7 @@ protected:
     bool ignoreErrors() const override;
     void onSkipped(const WorkItem &item) override;
     void showFailure(const QString &text) override;
+    bool attemptedChange(const WorkItem &item, HistoryEntry &entry) const override;
 };
 
 } // namespace yq

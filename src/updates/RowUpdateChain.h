@@ -17,6 +17,7 @@
 #include "api/CallChain.h"
 #include "matching/MatchQuery.h"
 #include "matching/MatchedRows.h"
+#include "updates/SyncHistory.h"
 
 #include <QSet>
 #include <QString>
@@ -62,6 +63,8 @@ struct PlanHooks {
     // The stock upload found no checked row; called in and out of plan mode
     // (continuation rule C).
     std::function<void()> uploadFoundNothing;
+    // The safety check stopped the stock upload in plan mode (its text).
+    std::function<void(const QString &text)> uploadGuarded;
 };
 
 // What a start command did.
@@ -70,6 +73,7 @@ enum class StartResult {
     Refused,        // a progress panel is showing (or the component is still busy)
     NothingChecked, // no checked row (warned outside plan mode)
     Declined,       // the user answered No
+    Guarded,        // the safety check stopped it (plan mode, or the user answered No)
 };
 
 // "yyyy/MM/dd hh:mm:ss" of now: the start time written into NM 2.
@@ -109,20 +113,35 @@ protected:
     virtual void foundNothing() {}
     // Called by startRun() right before the first request.
     virtual void resetRun() {}
+    // Reads the options a run keeps from its start (the history's on/off);
+    // called by startRun() before resetRun().
+    void loadRunOptions();
 
     // Settles `item` for this run while its row stays checked: the queue
     // steps past it until the next start.
     void passRow(const WorkItem &item);
+    bool isPassed(qint64 uniqid) const;
+    // The work item of `row` as it reads now (Uniqid, num_iid, sku_id, cells).
+    WorkItem snapshot(int row) const;
 
     // The current row of `item` (its Uniqid), -1 when no longer shown.
     int rowOf(const WorkItem &item) const;
     // Unchecks the row of `item`; the row index or -1.
     int uncheck(const WorkItem &item);
-    // Runs the local write-back of an accepted call. A database error ends
+    // Runs the local write-back of an accepted call in one transaction (with its
+    // history row). A database error ends
     // the run with the failure text and the error (the row stays checked):
     // Stop. Otherwise ItemDone, or Stop when a cancel came meanwhile (the
     // answer of a cancelled run ends it).
     Step applyAccepted(const std::function<void()> &writeBack);
+    // Records an accepted change of `item` in the sync history when it is on;
+    // called inside the write-back, so it shares its transaction. Throws DbError.
+    void recordChange(const WorkItem &item, HistoryField field, const QString &oldValue, const QString &newValue);
+    // The change a call for `item` attempts (field, old and new value), for
+    // the history of refused calls; false records nothing.
+    virtual bool attemptedChange(const WorkItem &item, HistoryEntry &entry) const { return false; }
+    void onRefused(const WorkItem &item, const QString &error) override;
+
     // The closing steps of a completed run: NM 2, caption, quota, hide the
     // panel, reload the view. False (and nothing but the panel hidden) when
     // the run was cancelled: its last answer came after the cancel's reload.
@@ -141,6 +160,8 @@ private:
     QString m_startTime;
     std::optional<EndReason> m_lastEnd;
     QSet<qint64> m_passed; // checked rows this run leaves alone (by Uniqid)
+    bool m_historyOn = false; // read at each start
+    HistoryWriter m_history;
 };
 
 } // namespace yq

@@ -38,6 +38,7 @@
 #include <QHash>
 
 #include <optional>
+#include <functional>
 
 namespace yq {
 
@@ -53,6 +54,9 @@ inline constexpr qint64 kMaxUploadQuantity = 999999999;
 // The whole number a quantity text reads as ("12", "-3", " +4 "); nothing for
 // any other text ("1.5", "9.2e+18", "abc", "").
 std::optional<qint64> ReadWholeQuantity(const QString &text);
+
+// sku_id → quantity of each <sku> of an answer (taobao.skus.quantity.update).
+QHash<QString, qint64> AnswerSkuQuantities(const QString &answer);
 
 // The quantity a read-back answer shows: the `quantity` of the SKU `skuId`,
 // or (skuId empty) the `num` of the item `numIid`; nothing when absent.
@@ -70,6 +74,12 @@ public:
 
     static QString progressText(int percent);
 
+    // The settings of the matched view, for the safety check's count of
+    // matched SKUs; unset, the rows the view shows are counted.
+    void setMatchSettings(std::function<MatchSettings()> settings) { m_matchSettings = std::move(settings); }
+    // The safety check's text of the last start it stopped; empty when it passed.
+    QString guardText() const { return m_guardText; }
+
 protected:
     bool prepareSend(const WorkItem &item) override;
     ApiRequest buildRequest(const WorkItem &item) override;
@@ -81,6 +91,10 @@ protected:
     void foundNothing() override;
     void resetRun() override;
     void onSendFailed(const WorkItem &item) override;
+    bool attemptedChange(const WorkItem &item, HistoryEntry &entry) const override;
+    std::optional<WorkItem> currentItem() override;
+    bool settleRefusal(const WorkItem &item) override;
+    int progressDone() const override { return doneCount() + m_extraRowsDone; }
 
 private:
     // An increment whose outcome is unknown: the row's "数量" before it and the amount.
@@ -90,14 +104,25 @@ private:
     };
     qint64 checkedQuantity(const WorkItem &item) const; // throws StopBeforeSend
     Step writeBack(const WorkItem &item, qint64 quantity);
-    void writeRow(const WorkItem &item, qint64 quantity);
+    // One row's write-back inside the transaction of applyAccepted().
+    void writeRow(const WorkItem &item, qint64 quantity, bool record = true);
+    Step writeBatch(const WorkItem &item, const QString &answer);
     Step settleInDoubt(const WorkItem &item, const QString &answer);
     static QString rowName(const WorkItem &item);
 
+    // The safety check: true when the upload may start (or the user chose to go on).
+    bool passesGuard(bool &asked);
+
+    std::function<MatchSettings()> m_matchSettings;
+    QString m_guardText;
     StockUpdateMode m_mode = StockUpdateMode::Full; // fixed for one run
     QHash<QString, InDoubt> m_inDoubt; // by Uniqid
     bool m_readingBack = false;        // the request in flight reads a quantity back
     QStringList m_unsure;              // rows left checked, for the completion message
+    bool m_batch = false;              // "按宝贝批量更新SKU库存", fixed for one run
+    QHash<QString, QList<QPair<int, qint64>>> m_groups; // checked SKU rows by owner + item
+    QSet<QString> m_noBatch;           // items going SKU by SKU for the rest of the run
+    int m_extraRowsDone = 0;           // rows written by batches beyond one per call
 };
 
 } // namespace yq

@@ -3,9 +3,12 @@
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewController.h"
 #include "updates/MarketUpdates.h"
+#include "updates/SyncHistory.h"
+#include "updates/SyncOptions.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QPointer>
 
 namespace yq {
@@ -50,6 +53,14 @@ MarketUpdates *BindMarketUpdates(const UpdateWindowParts &parts)
     auto *updates = new MarketUpdates(*parts.host, *parts.db, *access, parts.window);
     // The access object goes with the updates that use it.
     access->setParent(updates);
+    MatchedViewController *view = parts.matchedView;
+    updates->stockUpload().setMatchSettings([view] { return view->currentSettings(QString()); });
+    // The history keeps its retention from one start to the next.
+    try {
+        PruneHistory(*parts.db, SyncOptions::load(*parts.db).retentionDays, QDateTime::currentDateTime());
+    } catch (const DbError &) {
+        // An old history row more is no reason to refuse the window.
+    }
     const auto connectCommand = [&](const char *name, void (MarketUpdates::*start)()) {
         if (!parts.command)
             return;

@@ -65,6 +65,7 @@ bool differingFilterChosen(const PlanFixture &f)
 class TestSyncPlan : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void wholeCycleDownloadsUploadsAndWaitsAgain_data();
     void wholeCycleDownloadsUploadsAndWaitsAgain();
     void firstRunComesOneIntervalAfterTheStart_data();
     void firstRunComesOneIntervalAfterTheStart();
@@ -77,12 +78,28 @@ private Q_SLOTS:
     void planStaysReachableWithoutANotificationArea_data();
     void planStaysReachableWithoutANotificationArea();
     void settingsDialog();
+    void safetyCheckHaltsThePlan();
 };
+
+void TestSyncPlan::wholeCycleDownloadsUploadsAndWaitsAgain_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<QList<int>>("percents"); // of the hints while uploading
+    QTest::newRow("SKU by SKU") << false << "taobao.item.quantity.update" << 4 << QList<int>{25, 50, 75};
+    QTest::newRow("one call per item") << true << "taobao.skus.quantity.update" << 2 << QList<int>{50};
+}
 
 void TestSyncPlan::wholeCycleDownloadsUploadsAndWaitsAgain()
 {
+    QFETCH(bool, batch);
+    QFETCH(QString, method);
+    QFETCH(int, calls);
+    QFETCH(QList<int>, percents);
     PlanFixture f(40);
     f.setSteps(QStringLiteral("2"), true, true);
+    StoreParameter(*f.db, nm::BatchSkuUpdate, batch ? QStringLiteral("1") : QStringLiteral("0"), QString());
     SyncPlan &plan = f.plan();
     QSignalSpy states(&plan, &SyncPlan::stateChanged);
     QStringList hints;
@@ -107,7 +124,8 @@ void TestSyncPlan::wholeCycleDownloadsUploadsAndWaitsAgain()
 
     // Downloaded, then the four differing rows uploaded.
     QCOMPARE(f.calls(QStringLiteral("taobao.item.skus.get")), 1);
-    QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 4);
+    QCOMPARE(f.calls(method), calls);
+    QCOMPARE(f.market.received().size(), 1 + calls);
     QCOMPARE(f.sellerQuantities(), PlanFixture::supplierQuantities());
     QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num) from (select num from TB_Object order by sku_id)"))
                  .toString(),
@@ -119,15 +137,12 @@ void TestSyncPlan::wholeCycleDownloadsUploadsAndWaitsAgain()
     QVERIFY(!downloaded.isEmpty() && !uploaded.isEmpty());
 
     const QString running = QStringLiteral("同步计划状态:执行中...(我的店)\r\n正在上传最新库存数量到目标店铺...(%1%)");
-    const QStringList expected{waiting(5),
-                               QStringLiteral("同步计划状态: 执行中...(我的店)"),
-                               QStringLiteral("同步计划状态:(我的店)\r\n完成下载:") + downloaded
-                                   + QStringLiteral("\r\n正在上传..."),
-                               running.arg(25),
-                               running.arg(50),
-                               running.arg(75),
-                               waiting(5) + QStringLiteral("\r\n完成下载:") + downloaded
-                                   + QStringLiteral("\r\n完成上传:") + uploaded};
+    QStringList expected{waiting(5), QStringLiteral("同步计划状态: 执行中...(我的店)"),
+                         QStringLiteral("同步计划状态:(我的店)\r\n完成下载:") + downloaded
+                             + QStringLiteral("\r\n正在上传...")};
+    for (int percent : percents)
+        expected << running.arg(percent);
+    expected << waiting(5) + QStringLiteral("\r\n完成下载:") + downloaded + QStringLiteral("\r\n完成上传:") + uploaded;
     QCOMPARE(hints, expected);
     QVERIFY(animated.at(2) && animated.at(3));
     QCOMPARE(plan.tray().hint(), expected.last());
@@ -304,6 +319,8 @@ void TestSyncPlan::finalFailureHaltsThePlan()
     } else if (failure == QLatin1String("market")) {
         f.setSteps(QStringLiteral("5"), true, true);
         apiConfig().retryOn = false;
+        // The item's batch is refused, then the first SKU sent on its own.
+        f.market.injectFault(sandbox::Fault::BusinessError, QStringLiteral("taobao.skus.quantity.update"));
         f.market.injectFault(sandbox::Fault::BusinessError, QStringLiteral("taobao.item.quantity.update"));
     } else if (failure == QLatin1String("target entries")) {
         f.setSteps(QStringLiteral("5"), true, true);
@@ -498,6 +515,37 @@ void TestSyncPlan::settingsDialog()
     onDialog([](SyncConfigDialog &d) { d.cancelButton()->click(); });
     f.window->command(QStringLiteral("actPlanSettings"))->trigger();
     QTRY_COMPARE(seen, QStringLiteral("no dialog"));
+}
+
+
+// The supplier's feed reports three of the four SKUs sold out: the download
+// completes, the upload would set 75% of the matched SKUs to 0, so the plan
+// halts, says why in its hint and sends no update.
+void TestSyncPlan::safetyCheckHaltsThePlan()
+{
+    PlanFixture f(40);
+    f.setSteps(QStringLiteral("2"), true, true);
+    for (int i = 0; i < 3; ++i) {
+        const QString numIid = QString::number(5200000000000LL + i / 2);
+        f.market.shop(PlanFixture::supplier()).item(numIid)->sku(numIid + QString::number(i % 2 + 1))->quantity = 0;
+    }
+    SyncPlan &plan = f.plan();
+    QSignalSpy states(&plan, &SyncPlan::stateChanged);
+
+    f.window->command(QStringLiteral("actRunPlan"))->trigger();
+    QVERIFY(waitForStates(states, 3));
+
+    QCOMPARE(statesOf(states), (QList<State>{State::Waiting, State::Running, State::Halted}));
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.skus.get")), 1);
+    QCOMPARE(f.calls(QStringLiteral("taobao.item.quantity.update")), 0);
+    QCOMPARE(f.sellerQuantities(), (QList<int>{1, 1, 1, 1}));
+    QCOMPARE(plan.tray().hint(),
+             QStringLiteral("同步计划状态:已停止(我的店)\r\n同步前安全检查发现异常,已停止上传:\r\n"
+                            "本次上传将把 3 个SKU的库存由非零改为0,占已匹配的 4 个SKU的 75%,超过上限 30%."));
+    QVERIFY(!plan.tray().isAnimating());
+    QCOMPARE(f.prompter.texts(), QStringList{question()});
+    plan.tray().cancelAction()->trigger();
+    QCOMPARE(plan.state(), State::Idle);
 }
 
 YQ_REGISTER_TEST(TestSyncPlan)

@@ -55,6 +55,7 @@ private slots:
     void downloadsTickedItemsInBatchesOfTwenty();
     void unsavedSkusAreReportedInTheCompletionMessage();
     void totalLineTellsWhatTheFilterHidesAfterADownload();
+    void figuresRecordedForTheSafetyCheck();
     void noTickedEntryWarnsAndKeepsRows();
     void cancelEndsAfterTheAnswerInFlight();
     void showingAndHidingTheList();
@@ -179,6 +180,26 @@ void TestSourceDownload::unsavedSkusAreReportedInTheCompletionMessage()
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("完成\"下载源宝贝库存数据\",请确认.\r\n"
                                                             "(有 4 个SKU数据未能保存,详情见调试信息.)")});
     QVERIFY(f.window->debugPane()->toPlainText().contains(QStringLiteral("'abc'")));
+}
+
+// Stored and lost SKUs of the latest download, read by the check before an
+// upload; "-1" while the download runs.
+void TestSourceDownload::figuresRecordedForTheSafetyCheck()
+{
+    SourceWindowFixture f;
+    const QStringList numIids = f.addSupplierItems(3);
+    f.market.shop(f.supplier()).item(numIids[1])->skus[0].price = QStringLiteral("abc");
+    QStringList storedAtSend;
+    connect(&f.source().download(), &CallChain::requestSent, this,
+            [&] { storedAtSend << GetParameter(*f.db, nm::SourceStoredRows); });
+    QSignalSpy ended(&f.source().download(), &CallChain::ended);
+    f.window->command(QStringLiteral("actFromDownload"))->trigger();
+    waitForEnd(ended);
+
+    QCOMPARE(storedAtSend, QStringList{QStringLiteral("-1")});
+    QCOMPARE(GetParameter(*f.db, nm::SourceStoredRows), QStringLiteral("2"));
+    QCOMPARE(GetParameter(*f.db, nm::SourceLostRows), QStringLiteral("4"));
+    QCOMPARE(GetParameter(*f.db, nm::SourceUnreadItems), QStringLiteral("0"));
 }
 
 void TestSourceDownload::noTickedEntryWarnsAndKeepsRows()

@@ -156,7 +156,7 @@ private Q_SLOTS:
             tables << t.text(0);
         QCOMPARE(tables, (QStringList{"TB_Groups", "TB_Object", "TB_Object_Inventory", "TB_Object_Tmp", "TB_Source",
                                       "TB_Source_Price", "TB_Source_Promotion", "TB_Source_Stock", "TB_Source_Stock_Tmp",
-                                      "TB_Source_Tmp", "TB_URL", "_Account", "_AppKey", "_Parameter"}));
+                                      "TB_Source_Tmp", "TB_SyncLog", "TB_URL", "_Account", "_AppKey", "_Parameter"}));
 
         QStringList indexes;
         auto i = db->prepare(QStringLiteral(
@@ -175,6 +175,7 @@ private Q_SLOTS:
             expected << QStringLiteral("IX_Source_0%1 TB_Source(%2)").arg(n + 1).arg(eight[n]);
         expected << QStringLiteral("IX_Source_Tmp_01 TB_Source_Tmp(PKValue)");
         expected << QStringLiteral("IX_Source_num_iid TB_Source(num_iid)");
+        expected << QStringLiteral("IX_SyncLog_01 TB_SyncLog(LogTime)");
         QCOMPARE(indexes, expected);
     }
 

@@ -79,7 +79,14 @@ private Q_SLOTS:
             for (const sandbox::Sku &sku : f.market.shop(TargetFixture::seller()).item(numIid)->skus)
                 quantities << sku.quantity;
         QCOMPARE(quantities, QList<int>({3 + 5, 4 - 1, 3 + 6, 4 - 1}));
-        QCOMPARE(f.requests(QStringLiteral("taobao.item.quantity.update")).size(), 4);
+        // SKUs sent, one by one or several of an item in one call.
+        const auto sentSkus = [&f] {
+            qsizetype n = f.requests(QStringLiteral("taobao.item.quantity.update")).size();
+            for (const auto &r : f.requests(QStringLiteral("taobao.skus.quantity.update")))
+                n += r.param(QStringLiteral("skuid_quantities")).split(QLatin1Char(';')).size();
+            return n;
+        };
+        QCOMPARE(sentSkus(), 4);
         QCOMPARE(rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
                  QStringList({"8|0", "3|0", "9|0", "3|0"}));
 
@@ -89,7 +96,7 @@ private Q_SLOTS:
         f.prompter.clear();
         QCOMPARE(updates.stockUpload().start(), StartResult::NothingChecked);
         QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.")});
-        QCOMPARE(f.requests(QStringLiteral("taobao.item.quantity.update")).size(), 4);
+        QCOMPARE(sentSkus(), 4);
 
         // A new download replaces the rows with pending ones of the new quantities.
         QVERIFY(f.run());
