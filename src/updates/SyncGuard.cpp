@@ -66,7 +66,19 @@ int CountZeroing(const MatchedRows &rows, StockUpdateMode mode)
 
 int CountMatched(Database &db, MatchSettings settings)
 {
-    settings.filter = DisplayFilter::All;
+    // Only the filters that narrow the view go; the custom price and stock
+    // lists decide what the rows are matched with.
+    switch (settings.filter) {
+    case DisplayFilter::PriceList:
+    case DisplayFilter::StockList:
+    case DisplayFilter::NotInStockList:
+        settings.priceSubFilter = SubFilter::All;
+        settings.stockSubFilter = SubFilter::All;
+        break;
+    default:
+        settings.filter = DisplayFilter::All;
+        break;
+    }
     settings.keyword.clear();
     SqlText count = MatchedViewSql(settings);
     count.sql = QStringLiteral("select count(*) from (") + count.sql + QLatin1Char(')');
