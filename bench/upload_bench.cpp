@@ -1,29 +1,50 @@
-// The program's own time per uploaded row of the stock upload, with 10,000
-// checked rows in the matched list: taking the first checked row, building
-// and signing the request, reading the answer, writing TB_Object and the row
-// back. The network is left out (a canned answer); the budget is a small
-// fraction of the 200 ms pacing. A second figure runs whole rows against the
-// local marketplace with pacing 0 (loopback HTTP and the marketplace's own
-// work included). Prints medians per row.
+// The program's own time per uploaded row of the stock upload, with a small
+// and a large matched list (500 and 50,000 rows), to show that it does not
+// grow with the list.
+//
+// 1. Own steps, without the network: taking the first checked row, building
+//    and signing the request, reading a canned answer, writing TB_Object and
+//    the row back, and the list's repaint (the model shown in a table view,
+//    events run after each row). Only the last 500 rows are checked, so each
+//    next row lies behind every row of the list.
+// 2. The main window against the local marketplace with pacing 0: the gap
+//    between two calls of a real run (loopback HTTP and the marketplace's own
+//    work included), again with the last 300 rows of the list to upload.
+//
+// Prints medians per row; the budget is a small fraction of the pacing.
+//
+// Usage: upload_bench [rows...]   (default 500 50000, quick 500 5000; offscreen unless told otherwise)
 
 #include "BenchReport.h"
 
+#include "accounts/Accounts.h"
 #include "api/ApiAnswer.h"
 #include "api/ApiConfig.h"
+#include "app/MainWindow.h"
+#include "app/ShellSettings.h"
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedView.h"
+#include "matching/MatchedViewController.h"
+#include "store/AppPaths.h"
+#include "store/MarketplaceAddresses.h"
 #include "store/Database.h"
+#include "store/ParameterKeys.h"
+#include "store/Parameters.h"
 #include "store/ProgressDisplay.h"
 #include "store/Schema.h"
 #include "store/ScriptedPrompter.h"
 #include "store/Settings.h"
+#include "updates/MarketUpdates.h"
 #include "updates/StockUpload.h"
 
 #include "Marketplace.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,8 +54,6 @@
 using namespace yq;
 
 namespace {
-
-const int kRows = benchreport::size(10000, 2000);
 
 struct Panel : ProgressDisplay {
     bool visible = false;
@@ -47,12 +66,20 @@ struct Panel : ProgressDisplay {
     void setCounters(const QString &, const QString &) override {}
 };
 
-// The list's own model as the view, as in the main window.
+// The list's own model in a shown table view, as in the main window.
 struct ModelView : MatchedViewAccess {
     Database &db;
     MatchSettings settings;
     MatchedRowsModel model;
-    explicit ModelView(Database &db) : db(db) { settings.account = QStringLiteral("shop1"); }
+    QTableView table;
+    explicit ModelView(Database &db)
+        : db(db)
+    {
+        settings.account = QStringLiteral("shop1");
+        table.setModel(&model);
+        table.resize(1024, 600);
+        table.show();
+    }
     const MatchedRows &rows() const override { return model.rows(); }
     void setChecked(int row, bool checked) override { model.setChecked(row, checked); }
     void setText(int row, int column, const QString &text) override { model.setText(row, column, text); }
@@ -77,26 +104,37 @@ struct SteppedUpload : StockUpload {
     using StockUpload::resetRun;
 };
 
-void fill(Database &db, sandbox::Shop *shop)
+// `rows` matched rows of shop1; only the last `differing` differ (and so are
+// checked after a reload).
+void fill(Database &db, int rows, int differing, sandbox::Shop *shop)
 {
     Transaction tx(db);
     auto target = db.prepare(QStringLiteral(
         "insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, sku_id, approve_status) "
-        "values ('shop1', '宝贝标题', ?, '黑色', 'XL', 1, 10, ?, ?, 'onsale')"));
+        "values ('shop1', '宝贝标题', ?, '黑色', 'XL', ?, 10, ?, ?, 'onsale')"));
     auto source = db.prepare(QStringLiteral(
         "insert into TB_Source (outer_id, color, sku, num, price, approve_status) values (?, '黑色', 'XL', 5, 10, 'onsale')"));
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const QString numIid = QString::number(600000000000LL + i);
         const QString skuId = QString::number(5000000000000LL + i);
-        target.bindAll(QStringLiteral("OUT%1").arg(i), numIid, skuId).exec();
-        source.bindAll(QStringLiteral("OUT%1").arg(i)).exec();
+        const int num = i >= rows - differing ? 1 : 5;
+        target.bindAll(QStringLiteral("OUT%1").arg(i, 6, 10, QLatin1Char('0')), num, numIid, skuId).exec();
+        source.bindAll(QStringLiteral("OUT%1").arg(i, 6, 10, QLatin1Char('0'))).exec();
         if (shop) {
             auto &item = shop->addItem(numIid, QStringLiteral("宝贝标题"), QStringLiteral("10.00"));
-            item.skus << sandbox::Sku{skuId, QStringLiteral("1:1"), QStringLiteral("1:1"), 1, QStringLiteral("10.00")};
+            item.skus << sandbox::Sku{skuId, QStringLiteral("1:1"), QStringLiteral("1:1"), num, QStringLiteral("10.00")};
             item.recount();
         }
     }
     tx.commit();
+}
+
+std::unique_ptr<Database> freshDb(const QString &path)
+{
+    auto db = Database::open(path);
+    CreateBaseTables(*db);
+    RunMigration(*db);
+    return db;
 }
 
 double median(std::vector<double> v)
@@ -105,11 +143,135 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+double worst(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The median per row.
+double ownSteps(const QTemporaryDir &dir, ChainHost &host, const PlanHooks &plan, int rows)
+{
+    const int checked = std::min(rows, 500);
+    auto db = freshDb(dir.filePath(QStringLiteral("steps%1.db").arg(rows)));
+    fill(*db, rows, checked, nullptr);
+    ModelView view(*db);
+    view.load();
+    QApplication::processEvents();
+    SteppedUpload upload(host, *db, view, plan);
+    upload.resetRun();
+    const QByteArray answer = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item><iid>1</iid>"
+        "<modified>2026-12-18 10:00:00</modified><num>5</num><num_iid>1</num_iid></item>"
+        "<request_id>abc</request_id></item_quantity_update_response>");
+    std::vector<double> perRow;
+    QElapsedTimer t;
+    for (int i = 0; i < checked; ++i) {
+        apiConfig().lastAnswer.clear();
+        t.start();
+        const auto item = upload.currentItem();
+        if (!item)
+            break;
+        const ApiRequest request = upload.buildRequest(*item);
+        const QString text = ReceiveAnswer(answer);
+        if (!IsErrorAnswer(text))
+            upload.handleAnswer(*item, text);
+        // The repaint the changed row asks for.
+        QApplication::processEvents();
+        perRow.push_back(t.nsecsElapsed() / 1e6);
+        Q_UNUSED(request);
+    }
+    std::printf("own steps per row, %6d rows in the list: median %.3f ms, worst %.3f ms (%zu rows)\n", rows,
+                median(perRow), worst(perRow), perRow.size());
+    return median(perRow);
+}
+
+// The median gap.
+double wholeWindow(const QTemporaryDir &dir, int rows)
+{
+    const int checked = std::min(rows, 300);
+    const QString folder = dir.filePath(QStringLiteral("window%1").arg(rows));
+    QDir().mkpath(folder);
+    AppPaths::setDataDir(folder);
+    Settings::instance().load(folder);
+    Settings::instance().overrideValue(kMakerBaseUrl, QStringLiteral("http://127.0.0.1:1"));
+    Settings::instance().overrideValue(kTipsDelayMs, QStringLiteral("3600000"));
+    Settings::instance().overrideValue(kPaceUpdateMs, QStringLiteral("0"));
+
+    sandbox::Marketplace market;
+    market.start();
+    auto db = freshDb(folder + QStringLiteral("/TBData.db"));
+    fill(*db, rows, checked, &market.shop(QStringLiteral("shop1")));
+    ScriptedPrompter prompter;
+    AccountEditor editor(*db, prompter);
+    editor.beginNew();
+    editor.save(QStringLiteral("shop1"), QStringLiteral("pw"), QString());
+    SetParameter(*db, nm::SelectedAccount, QStringLiteral("shop1"));
+
+    MainWindow window(*db, prompter);
+    window.resize(1280, 800);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    const QString loaded = QStringLiteral(" 共 %1 项").arg(rows);
+    while (!window.targetTotalLabel()->text().startsWith(loaded) && clock.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ApiConfig &c = apiConfig();
+    c.appKey = market.appKey();
+    c.appSecret = market.appSecret();
+    c.sessionKey = market.issueSession(QStringLiteral("shop1"));
+    c.apiUrl = market.gatewayUrl();
+    c.apiBase = market.baseUrl();
+    c.relayOn = false;
+    QAction *command = window.command(QStringLiteral("_Upload"));
+    command->setEnabled(true);
+
+    auto *updates = window.findChild<MarketUpdates *>(QStringLiteral("MarketUpdates"));
+    StockUpload &upload = updates->stockUpload();
+    std::vector<double> gaps;
+    QElapsedTimer sinceLast;
+    QObject::connect(&upload, &CallChain::requestSent, &upload, [&] {
+        if (sinceLast.isValid())
+            gaps.push_back(sinceLast.nsecsElapsed() / 1e6);
+        sinceLast.start();
+    });
+    QEventLoop loop;
+    QObject::connect(&upload, &CallChain::ended, &loop, &QEventLoop::quit);
+    prompter.answerYes();
+    command->trigger();
+    if (upload.state() != CallChain::State::Idle)
+        loop.exec();
+    std::printf("main window, gap between calls, %6d rows in the list: median %.3f ms, worst %.3f ms (%zu calls)\n",
+                rows, median(gaps), worst(gaps), gaps.size() + 1);
+    Settings::instance().clearOverrides();
+    return median(gaps);
+}
+
+// The first size against the budget, every other one against the first.
+void report(const char *what, const std::vector<int> &sizes, const std::vector<double> &medians)
+{
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const QByteArray operation = QByteArray(what) + ", " + QByteArray::number(sizes[i]) + "-row list (median)";
+        if (i == 0) {
+            benchreport::row(operation.constData(), medians[i], "pacing between calls", 200);
+        } else {
+            const QByteArray floor = "the " + QByteArray::number(sizes[0]) + "-row list";
+            benchreport::row(operation.constData(), medians[i], floor.constData(), medians[0]);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    benchreport::prepareWindowEnvironment();
+    QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {500, benchreport::size(50000, 5000)};
+
     QTemporaryDir dir;
     Settings::instance().load(dir.path());
     Settings::instance().overrideValue(kPaceUpdateMs, QStringLiteral("0"));
@@ -125,64 +287,12 @@ int main(int argc, char **argv)
     ChainHost host(prompter, panel1, panel2);
     PlanHooks plan;
 
-    // 1. The program's steps per row, without the network.
-    {
-        auto db = Database::open(dir.filePath(QStringLiteral("steps.db")));
-        CreateBaseTables(*db);
-        RunMigration(*db);
-        fill(*db, nullptr);
-        ModelView view(*db);
-        view.load();
-        SteppedUpload upload(host, *db, view, plan);
-        upload.resetRun();
-        const QByteArray answer = QByteArrayLiteral(
-            "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item><iid>1</iid>"
-            "<modified>2026-12-18 10:00:00</modified><num>5</num><num_iid>1</num_iid></item>"
-            "<request_id>abc</request_id></item_quantity_update_response>");
-        std::vector<double> perRow;
-        QElapsedTimer t;
-        for (int i = 0; i < kRows; ++i) {
-            apiConfig().lastAnswer.clear();
-            t.start();
-            const auto item = upload.currentItem();
-            if (!item)
-                break;
-            const ApiRequest request = upload.buildRequest(*item);
-            const QString text = ReceiveAnswer(answer);
-            if (!IsErrorAnswer(text))
-                upload.handleAnswer(*item, text);
-            perRow.push_back(t.nsecsElapsed() / 1e6);
-            Q_UNUSED(request);
-        }
-        std::printf("own steps per row, %d checked rows: median %.3f ms, worst %.3f ms (%zu rows)\n", kRows,
-                    median(perRow), *std::max_element(perRow.begin(), perRow.end()), perRow.size());
-        benchreport::row("stock upload, own steps per row (median)", median(perRow), "pacing between calls", 200);
-    }
-
-    // 2. Whole rows against the local marketplace, pacing 0.
-    {
-        sandbox::Marketplace market;
-        market.start();
-        apiConfig().apiUrl = market.gatewayUrl();
-        apiConfig().apiBase = market.baseUrl();
-        apiConfig().sessionKey = market.issueSession(QStringLiteral("shop1"));
-        auto db = Database::open(dir.filePath(QStringLiteral("run.db")));
-        CreateBaseTables(*db);
-        RunMigration(*db);
-        fill(*db, &market.shop(QStringLiteral("shop1")));
-        ModelView view(*db);
-        view.load();
-        StockUpload upload(host, *db, view, plan);
-        QEventLoop loop;
-        QObject::connect(&upload, &CallChain::ended, &loop, &QEventLoop::quit);
-        QElapsedTimer t;
-        t.start();
-        if (upload.start() == StartResult::Started)
-            loop.exec();
-        const double ms = t.elapsed();
-        std::printf("whole rows with the local marketplace: %.3f ms per row (%d rows, %.0f ms)\n", ms / kRows,
-                    kRows, ms);
-        benchreport::row("stock upload, whole row with the local marketplace", ms / kRows, "pacing between calls", 200);
-    }
+    std::vector<double> own, window;
+    for (int rows : sizes)
+        own.push_back(ownSteps(dir, host, plan, rows));
+    for (int rows : sizes)
+        window.push_back(wholeWindow(dir, rows));
+    report("stock upload, own steps per row", sizes, own);
+    report("stock upload, main window's gap between calls", sizes, window);
     return 0;
 }

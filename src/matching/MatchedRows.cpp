@@ -15,6 +15,7 @@ void MatchedRows::clear()
     m_arena.clear();
     m_cells.clear();
     m_rows.clear();
+    m_uncheckedBelow = 0;
 }
 
 MatchedRows::Cell MatchedRows::store(const char *data, qsizetype length)
@@ -68,6 +69,7 @@ void MatchedRows::setAllChecked(bool checked)
 {
     for (Row &r : m_rows)
         r.checked = checked;
+    m_uncheckedBelow = checked ? 0 : m_rows.size();
 }
 
 int MatchedRows::checkedCount() const
@@ -77,10 +79,11 @@ int MatchedRows::checkedCount() const
 
 int MatchedRows::firstChecked() const
 {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].checked)
-            return int(i);
-    return -1;
+    size_t i = std::min(m_uncheckedBelow, m_rows.size());
+    while (i < m_rows.size() && !m_rows[i].checked)
+        ++i;
+    m_uncheckedBelow = i;
+    return i < m_rows.size() ? int(i) : -1;
 }
 
 int MatchedRows::quantityDifferenceCount() const
@@ -126,6 +129,7 @@ void MatchedRows::reorder(const std::vector<int> &order)
             appendCell(first[c]);
     }
     m_rows.swap(rows);
+    m_uncheckedBelow = 0;
 }
 
 void MatchedRows::removeRows(QList<int> rows)
@@ -148,10 +152,12 @@ void MatchedRows::removeRows(QList<int> rows)
     }
     m_rows.resize(kept);
     truncateCells(kept);
+    m_uncheckedBelow = 0;
 }
 
 void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), void *context)
 {
+    m_uncheckedBelow = std::min(m_uncheckedBelow, m_rows.size());
     QElapsedTimer sinceReport;
     sinceReport.start();
     int read = 0;

@@ -53,10 +53,18 @@ public:
     void setText(int row, int column, const QString &text);
 
     bool isChecked(int row) const { return m_rows[size_t(row)].checked; }
-    void setChecked(int row, bool checked) { m_rows[size_t(row)].checked = checked; }
+    void setChecked(int row, bool checked)
+    {
+        m_rows[size_t(row)].checked = checked;
+        if (checked && size_t(row) < m_uncheckedBelow)
+            m_uncheckedBelow = size_t(row);
+    }
     void setAllChecked(bool checked);
     int checkedCount() const;
-    // Lowest index of a checked row, -1 when none: the work queue of the updates.
+    // Lowest index of a checked row, -1 when none: the work queue of the
+    // updates. Asked once or twice per call of a run, so it starts where the
+    // last answer left off instead of at row 0: amortised constant however
+    // long the list.
     int firstChecked() const;
 
     // "数量" differs from "源数量" / "价格" from "源价格", as texts.
@@ -119,6 +127,10 @@ private:
     std::vector<QByteArray> m_arena;
     std::vector<std::vector<Cell>> m_cells;
     std::vector<Row> m_rows;
+    // No row below this index is checked: every change of a check mark goes
+    // through setChecked()/setAllChecked(), which lower it; the rows moving
+    // (remove, reorder) reset it.
+    mutable size_t m_uncheckedBelow = 0;
 };
 
 } // namespace yq

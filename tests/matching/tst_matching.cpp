@@ -602,6 +602,47 @@ private Q_SLOTS:
         QCOMPARE(f.rows.rowCount(), 1);
         QCOMPARE(f.rows.text(0, MatchedRows::OuterId), QStringLiteral("A"));
     }
+
+    // The work queue's head after each kind of change of the check marks and
+    // of the row order: always the lowest checked row at that moment.
+    void firstCheckedFollowsEveryChange()
+    {
+        MatchingFixture f;
+        for (const char *outer : {"A", "B", "C", "D"}) {
+            f.addTarget(sku(QString::fromLatin1(outer) + QStringLiteral(",红,XL,,"), 5));
+            f.addSource(sku(QString::fromLatin1(outer) + QStringLiteral(",红,XL,,"), 8));
+        }
+        f.reload();
+        MatchedRows &r = f.rows;
+        QCOMPARE(r.firstChecked(), 0);
+        r.setChecked(0, false);
+        r.setChecked(1, false);
+        QCOMPARE(r.firstChecked(), 2);
+        r.setChecked(0, true); // ticked behind the head
+        QCOMPARE(r.firstChecked(), 0);
+        r.setAllChecked(false);
+        QCOMPARE(r.firstChecked(), -1);
+        r.setChecked(3, true);
+        QCOMPARE(r.firstChecked(), 3);
+        r.setChecked(1, true);
+        QCOMPARE(r.firstChecked(), 1);
+        r.setChecked(1, false);
+        QCOMPARE(r.firstChecked(), 3);
+        r.reorder({3, 2, 1, 0}); // D first
+        QCOMPARE(r.firstChecked(), 0);
+        QCOMPARE(r.text(0, MatchedRows::OuterId), QStringLiteral("D"));
+        r.setChecked(0, false);
+        r.setChecked(2, true);
+        QCOMPARE(r.firstChecked(), 2);
+        r.removeRows({0, 1}); // B moves to the top
+        QCOMPARE(r.firstChecked(), 0);
+        QCOMPARE(r.text(0, MatchedRows::OuterId), QStringLiteral("B"));
+        r.setAllChecked(true);
+        QCOMPARE(r.firstChecked(), 0);
+        f.reload();
+        QCOMPARE(r.firstChecked(), 0);
+        QCOMPARE(r.checkedCount(), 4);
+    }
 };
 
 YQ_REGISTER_TEST(TestMatching)

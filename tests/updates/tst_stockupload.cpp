@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <utility>
+
 #include "TestMain.h"
 
 using namespace updtest;
@@ -52,6 +54,29 @@ private Q_SLOTS:
         // The reload shows the rows equal now, unchecked.
         QCOMPARE(f.view->store.rowCount(), 3);
         QCOMPARE(f.view->store.checkedCount(), 0);
+    }
+
+    // The list is the work queue: what the user ticks or unticks while the
+    // run goes on decides the next call, a row above the current one included.
+    void ticksDuringTheRunAreHonoured()
+    {
+        Fixture f;
+        f.addThree();
+        f.view->setChecked(0, false);
+        yq::StockUpload &upload = f.updates->stockUpload();
+        bool first = true;
+        connect(&upload, &CallChain::requestSent, this, [&] {
+            if (!std::exchange(first, false))
+                return;
+            f.view->setChecked(0, true);
+            f.view->setChecked(2, false);
+        });
+        QCOMPARE(f.run(upload, [&] { return upload.start(); }), CallChain::EndReason::Completed);
+        QStringList sent;
+        for (const auto &call : f.requests(QStringLiteral("taobao.item.quantity.update")))
+            sent << call.param(QStringLiteral("num_iid"));
+        QCOMPARE(sent, (QStringList{"601", "600"}));
+        QCOMPARE(f.skuQuantity(QStringLiteral("602"), QStringLiteral("6002")), 3);
     }
 
     void incrementAddsAndClearsMark()
