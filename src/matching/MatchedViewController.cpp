@@ -211,14 +211,19 @@ bool MatchedViewController::reload(const QString &keyword)
         m_model->replaceRows(std::move(rows));
         setTotals(outcome.totalsLine);
         m_updateLabel->setText(TargetUpdateLabel(m_db));
+    } else {
+        // Stopped early: the list stays empty, and its line must not keep
+        // counting the rows that were there before.
+        setTotals(TotalsLine(m_model->rows(), settings.filter));
     }
-    // A reload that stopped early leaves the list empty and the totals line as it was.
     return true;
 }
 
 void MatchedViewController::clearList()
 {
     m_model->clearRows();
+    // A download that fails after this leaves the list empty until the next reload.
+    setTotals(TotalsLine(m_model->rows(), currentSettings(QString()).filter));
 }
 
 bool MatchedViewController::reloadWithKeyword()

@@ -67,8 +67,8 @@ public:
     // Rebuilds the list from the database and the controls. Refused (false)
     // while a progress panel shows.
     bool reload(const QString &keyword = QString());
-    // Empties the list (a target download has removed the account's rows);
-    // the totals line stays until the next reload.
+    // Empties the list (a target download has removed the account's rows)
+    // and its totals line.
     void clearList();
     // Reload with the trimmed text of _ObjectKeyword, as the commands do.
     bool reloadWithKeyword();

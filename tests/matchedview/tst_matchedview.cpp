@@ -432,7 +432,7 @@ private Q_SLOTS:
         QCOMPARE(f.model().rowCount(), 4);
     }
 
-    void reloadStoppedEarlyKeepsTheTotalsLine()
+    void reloadStoppedEarlyEmptiesTheTotalsLine()
     {
         ViewFixture f;
         f.standardRows();
@@ -446,7 +446,7 @@ private Q_SLOTS:
         w.command(QStringLiteral("_RefeshObject"))->trigger();
         QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("检查到目标店铺过多关联值不是唯一的")));
         QCOMPARE(f.model().rowCount(), 0);
-        QCOMPARE(w.targetTotalLabel()->text(), kAllTotals);
+        QCOMPARE(w.targetTotalLabel()->text(), QStringLiteral(" 共 0 项,其中有库存差异宝贝 0 项,无库存差异宝贝 0 项"));
         QVERIFY(!w.progressPanel2()->isPanelVisible());
         QVERIFY(w.targetPages()->isEnabled() && w.objectToolBar()->isEnabled());
     }

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -200,6 +201,46 @@ private Q_SLOTS:
         QVERIFY(!shell.prompter.texts().contains(QStringLiteral("是否要清空目标店铺所有已下载数据?")));
         QCOMPARE(shell.db->scalar(QStringLiteral("select count(*) from TB_Object where UserID='myshop'")).toInt(), 90);
         QVERIFY(!GetParameter(*shell.db, nm::LastTargetRun).isEmpty());
+    }
+
+    // A download that fails for good has emptied the list: its totals line
+    // says so instead of counting the rows shown before.
+    void failedDownloadLeavesAnEmptyTotalsLine()
+    {
+        targettest::TargetFixture f(1);
+        ShellFixture shell;
+        AccountEditor editor(*shell.db, shell.prompter);
+        editor.beginNew();
+        QCOMPARE(editor.save(QStringLiteral("myshop"), QStringLiteral("pw"), QString()), AccountEditor::Field::None);
+        SetParameter(*shell.db, nm::SelectedAccount, QStringLiteral("myshop"));
+        targettest::addTargetEntry(*shell.db, f.numIids.first());
+        for (const char *outer : {"A", "B"}) {
+            shell.db->prepare(QStringLiteral("insert into TB_Object (UserID, outer_id, color, sku, num, num_iid) "
+                                             "values ('myshop', ?, '红', 'XL', 1, '1')"))
+                .bindAll(QString::fromLatin1(outer))
+                .exec();
+            shell.db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num) values (?, '红', 'XL', 2)"))
+                .bindAll(QString::fromLatin1(outer))
+                .exec();
+        }
+        MainWindow &window = shell.show();
+        QTRY_COMPARE(window.targetTotalLabel()->text(),
+                     QStringLiteral(" 共 2 项,其中有库存差异宝贝 2 项,无库存差异宝贝 0 项"));
+        ApiConfig &c = apiConfig();
+        c.appKey = f.market.appKey();
+        c.appSecret = f.market.appSecret();
+        c.sessionKey = QStringLiteral("6100expired");
+        c.apiUrl = f.market.gatewayUrl();
+        c.apiBase = f.market.baseUrl();
+        c.relayOn = false;
+
+        window.command(QStringLiteral("actDownloadObject"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shell.prompter.lastText().startsWith(QStringLiteral("下载失败.\r\n错误原因: Invalid Session")),
+                                 20000);
+        QVERIFY(!window.isProgressShowing());
+        QCOMPARE(window.matchedView().model().rowCount(), 0);
+        QCOMPARE(window.targetTotalLabel()->text(),
+                 QStringLiteral(" 共 0 项,其中有库存差异宝贝 0 项,无库存差异宝贝 0 项"));
     }
 };
 
