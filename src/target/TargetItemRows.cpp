@@ -216,6 +216,16 @@ QString SellerSkuColour(const QString &propertiesName, const AliasTable &aliases
 
 QString SellerSkuSize(const QString &propertiesName)
 {
+    // A single property that is no size (a colour-only item) leaves the size
+    // empty, as the SKU row writer of the source side does: otherwise the
+    // key differs between the two sides and the item never matches.
+    if (propertiesName.split(QLatin1Char(';'), Qt::SkipEmptyParts).size() == 1) {
+        bool labelled = false;
+        for (const QString &label : kSizeLabels)
+            labelled = labelled || (label.endsWith(QLatin1Char(':')) && propertiesName.contains(label));
+        if (!labelled)
+            return {};
+    }
     const int colons = int(propertiesName.count(QLatin1Char(':')));
     const int at = NthCharPosition(colons - 1, QLatin1Char(':'), propertiesName);
     QString size = propertiesName.mid(at);

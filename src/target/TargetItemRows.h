@@ -50,7 +50,7 @@ AliasTable ParseAliasTable(const QString &propertyAlias);
 // or else the value of 颜色分类 / 颜色.
 QString SellerSkuColour(const QString &propertiesName, const AliasTable &aliases);
 // The size of a SKU: name and value of its last property with the known size
-// labels removed.
+// labels removed; empty for a SKU whose one property carries no size label.
 QString SellerSkuSize(const QString &propertiesName);
 
 struct TargetRowsResult {

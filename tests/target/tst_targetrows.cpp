@@ -95,7 +95,10 @@ private Q_SLOTS:
         QTest::newRow("alias with a line feed") << "" << "O1" << "1:11:象牙\n白" << whiteXl << "|O1|象牙白|XL";
         QTest::newRow("plain colour, shoe size") << "" << "O1" << "" << "1:11:颜色:黑;3:31:鞋码:42"
                                                  << "|O1|黑|42";
-        QTest::newRow("only a colour") << "" << "O1" << "" << "1:11:颜色分类:红色" << "|O1|红色|颜色分类:红色";
+        // One property: the size is what the source side derives from it.
+        QTest::newRow("only a colour") << "" << "O1" << "" << "1:11:颜色分类:红色" << "|O1|红色|";
+        QTest::newRow("only a size") << "" << "O1" << "" << "2:21:尺码:XL（成人）" << "|O1||XL";
+        QTest::newRow("only an unlabelled property") << "" << "O1" << "" << "5:51:规格:大号;" << "|O1||";
         QTest::newRow("height, adult mark") << "" << "O1" << "" << "1:11:颜色分类:红色;2:22:参考身高:170（成人）"
                                             << "|O1|红色|170";
         QTest::newRow("size first, colour last") << "" << "O1" << "" << "2:21:尺码:XL;1:11:颜色分类:白色"
