@@ -227,13 +227,13 @@ SkuRowWriter::SkuRowWriter(Database &db, int tag, std::optional<QString> account
     : m_db(&db)
     , m_tag(tag)
     , m_account(std::move(account))
-    , m_lookup(db, QStringLiteral("select title, outer_id, outer_id2 from TB_URL where Tag=?1 and num_iid=?2 "
+    , m_lookup(db, QStringLiteral("select title, outer_id, outer_id2, approve_status from TB_URL where Tag=?1 and num_iid=?2 "
                                   "order by Uniqid limit 1"))
     // Target rows arrive pending, so an increment upload sends each of them once.
     , m_insert(db, m_account ? QStringLiteral("insert into TB_Object (title, oldcode, sku_properties, UserID, "
                                               "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
                                               "num_iid, sku_id, bcheck) "
-                                              "values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11,1)")
+                                              "values (?1,?2,'',?3,?4,?12,?5,?6,?7,?8,?9,?10,?11,1)")
                              : QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, "
                                               "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
                                               "num_iid, sku_id) values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"))
@@ -253,6 +253,7 @@ const SkuRowWriter::UrlInfo &SkuRowWriter::urlInfo(const QString &numIid)
         info.title = m_lookup.text(0);
         info.outerId = EffectiveOuterId(m_lookup.text(1), m_lookup.text(2));
         info.nulled = m_lookup.text(2).trimmed() == QLatin1String("null");
+        info.state = m_lookup.text(3).trimmed();
     }
     m_lookup.reset();
     return *m_urlCache.insert(numIid, info);
@@ -312,6 +313,11 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
             .bind(9, price)
             .bind(10, numIid)
             .bind(11, sku.value[SkuId]);
+        if (m_account) {
+            // The answer carries no state; the seller's own entry knows it
+            // when the shop list was downloaded (warehouse items are not on sale).
+            m_insert.bind(12, url.state.isEmpty() ? QStringLiteral("onsale") : url.state);
+        }
         m_insert.exec();
         m_insert.reset();
     };

@@ -38,7 +38,8 @@ public:
     // Source side: TB_Source rows, URL entries with tag 0, nick left empty.
     static SkuRowWriter forSource(Database &db);
     // Target side: TB_Object rows owned by `account` (UserID), URL entries
-    // with tag 1.
+    // with tag 1; approve_status is the entry's when it knows one, else
+    // "onsale" (source rows are always "onsale").
     static SkuRowWriter forTarget(Database &db, const QString &account);
 
     SkuRowWriter(SkuRowWriter &&) = default;
@@ -61,6 +62,7 @@ private:
         QString title;
         QString outerId; // effective outer id of the entry
         bool nulled = false; // outer_id2 "null": the outer id is to stay empty
+        QString state;       // approve_status of the entry, trimmed; empty when unknown
         bool found = false;
     };
 

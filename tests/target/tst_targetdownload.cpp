@@ -325,6 +325,37 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*f.db, kFirstRowColumns), rows);
         QCOMPARE(f.prompter.lastText(), kDone);
     }
+
+    // The state of each row: in simple SKU mode the answer has none, so the
+    // item's entry tells it when the shop list recorded one (a warehouse item
+    // is not on sale); in full item mode the item's own state.
+    void statesOfTheRows_data()
+    {
+        QTest::addColumn<bool>("simpleSku");
+        QTest::addColumn<QString>("entryState");
+        QTest::addColumn<QString>("rowState");
+        QTest::newRow("simple SKU, warehouse item") << true << QStringLiteral("instock") << QStringLiteral("instock");
+        QTest::newRow("simple SKU, item on sale") << true << QStringLiteral("onsale") << QStringLiteral("onsale");
+        QTest::newRow("simple SKU, state not known") << true << QString() << QStringLiteral("onsale");
+        QTest::newRow("simple SKU, blank state") << true << QStringLiteral("  ") << QStringLiteral("onsale");
+        QTest::newRow("full item, the item's own") << false << QString() << QStringLiteral("instock");
+    }
+    void statesOfTheRows()
+    {
+        QFETCH(bool, simpleSku);
+        QFETCH(QString, entryState);
+        QFETCH(QString, rowState);
+        TargetFixture f(1);
+        f.simpleSku = simpleSku;
+        f.market.shop(TargetFixture::seller()).item(f.numIids.first())->approveStatus = QStringLiteral("instock");
+        f.tickAll();
+        f.db->prepare(QStringLiteral("update TB_URL set approve_status=?")).bindAll(entryState).exec();
+
+        QVERIFY(f.run());
+
+        QCOMPARE(rowsOf(*f.db, QStringLiteral("select approve_status from TB_Object where UserID='myshop'")),
+                 (QStringList{rowState, rowState}));
+    }
 };
 
 YQ_REGISTER_TEST(TestTargetDownload)
