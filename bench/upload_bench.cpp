@@ -5,8 +5,9 @@
 // 1. Own steps, without the network: taking the first checked row, building
 //    and signing the request, reading a canned answer, writing TB_Object and
 //    the row back, and the list's repaint (the model shown in a table view,
-//    events run after each row). Only the last 500 rows are checked, so each
-//    next row lies behind every row of the list.
+//    events run after each row). Only the last 200 rows are checked, so each
+//    next row lies behind every other row of the list (and, at both sizes,
+//    below its visible part).
 // 2. The main window against the local marketplace with pacing 0: the gap
 //    between two calls of a real run (loopback HTTP and the marketplace's own
 //    work included), again with the last 300 rows of the list to upload.
@@ -151,7 +152,7 @@ double worst(const std::vector<double> &v)
 // The median per row.
 double ownSteps(const QTemporaryDir &dir, ChainHost &host, const PlanHooks &plan, int rows)
 {
-    const int checked = std::min(rows, 500);
+    const int checked = std::min(rows, 200);
     auto db = freshDb(dir.filePath(QStringLiteral("steps%1.db").arg(rows)));
     fill(*db, rows, checked, nullptr);
     ModelView view(*db);
