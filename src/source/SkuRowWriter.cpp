@@ -61,7 +61,8 @@ QString aliasFor(const QString &aliases, const QString &key)
     return {};
 }
 
-enum Field { NumIid, PropertiesName, Title, OuterId, Barcode, Quantity, Price, SkuId, PropertyAlias, FieldCount };
+enum Field { NumIid, PropertiesName, Title, OuterId, Barcode, Quantity, Price, SkuId, PropertyAlias, Properties,
+             FieldCount };
 
 // Called for every element of the answer, so no allocation and no hashing.
 int fieldOf(QStringView name)
@@ -88,6 +89,10 @@ int fieldOf(QStringView name)
             return OuterId;
         if (name == QLatin1String("quantity"))
             return Quantity;
+        break;
+    case 10:
+        if (name == QLatin1String("properties"))
+            return Properties;
         break;
     case 14:
         if (name == QLatin1String("property_alias"))
@@ -233,7 +238,7 @@ SkuRowWriter::SkuRowWriter(Database &db, int tag, std::optional<QString> account
     , m_insert(db, m_account ? QStringLiteral("insert into TB_Object (title, oldcode, sku_properties, UserID, "
                                               "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
                                               "num_iid, sku_id, bcheck) "
-                                              "values (?1,?2,'',?3,?4,?12,?5,?6,?7,?8,?9,?10,?11,1)")
+                                              "values (?1,?2,?13,?3,?4,?12,?5,?6,?7,?8,?9,?10,?11,1)")
                              : QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, "
                                               "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
                                               "num_iid, sku_id) values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"))
@@ -317,6 +322,7 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
             // The answer carries no state; the seller's own entry knows it
             // when the shop list was downloaded (warehouse items are not on sale).
             m_insert.bind(12, url.state.isEmpty() ? QStringLiteral("onsale") : url.state);
+            m_insert.bind(13, sku.value[Properties].trimmed());
         }
         m_insert.exec();
         m_insert.reset();

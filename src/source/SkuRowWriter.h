@@ -13,7 +13,9 @@
 // An answer that cannot be read as XML (after XmlAnswerText has cleaned it)
 // is stored not at all rather than in part: the result names its items.
 // Target rows arrive pending (bcheck 1): an increment upload sends each
-// downloaded row once and clears the flag.
+// downloaded row once and clears the flag. They keep the SKU's `properties`
+// in sku_properties, by which the price update changes that SKU's price
+// rather than the item's; source rows leave it empty.
 
 #include "store/Database.h"
 

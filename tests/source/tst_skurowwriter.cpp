@@ -23,6 +23,15 @@ struct Sku {
     QString outerId = {}; // the answer's own <outer_id>, left out when empty
 };
 
+// "pid:vid;pid:vid" of property names "pid:vid:name:value;...".
+QString propertiesOf(const QString &names)
+{
+    QStringList pairs;
+    for (const QString &piece : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        pairs << piece.section(QLatin1Char(':'), 0, 1);
+    return pairs.join(QLatin1Char(';'));
+}
+
 QString answerOf(const QList<Sku> &skus)
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
@@ -30,12 +39,14 @@ QString answerOf(const QList<Sku> &skus)
     for (const Sku &s : skus) {
         ++n;
         xml += QStringLiteral("<sku><barcode>B%1</barcode><num_iid>%2</num_iid><price>%3</price>"
+                              "<properties>%9</properties>"
                               "<properties_name>%4</properties_name><property_alias>%5</property_alias>"
                               "<quantity>%6</quantity><sku_id>%7</sku_id>%8</sku>")
                    .arg(n).arg(s.numIid, s.price, s.properties.toHtmlEscaped(), s.alias, s.quantity)
                    .arg(1000 + n)
                    .arg(s.outerId.isEmpty() ? QString()
-                                            : QStringLiteral("<outer_id>%1</outer_id>").arg(s.outerId));
+                                            : QStringLiteral("<outer_id>%1</outer_id>").arg(s.outerId))
+                   .arg(propertiesOf(s.properties).toHtmlEscaped());
     }
     return xml + QStringLiteral("</skus></item_skus_get_response>");
 }
@@ -276,8 +287,10 @@ private Q_SLOTS:
         SkuRowWriter target = SkuRowWriter::forTarget(*db, QStringLiteral("shop:op"));
         QCOMPARE(target.ProcessXML_Save(answer).stored, 1);
         // Target rows arrive pending (for the increment upload), source rows do not.
-        QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku, bcheck from TB_Object")),
-                 QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S|1")});
+        // Target rows keep the SKU's properties, by which a price update finds the SKU.
+        QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku, bcheck, "
+                                          "sku_properties from TB_Object")),
+                 QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S|1|1:11;2:21")});
         QCOMPARE(rowsOf(*db, QStringLiteral("select bCheck from TB_Source")), QStringList{"0"});
     }
 

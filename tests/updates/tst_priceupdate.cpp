@@ -1,5 +1,7 @@
 #include "UpdatesFixture.h"
 
+#include "target/TargetDownload.h"
+
 #include <QTest>
 
 #include "TestMain.h"
@@ -70,6 +72,100 @@ private Q_SLOTS:
         QCOMPARE(f.lastRun(), f.updates->priceUpdate().startTime());
         QCOMPARE(f.view->reloads, 1);
         QCOMPARE(f.view->store.text(f.rowOf(ids[0]), MatchedRows::Price), QStringLiteral("10.5"));
+    }
+
+    // The seller's rows as the target download stores them, in either mode:
+    // one SKU of a two-SKU item gets a new price, and (full item mode only;
+    // simple SKU mode stores no row for it) an item without SKUs.
+    void downloadedRowsGoByTheirOwnMethod_data()
+    {
+        QTest::addColumn<bool>("simpleSku");
+        QTest::newRow("simple SKU mode") << true;
+        QTest::newRow("full item mode") << false;
+    }
+    void downloadedRowsGoByTheirOwnMethod()
+    {
+        QFETCH(bool, simpleSku);
+        Fixture f;
+        yq::sandbox::Shop &shop = f.market.shop(Fixture::seller());
+        yq::sandbox::Item &dress = shop.addItem(QStringLiteral("920"), QStringLiteral("连衣裙"),
+                                                QStringLiteral("10.00"), 0, QStringLiteral("OUT920"));
+        dress.skus << yq::sandbox::Sku{QStringLiteral("9201"), QStringLiteral("1627207:28341;20509:28383"),
+                                       QStringLiteral("1627207:28341:颜色分类:黑色;20509:28383:尺码:XL"), 3,
+                                       QStringLiteral("10.00")}
+                   << yq::sandbox::Sku{QStringLiteral("9202"), QStringLiteral("1627207:28320;20509:28383"),
+                                       QStringLiteral("1627207:28320:颜色分类:白色;20509:28383:尺码:XL"), 4,
+                                       QStringLiteral("10.00")};
+        dress.recount();
+        shop.addItem(QStringLiteral("921"), QStringLiteral("手提袋"), QStringLiteral("30.00"), 5,
+                     QStringLiteral("OUT921"));
+        for (const auto &[numIid, outer] : {std::pair{"920", "OUT920"}, std::pair{"921", "OUT921"}})
+            f.db->prepare(QStringLiteral("insert into TB_URL (Tag, num_iid, title, outer_id, bCheck) "
+                                         "values (1,?,'',?,1)"))
+                .bindAll(QString::fromLatin1(numIid), QString::fromLatin1(outer))
+                .exec();
+        // The black SKU's supplier asks 10.5; the white one and the bag stay put.
+        f.db->exec(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) values "
+                                  "('OUT920','黑色','XL',3,10.5,'onsale'), ('OUT920','白色','XL',4,10,'onsale'), "
+                                  "('OUT921','','',5,32,'onsale')"));
+
+        yq::TargetDownload download(*f.db, f.host);
+        download.setAccountSource([] { return Fixture::seller(); });
+        download.setSimpleSkuOption([simpleSku] { return simpleSku; });
+        yq::test::shortenCalls({yq::kPaceTargetListMs, yq::kPaceUpdateMs});
+        QCOMPARE(f.run(download, [&] {
+            download.startDownload();
+            return download.state() == CallChain::State::Idle ? yq::StartResult::Refused
+                                                               : yq::StartResult::Started;
+        }),
+                 CallChain::EndReason::Completed);
+        QCOMPARE(f.requests(simpleSku ? QStringLiteral("taobao.item.skus.get")
+                                      : QStringLiteral("taobao.items.seller.list.get")).size(),
+                 1);
+
+        auto uniqidOf = [&](const QString &where) {
+            return f.db->scalar(QStringLiteral("select Uniqid from TB_Object where ") + where).toLongLong();
+        };
+        const qint64 black = uniqidOf(QStringLiteral("sku_id = '9201'"));
+        const qint64 white = uniqidOf(QStringLiteral("sku_id = '9202'"));
+        const qint64 bag = uniqidOf(QStringLiteral("num_iid = '921'"));
+        QVERIFY(black > 0 && white > 0);
+        QCOMPARE(bag > 0, !simpleSku);
+        f.view->load();
+        QList<int> rows{f.rowOf(black)};
+        if (!simpleSku)
+            rows << f.rowOf(bag);
+        QVERIFY(!rows.contains(-1));
+        f.checkOnly(rows);
+        f.market.clearReceived();
+        f.prompter.clear();
+
+        QCOMPARE(f.run(QStringLiteral("price")), CallChain::EndReason::Completed);
+
+        QCOMPARE(f.prompter.texts(), QStringList{QString::fromUtf8(yq::kPriceQuestion)});
+        const auto skuCalls = f.requests(QStringLiteral("taobao.item.sku.update"));
+        QCOMPARE(skuCalls.size(), 1);
+        QCOMPARE(skuCalls[0].param(QStringLiteral("num_iid")), QStringLiteral("920"));
+        QCOMPARE(skuCalls[0].param(QStringLiteral("properties")), QStringLiteral("1627207:28341;20509:28383"));
+        QCOMPARE(skuCalls[0].param(QStringLiteral("price")), QStringLiteral("10.5"));
+        // Both SKUs have stock at the current price: the item keeps it.
+        QCOMPARE(skuCalls[0].param(QStringLiteral("item_price")), QStringLiteral("10"));
+        const auto itemCalls = f.requests(QStringLiteral("taobao.item.price.update"));
+        QCOMPARE(itemCalls.size(), simpleSku ? 0 : 1);
+        if (!simpleSku) {
+            QCOMPARE(itemCalls[0].param(QStringLiteral("num_iid")), QStringLiteral("921"));
+            QCOMPARE(itemCalls[0].param(QStringLiteral("price")), QStringLiteral("32"));
+        }
+        QCOMPARE(f.market.received().size(), rows.size());
+
+        QCOMPARE(dress.sku(QStringLiteral("9201"))->price, QStringLiteral("10.50"));
+        QCOMPARE(dress.sku(QStringLiteral("9202"))->price, QStringLiteral("10.00"));
+        QCOMPARE(f.shopItem(QStringLiteral("920")).price, QStringLiteral("10.00"));
+        QCOMPARE(f.shopItem(QStringLiteral("921")).price, simpleSku ? QStringLiteral("30.00") : QStringLiteral("32.00"));
+        QCOMPARE(f.objectValue(black, QStringLiteral("price")).toDouble(), 10.5);
+        QCOMPARE(f.objectValue(white, QStringLiteral("price")).toDouble(), 10.0);
+        if (!simpleSku)
+            QCOMPARE(f.objectValue(bag, QStringLiteral("price")).toDouble(), 32.0);
     }
 
     // Two checked rows of two items; the first call meets `fault`.
