@@ -75,17 +75,24 @@ private Q_SLOTS:
     }
 
     // The seller's rows as the target download stores them, in either mode:
-    // one SKU of a two-SKU item gets a new price, and (full item mode only;
-    // simple SKU mode stores no row for it) an item without SKUs.
+    // the black SKU of a two-SKU item (item price 10, black SKU 10) gets
+    // 10.5, and (full item mode only; simple SKU mode stores no row for it)
+    // an item without SKUs gets 32. The white SKU's price decides item_price.
     void downloadedRowsGoByTheirOwnMethod_data()
     {
         QTest::addColumn<bool>("simpleSku");
-        QTest::newRow("simple SKU mode") << true;
-        QTest::newRow("full item mode") << false;
+        QTest::addColumn<QString>("whitePrice");
+        QTest::addColumn<QString>("itemPrice"); // sent and the item's price after
+        QTest::newRow("simple SKU mode, same prices") << true << "10.00" << "10";
+        QTest::newRow("simple SKU mode, prices differ") << true << "10.80" << "10.5";
+        QTest::newRow("full item mode, same prices") << false << "10.00" << "10";
+        QTest::newRow("full item mode, prices differ") << false << "10.80" << "10.5";
     }
     void downloadedRowsGoByTheirOwnMethod()
     {
         QFETCH(bool, simpleSku);
+        QFETCH(QString, whitePrice);
+        QFETCH(QString, itemPrice);
         Fixture f;
         yq::sandbox::Shop &shop = f.market.shop(Fixture::seller());
         yq::sandbox::Item &dress = shop.addItem(QStringLiteral("920"), QStringLiteral("连衣裙"),
@@ -95,7 +102,7 @@ private Q_SLOTS:
                                        QStringLiteral("10.00")}
                    << yq::sandbox::Sku{QStringLiteral("9202"), QStringLiteral("1627207:28320;20509:28383"),
                                        QStringLiteral("1627207:28320:颜色分类:白色;20509:28383:尺码:XL"), 4,
-                                       QStringLiteral("10.00")};
+                                       whitePrice};
         dress.recount();
         shop.addItem(QStringLiteral("921"), QStringLiteral("手提袋"), QStringLiteral("30.00"), 5,
                      QStringLiteral("OUT921"));
@@ -105,9 +112,11 @@ private Q_SLOTS:
                 .bindAll(QString::fromLatin1(numIid), QString::fromLatin1(outer))
                 .exec();
         // The black SKU's supplier asks 10.5; the white one and the bag stay put.
-        f.db->exec(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) values "
-                                  "('OUT920','黑色','XL',3,10.5,'onsale'), ('OUT920','白色','XL',4,10,'onsale'), "
-                                  "('OUT921','','',5,32,'onsale')"));
+        f.db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) values "
+                                     "('OUT920','黑色','XL',3,10.5,'onsale'), ('OUT920','白色','XL',4,?,'onsale'), "
+                                     "('OUT921','','',5,32,'onsale')"))
+            .bindAll(whitePrice.toDouble())
+            .exec();
 
         yq::TargetDownload download(*f.db, f.host);
         download.setAccountSource([] { return Fixture::seller(); });
@@ -148,8 +157,7 @@ private Q_SLOTS:
         QCOMPARE(skuCalls[0].param(QStringLiteral("num_iid")), QStringLiteral("920"));
         QCOMPARE(skuCalls[0].param(QStringLiteral("properties")), QStringLiteral("1627207:28341;20509:28383"));
         QCOMPARE(skuCalls[0].param(QStringLiteral("price")), QStringLiteral("10.5"));
-        // Both SKUs have stock at the current price: the item keeps it.
-        QCOMPARE(skuCalls[0].param(QStringLiteral("item_price")), QStringLiteral("10"));
+        QCOMPARE(skuCalls[0].param(QStringLiteral("item_price")), itemPrice);
         const auto itemCalls = f.requests(QStringLiteral("taobao.item.price.update"));
         QCOMPARE(itemCalls.size(), simpleSku ? 0 : 1);
         if (!simpleSku) {
@@ -159,11 +167,11 @@ private Q_SLOTS:
         QCOMPARE(f.market.received().size(), rows.size());
 
         QCOMPARE(dress.sku(QStringLiteral("9201"))->price, QStringLiteral("10.50"));
-        QCOMPARE(dress.sku(QStringLiteral("9202"))->price, QStringLiteral("10.00"));
-        QCOMPARE(f.shopItem(QStringLiteral("920")).price, QStringLiteral("10.00"));
+        QCOMPARE(dress.sku(QStringLiteral("9202"))->price, whitePrice);
+        QCOMPARE(f.shopItem(QStringLiteral("920")).price.toDouble(), itemPrice.toDouble());
         QCOMPARE(f.shopItem(QStringLiteral("921")).price, simpleSku ? QStringLiteral("30.00") : QStringLiteral("32.00"));
         QCOMPARE(f.objectValue(black, QStringLiteral("price")).toDouble(), 10.5);
-        QCOMPARE(f.objectValue(white, QStringLiteral("price")).toDouble(), 10.0);
+        QCOMPARE(f.objectValue(white, QStringLiteral("price")).toDouble(), whitePrice.toDouble());
         if (!simpleSku)
             QCOMPARE(f.objectValue(bag, QStringLiteral("price")).toDouble(), 32.0);
     }
