@@ -313,6 +313,9 @@ private Q_SLOTS:
             QString other = f.market.baseUrl() + QStringLiteral("/member/login.jhtml?top_session=abc");
             other.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
             browser.load(QUrl(other));
+            // One navigation at a time: a page's own navigation started while
+            // the refused load is pending would replace it.
+            QTRY_COMPARE_WITH_TIMEOUT(pane.size(), 1, kPageTimeoutMs);
             browser.page()->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:1/x';"));
             QTRY_COMPARE_WITH_TIMEOUT(pane.size(), 2, kPageTimeoutMs);
             QCOMPARE(pane.first(), QStringLiteral("*拒绝打开: ") + QString(other).replace(QStringLiteral("abc"), QStringLiteral("****")));
