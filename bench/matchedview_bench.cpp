@@ -33,7 +33,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace yq;
 
@@ -78,6 +80,34 @@ long residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The floor of a reload: the same join with the same columns, unformatted,
+// every value read as text and dropped.
+double bareJoinCpuMs(Database &db)
+{
+    const double start = cpuMs();
+    Statement st = db.prepare(QStringLiteral(
+        "select a.UserID, a.title, a.outer_id, a.color, a.sku, a.num, b.num, a.price, b.price, a.outer_id_sku, "
+        "a.num_iid, a.sku_id, a.approve_status, a.sku_properties, a.oldcode, '', b.approve_status, a.Uniqid, "
+        "a.is_fenxiao, a.bcheck from TB_Object a join TB_Source b on a.outer_id=b.outer_id and a.color=b.color "
+        "and a.sku=b.sku and a.outer_id<>'' where a.UserID in ('shop1') order by a.Uniqid"));
+    sqlite3_stmt *handle = st.handle();
+    qint64 bytes = 0;
+    while (sqlite3_step(handle) == SQLITE_ROW)
+        for (int c = 0; c < 20; ++c) {
+            sqlite3_column_text(handle, c);
+            bytes += sqlite3_column_bytes(handle, c);
+        }
+    const double ms = cpuMs() - start;
+    return bytes > 0 ? ms : -1;
 }
 
 long peakKb()
@@ -170,5 +200,21 @@ int main(int argc, char **argv)
                      (residentKb() - beforeKb) / 1024.0, "its texts", textBytes / 1048576.0, "MB");
     benchreport::row(qPrintable(QStringLiteral("matched reload and fill, ") + rowsText), loadMs, "budget", 1000);
     benchreport::row(qPrintable(QStringLiteral("matched list sort by quantity, ") + rowsText), sortMs, "budget", 100);
+
+    // After the memory figures: best of three, the duplicate key check
+    // included, against the bare join.
+    double reloadCpu = 1e18;
+    double floorCpu = 1e18;
+    for (int run = 0; run < 3; ++run) {
+        MatchedRows scratch;
+        const double start = cpuMs();
+        matched.reload(settings, scratch);
+        reloadCpu = std::min(reloadCpu, cpuMs() - start);
+        floorCpu = std::min(floorCpu, bareJoinCpuMs(*db));
+    }
+    std::printf("reload incl. duplicate key check %.0f ms cpu, bare join with the same columns %.0f ms cpu\n",
+                reloadCpu, floorCpu);
+    benchreport::row(qPrintable(QStringLiteral("matched reload incl. duplicate check (cpu), ") + rowsText), reloadCpu,
+                     "bare join, same columns", floorCpu);
     return outcome.status == ReloadStatus::Shown ? 0 : 1;
 }
