@@ -204,23 +204,15 @@ SqlText MatchedViewSql(const MatchSettings &s)
                  where.join(QLatin1String(" and ")));
 
     // Quantities are whole numbers and show as such (never in exponent
-    // form); prices in their shortest decimal text. The flags compare these
-    // texts, as the list shows them.
+    // form); prices in their shortest decimal text. The filters compare these
+    // texts, as the list shows them. The listed values themselves are
+    // formatted as the rows are read (MatchedRows::appendFrom), not here.
     const QString numText = QuantityTextSql(QStringLiteral("m.num"));
     // The formula's result is always an integer: no type test needed.
     const bool formulaQuantity = AppliesFormula(s) && s.formula.quantity.enabled;
     const QString newNumText = formulaQuantity ? QStringLiteral("cast(m.new_num as text)")
                                                : QuantityTextSql(QStringLiteral("m.new_num"));
-    const QString priceText = QStringLiteral("printf('%.15g', m.price)");
-    const QString newPriceText = QStringLiteral("printf('%.15g', m.new_price)");
     const QString quantityDiffers = QStringLiteral("(%1 <> %2)").arg(numText, newNumText);
-    const QString priceDiffers = QStringLiteral("(%1 <> %2)").arg(priceText, newPriceText);
-
-    QString checked;
-    if (s.updateMode == StockUpdateMode::Increment)
-        checked = QStringLiteral("(m.bcheck <> 0)");
-    else
-        checked = s.filter == DisplayFilter::PriceList ? priceDiffers : quantityDiffers;
 
     QStringList outerWhere;
     const bool increment = s.updateMode == StockUpdateMode::Increment;
@@ -246,18 +238,24 @@ SqlText MatchedViewSql(const MatchSettings &s)
         break;
     }
 
-    st.sql = QStringLiteral("select m.owner, m.title, m.outer_id, m.color, m.sku, %1, %2, %3, %4, "
-                            "m.outer_id_sku, m.num_iid, m.sku_id, "
-                            "(case when %5 = 'onsale' then '销售中' else '已下架' end), "
+    st.sql = QStringLiteral("select m.owner, m.title, m.outer_id, m.color, m.sku, m.num, m.new_num, m.price, "
+                            "m.new_price, m.outer_id_sku, m.num_iid, m.sku_id, "
+                            "(case when %1 = 'onsale' then '销售中' else '已下架' end), "
                             "m.sku_properties, m.oldcode, '', m.src_state, m.Uniqid, "
-                            "m.is_fenxiao, %6, %7, %8, m.bcheck from (%9) m")
-                 .arg(numText, newNumText, priceText, newPriceText,
-                      QString::fromLatin1(kTrimmed).arg(QStringLiteral("m.approve_status")), checked,
-                      quantityDiffers, priceDiffers, inner);
+                            "m.is_fenxiao, m.bcheck from (%2) m")
+                 .arg(QString::fromLatin1(kTrimmed).arg(QStringLiteral("m.approve_status")), inner);
     if (!outerWhere.isEmpty())
         st.sql += QStringLiteral(" where ") + outerWhere.join(QLatin1String(" and "));
     st.sql += QStringLiteral(" order by m.Uniqid");
     return st;
+}
+
+MatchedRows::CheckedWhen CheckedRule(const MatchSettings &s)
+{
+    if (s.updateMode == StockUpdateMode::Increment)
+        return MatchedRows::CheckedWhen::Pending;
+    return s.filter == DisplayFilter::PriceList ? MatchedRows::CheckedWhen::PriceDiffers
+                                                : MatchedRows::CheckedWhen::QuantityDiffers;
 }
 
 KeyMode LoadKeyMode(Database &db)

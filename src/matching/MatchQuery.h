@@ -8,6 +8,7 @@
 
 #include "matching/AssociationKey.h"
 #include "matching/Formula.h"
+#include "matching/MatchedRows.h"
 #include "matching/SqlText.h"
 
 #include <QList>
@@ -74,9 +75,12 @@ SqlText DuplicateKeySql(const MatchSettings &settings);
 // Empties and refills TB_Source_Tmp, then TB_Object_Tmp, with the key values
 // that occur exactly once. Keys are stored whole, whatever their length.
 QList<SqlText> UniqueKeySql(const MatchSettings &settings);
-// The reload query. Result columns: the MatchedRows columns 0..17, then
-// is_fenxiao, check mark, quantity differs, price differs, bcheck.
+// The reload query. Result columns: the MatchedRows columns 0..17 (the
+// quantities and prices as stored values), then is_fenxiao and bcheck.
 SqlText MatchedViewSql(const MatchSettings &settings);
+// What a loaded row's check mark follows: in incremental mode the row's
+// bcheck, else the price (custom price list) or the quantity difference.
+MatchedRows::CheckedWhen CheckedRule(const MatchSettings &settings);
 
 // Stored modes (parameters 9999 and 9998).
 KeyMode LoadKeyMode(Database &db);

@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace yq {
 
@@ -155,26 +158,103 @@ void MatchedRows::removeRows(QList<int> rows)
     m_uncheckedBelow = 0;
 }
 
-void MatchedRows::appendFrom(sqlite3_stmt *st, void (*progress)(void *, int), void *context)
+int MatchedRows::QuantityText(sqlite3_stmt *st, int column, char *buffer, const char **text)
+{
+    *text = buffer;
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL:
+        return -1;
+    case SQLITE_INTEGER: {
+        const auto end = std::to_chars(buffer, buffer + 32, sqlite3_column_int64(st, column)).ptr;
+        return int(end - buffer);
+    }
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_column_double(st, column);
+        if (value == std::round(value)) {
+            sqlite3_snprintf(64, buffer, "%.0f", value);
+            return int(std::strlen(buffer));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+    return sqlite3_column_bytes(st, column);
+}
+
+int MatchedRows::PriceText(sqlite3_stmt *st, int column, char *buffer)
+{
+    // What printf('%.15g', x) gives, with its own formatter; a whole number
+    // below 1e15 (the common price) prints the same digits directly.
+    const double value = sqlite3_column_double(st, column);
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        const auto end = std::to_chars(buffer, buffer + 32, qint64(value)).ptr;
+        return int(end - buffer);
+    }
+    sqlite3_snprintf(64, buffer, "%.15g", value);
+    return int(std::strlen(buffer));
+}
+
+void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*progress)(void *, int), void *context)
 {
     m_uncheckedBelow = std::min(m_uncheckedBelow, m_rows.size());
     QElapsedTimer sinceReport;
     sinceReport.start();
     int read = 0;
     int rc;
+    char quantity[64];
+    char newQuantity[64];
+    char price[64];
+    char newPrice[64];
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const char *quantityText = nullptr;
+        const char *newQuantityText = nullptr;
+        const int quantityLength = QuantityText(st, Quantity, quantity, &quantityText);
+        const int newQuantityLength = QuantityText(st, NewQuantity, newQuantity, &newQuantityText);
+        const int priceLength = PriceText(st, Price, price);
+        const int newPriceLength = PriceText(st, NewPrice, newPrice);
         for (int column = 0; column < ColumnCount; ++column) {
-            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-            const int length = sqlite3_column_bytes(st, column);
-            appendCell(store(data, length));
+            switch (column) {
+            case Quantity:
+                appendCell(store(quantityText, quantityLength));
+                break;
+            case NewQuantity:
+                appendCell(store(newQuantityText, newQuantityLength));
+                break;
+            case Price:
+                appendCell(store(price, priceLength));
+                break;
+            case NewPrice:
+                appendCell(store(newPrice, newPriceLength));
+                break;
+            default: {
+                const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+                const int length = sqlite3_column_bytes(st, column);
+                appendCell(store(data, length));
+                break;
+            }
+            }
         }
         Row r;
         r.uniqid = sqlite3_column_int64(st, Uniqid);
         r.image = sqlite3_column_int(st, ColumnCount) != 0 ? 1 : 0;
-        r.checked = sqlite3_column_int(st, ColumnCount + 1) != 0;
-        r.quantityDiffers = sqlite3_column_int(st, ColumnCount + 2) != 0;
-        r.priceDiffers = sqlite3_column_int(st, ColumnCount + 3) != 0;
-        r.pending = sqlite3_column_int(st, ColumnCount + 4) != 0;
+        r.pending = sqlite3_column_int(st, ColumnCount + 1) != 0;
+        // A missing quantity compares as unknown: neither differs nor equals.
+        r.quantityDiffers = quantityLength >= 0 && newQuantityLength >= 0
+            && QByteArrayView(quantityText, quantityLength) != QByteArrayView(newQuantityText, newQuantityLength);
+        r.priceDiffers = QByteArrayView(price, priceLength) != QByteArrayView(newPrice, newPriceLength);
+        switch (checkedWhen) {
+        case CheckedWhen::QuantityDiffers:
+            r.checked = r.quantityDiffers;
+            break;
+        case CheckedWhen::PriceDiffers:
+            r.checked = r.priceDiffers;
+            break;
+        case CheckedWhen::Pending:
+            r.checked = r.pending;
+            break;
+        }
         m_rows.push_back(r);
         ++read;
         if (progress && (read & 0x3ff) == 0 && sinceReport.elapsed() >= 50) {

@@ -86,11 +86,25 @@ public:
     // permutation of 0..rowCount()-1.
     void reorder(const std::vector<int> &order);
 
+    // What the check mark of a freshly read row follows.
+    enum class CheckedWhen { QuantityDiffers, PriceDiffers, Pending };
+
     // Appends every remaining row of a statement whose first ColumnCount
-    // columns are the list columns, followed by is_fenxiao, the check mark,
-    // the quantity and price difference flags and bcheck. progress (may be
-    // null) is called about every 50 ms with the rows read so far.
-    void appendFrom(sqlite3_stmt *statement, void (*progress)(void *, int) = nullptr, void *context = nullptr);
+    // columns are the list columns, followed by is_fenxiao and bcheck. The
+    // quantity and price columns arrive as the stored values and are stored
+    // as the list shows them (QuantityText, PriceText); the difference flags
+    // compare those texts (a missing quantity differs from nothing). progress
+    // (may be null) is called about every 50 ms with the rows read so far.
+    void appendFrom(sqlite3_stmt *statement, CheckedWhen checkedWhen, void (*progress)(void *, int) = nullptr,
+                    void *context = nullptr);
+
+    // The list's texts of a stored value (column `column` of the statement's
+    // current row), into buffer (at least 64 bytes); returns the length, -1
+    // for a missing quantity. A quantity: a whole number as its digits (a
+    // REAL too, never in exponent form), anything else as the database
+    // gives it. A price: printf('%.15g'), its shortest decimal text.
+    static int QuantityText(sqlite3_stmt *statement, int column, char *buffer, const char **text);
+    static int PriceText(sqlite3_stmt *statement, int column, char *buffer);
 
 private:
     struct Cell {

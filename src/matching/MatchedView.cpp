@@ -29,7 +29,7 @@ void LoadMatchedRows(Database &db, const MatchSettings &settings, MatchedRows &r
     rows.clear();
     Statement st = MatchedViewSql(settings).prepare(db);
     auto report = [](void *context, int read) { (*static_cast<const std::function<void(int)> *>(context))(read); };
-    rows.appendFrom(st.handle(), progress ? +report : nullptr, const_cast<std::function<void(int)> *>(&progress));
+    rows.appendFrom(st.handle(), CheckedRule(settings), progress ? +report : nullptr, const_cast<std::function<void(int)> *>(&progress));
 }
 
 QString TotalsLine(const MatchedRows &rows, DisplayFilter filter)

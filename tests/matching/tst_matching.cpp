@@ -226,6 +226,62 @@ private Q_SLOTS:
         QVERIFY(f.rows.isChecked(0));
     }
 
+    // The list formats the stored numbers itself; its texts and flags are
+    // exactly what the statement's own formatting gives.
+    void valueTextsEqualTheStatementFormatting_data()
+    {
+        QTest::addColumn<QVariant>("num");
+        QTest::addColumn<QVariant>("sourceNum");
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QVariant>("sourcePrice");
+        QTest::newRow("tenth, halves") << QVariant(5) << QVariant(5) << QVariant(0.1) << QVariant(12.5);
+        QTest::newRow("whole price, sum of tenths") << QVariant(0) << QVariant(7) << QVariant(30.0)
+                                                    << QVariant(0.1 + 0.2);
+        QTest::newRow("tiny, long") << QVariant(1) << QVariant(1) << QVariant(1e-5) << QVariant(123456789.1234);
+        QTest::newRow("negative") << QVariant(-3) << QVariant(3) << QVariant(-3.75) << QVariant(-0.0);
+        QTest::newRow("large whole prices") << QVariant(qint64(1) << 62) << QVariant(std::numeric_limits<qint64>::max())
+                                            << QVariant(999999999999999.0) << QVariant(1e15);
+        QTest::newRow("larger whole prices") << QVariant(2) << QVariant(2) << QVariant(123456789012345678.0)
+                                             << QVariant(1e300);
+        QTest::newRow("REAL quantities") << QVariant(1e20) << QVariant(2.5) << QVariant(59.9) << QVariant(59.90);
+        QTest::newRow("whole REAL quantity") << QVariant(4.0) << QVariant(-1e16) << QVariant(1.0 / 3)
+                                             << QVariant(2.0 / 3);
+        QTest::newRow("texts") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral(""))
+                               << QVariant(QStringLiteral("12.5abc")) << QVariant(QStringLiteral("x"));
+    }
+
+    void valueTextsEqualTheStatementFormatting()
+    {
+        QFETCH(QVariant, num);
+        QFETCH(QVariant, sourceNum);
+        QFETCH(QVariant, price);
+        QFETCH(QVariant, sourcePrice);
+        MatchingFixture f;
+        f.addTarget(sku(QStringLiteral("A1,红,XL,,")));
+        f.addSource(sku(QStringLiteral("A1,红,XL,,")));
+        f.db->prepare(QStringLiteral("update TB_Object set num = ?, price = ?")).bindAll(num, price).exec();
+        f.db->prepare(QStringLiteral("update TB_Source set num = ?, price = ?")).bindAll(sourceNum, sourcePrice).exec();
+        QCOMPARE(f.reload().status, ReloadStatus::Shown);
+        QCOMPARE(f.rows.rowCount(), 1);
+        const QString q = QuantityTextSql(QStringLiteral("a.num"));
+        const QString sq = QuantityTextSql(QStringLiteral("b.num"));
+        Statement st = f.db->prepare(
+            QStringLiteral("select %1, %2, printf('%.15g', a.price), printf('%.15g', b.price), %1 <> %2, "
+                           "printf('%.15g', a.price) <> printf('%.15g', b.price) from TB_Object a, TB_Source b")
+                .arg(q, sq));
+        QVERIFY(st.step());
+        QCOMPARE(f.rows.text(0, MatchedRows::Quantity), st.text(0));
+        QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), st.text(1));
+        QCOMPARE(f.rows.text(0, MatchedRows::Price), st.text(2));
+        QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), st.text(3));
+        QCOMPARE(f.rows.quantityDiffers(0), st.integer(4) != 0);
+        QCOMPARE(f.rows.priceDiffers(0), st.integer(5) != 0);
+        QCOMPARE(f.rows.isChecked(0), f.rows.quantityDiffers(0));
+        for (int c : {int(MatchedRows::Quantity), int(MatchedRows::NewQuantity)})
+            QVERIFY2(!f.rows.text(0, c).contains(QLatin1Char('e')) || !f.rows.text(0, c).front().isDigit(),
+                     qPrintable(f.rows.text(0, c)));
+    }
+
     // A formula value its box cannot hold never reaches the list.
     void formulaTheBoxesCannotHoldIsRefused()
     {
