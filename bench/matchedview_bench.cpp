@@ -205,15 +205,20 @@ int main(int argc, char **argv)
     // included, against the bare join.
     double reloadCpu = 1e18;
     double floorCpu = 1e18;
+    double checkCpu = 1e18;
     for (int run = 0; run < 3; ++run) {
         MatchedRows scratch;
         const double start = cpuMs();
         matched.reload(settings, scratch);
         reloadCpu = std::min(reloadCpu, cpuMs() - start);
         floorCpu = std::min(floorCpu, bareJoinCpuMs(*db));
+        const double checkStart = cpuMs();
+        CountDuplicateKeys(*db, settings);
+        checkCpu = std::min(checkCpu, cpuMs() - checkStart);
     }
-    std::printf("reload incl. duplicate key check %.0f ms cpu, bare join with the same columns %.0f ms cpu\n",
-                reloadCpu, floorCpu);
+    std::printf("reload incl. duplicate key check %.0f ms cpu (the check alone %.0f ms), bare join with the same "
+                "columns %.0f ms cpu\n",
+                reloadCpu, checkCpu, floorCpu);
     benchreport::row(qPrintable(QStringLiteral("matched reload incl. duplicate check (cpu), ") + rowsText), reloadCpu,
                      "bare join, same columns", floorCpu);
     return outcome.status == ReloadStatus::Shown ? 0 : 1;

@@ -105,12 +105,9 @@ SqlText DuplicateKeySql(const MatchSettings &settings)
 {
     SqlText st;
     const QString account = accountCondition(settings, st);
-    const QString key = nocase(KeyExpression(settings.keyMode, kTarget));
-    const QString groups = settings.noOuterIdDownload ? key : QStringLiteral("a.outer_id, ") + key;
-    st.sql = QStringLiteral("select count(*) from (select 1 from TB_Object a where %1 group by %2 "
-                            "having count(*) > 1 limit %3)")
-                 .arg(account, groups)
-                 .arg(kDuplicateKeyLimit + 1);
+    const QString key = KeyExpression(settings.keyMode, kTarget);
+    const QString values = settings.noOuterIdDownload ? key : QStringLiteral("a.outer_id, ") + key;
+    st.sql = QStringLiteral("select %1 from TB_Object a where %2").arg(values, account);
     return st;
 }
 

@@ -69,8 +69,9 @@ bool AppliesFormula(const MatchSettings &settings);
 // Whether the query keeps only keys of the scratch tables.
 bool RestrictsToUniqueKeys(const MatchSettings &settings);
 
-// Number of key values that more than one of the account's target rows
-// share, counted up to kDuplicateKeyLimit + 1.
+// The account's target rows' key values (the outer id first, unless the
+// outer ids are not downloaded), for CountDuplicateKeys to group: the
+// groups are the joined key texts, ignoring ASCII letter case.
 SqlText DuplicateKeySql(const MatchSettings &settings);
 // Empties and refills TB_Source_Tmp, then TB_Object_Tmp, with the key values
 // that occur exactly once. Keys are stored whole, whatever their length.

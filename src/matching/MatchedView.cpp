@@ -7,12 +7,82 @@
 #include "store/Parameters.h"
 #include "store/Prompter.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace yq {
+
+namespace {
+
+// Appends a value so that two values land on the same bytes exactly when
+// NOCASE calls them equal: same length, and the same bytes with ASCII
+// letters folded up to the first NUL (NOCASE stops comparing there).
+// NULL is a value of its own, as in a GROUP BY.
+void appendNocaseValue(std::string &out, sqlite3_stmt *st, int column)
+{
+    if (sqlite3_column_type(st, column) == SQLITE_NULL) {
+        out += 'n';
+        return;
+    }
+    const auto *text = sqlite3_column_text(st, column);
+    const int length = sqlite3_column_bytes(st, column);
+    out += 't';
+    out.append(reinterpret_cast<const char *>(&length), sizeof length);
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = text[i];
+        out += char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        if (c == 0)
+            break;
+    }
+}
+
+} // namespace
 
 int CountDuplicateKeys(Database &db, const MatchSettings &settings)
 {
+    // Grouped here, in one pass over the rows and a sort of fixed-size
+    // entries: a GROUP BY on the joined key text sorts a temporary b-tree,
+    // and the key indexes cannot serve it ("A"+"BC" and "AB"+"C" are one
+    // joined key).
     Statement st = DuplicateKeySql(settings).prepare(db);
-    return st.step() ? st.integer(0) : 0;
+    sqlite3_stmt *handle = st.handle();
+    const int columns = sqlite3_column_count(handle);
+    struct Entry {
+        size_t hash;
+        size_t offset;
+        quint32 length;
+    };
+    std::string keys;
+    std::vector<Entry> entries;
+    std::string key;
+    int rc;
+    while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+        key.clear();
+        for (int c = 0; c < columns; ++c)
+            appendNocaseValue(key, handle, c);
+        entries.push_back({std::hash<std::string_view>()(key), keys.size(), quint32(key.size())});
+        keys += key;
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(handle))));
+    const auto text = [&](const Entry &e) { return std::string_view(keys.data() + e.offset, e.length); };
+    std::sort(entries.begin(), entries.end(), [&](const Entry &x, const Entry &y) {
+        return x.hash != y.hash ? x.hash < y.hash : text(x) < text(y);
+    });
+    int duplicated = 0;
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i + 1;
+        while (j < entries.size() && entries[j].hash == entries[i].hash && text(entries[j]) == text(entries[i]))
+            ++j;
+        if (j - i > 1 && ++duplicated > kDuplicateKeyLimit)
+            break;
+        i = j;
+    }
+    return duplicated;
 }
 
 void FillUniqueKeyTables(Database &db, const MatchSettings &settings)

@@ -368,6 +368,52 @@ private Q_SLOTS:
         QCOMPARE(CountDuplicateKeys(*f.db, f.settings), kDuplicateKeyLimit + 1);
     }
 
+    // The count equals a GROUP BY on the joined key text (NOCASE), in every
+    // key mode, with and without the outer id, where keys could collide.
+    void duplicateCountEqualsGroupingByJoinedKey_data()
+    {
+        QTest::addColumn<QStringList>("targets"); // "outer,color,sku,skuOuter,oldcode[,account]"
+        QTest::newRow("joined keys collide") << QStringList{"A,BC,,X,O", "AB,C,,X,O", "A,B,C,,O", "A,,BC,,OB"};
+        QTest::newRow("collide within one outer id") << QStringList{"A,B,C,D,", "A,BC,,D,", "A,,BCD,,"};
+        QTest::newRow("letter case, other account")
+            << QStringList{"k1,Red,xl,s,o", "K1,red,XL,S,O", "K1,RED,xl,s,o,shop2", "k2,é,x,,", "k2,É,x,,"};
+        QTest::newRow("empty parts") << QStringList{",,,,", ",,,,", "A,,,,", ",A,,,", ",,A,,", ",,,A,", ",,,,A"};
+        QStringList many;
+        for (int i = 0; i < 12; ++i)
+            many << QStringLiteral("M%1,x,y%1,s%1,o").arg(i) << QStringLiteral("M%1x,,y%1,s%1,o").arg(i);
+        QTest::newRow("past the limit") << many;
+    }
+
+    void duplicateCountEqualsGroupingByJoinedKey()
+    {
+        QFETCH(QStringList, targets);
+        MatchingFixture f;
+        for (const QString &t : targets) {
+            const QStringList parts = t.split(QLatin1Char(','));
+            f.addTarget(sku(parts.mid(0, 5).join(QLatin1Char(','))), parts.value(5, QStringLiteral("shop1")));
+        }
+        for (int mode = 0; mode < kKeyModeCount; ++mode) {
+            for (bool noOuter : {false, true}) {
+                f.settings.keyMode = KeyMode(mode);
+                f.settings.noOuterIdDownload = noOuter;
+                const QString key = QStringLiteral("(%1) COLLATE NOCASE").arg(KeyExpression(KeyMode(mode), "a"));
+                const QString groups = noOuter ? key : QStringLiteral("a.outer_id, ") + key;
+                const int grouped = f.db->scalar(QStringLiteral("select count(*) from (select 1 from TB_Object a "
+                                                                "where a.UserID = 'shop1' group by %1 having "
+                                                                "count(*) > 1 limit %2)")
+                                                     .arg(groups)
+                                                     .arg(kDuplicateKeyLimit + 1))
+                                        .toInt();
+                QVERIFY2(CountDuplicateKeys(*f.db, f.settings) == grouped,
+                         qPrintable(QStringLiteral("mode %1, no outer id %2: %3 expected, %4 counted")
+                                        .arg(mode)
+                                        .arg(noOuter)
+                                        .arg(grouped)
+                                        .arg(CountDuplicateKeys(*f.db, f.settings))));
+            }
+        }
+    }
+
     void uniqueKeysOnly()
     {
         MatchingFixture f;
