@@ -19,6 +19,7 @@
 #include "updates/SyncOptions.h"
 
 #include "BenchReport.h"
+#include "UploadBenchParts.h"
 #include "Marketplace.h"
 
 #include <QCoreApplication>
@@ -37,45 +38,9 @@ namespace {
 constexpr int kItems = 1000;
 constexpr int kSkusPerItem = 10;
 
-struct Panel : ProgressDisplay {
-    bool visible = false;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &) override {}
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
-
-struct ModelView : MatchedViewAccess {
-    Database &db;
-    MatchSettings settings;
-    MatchedRowsModel model;
-    explicit ModelView(Database &db) : db(db) { settings.account = QStringLiteral("shop1"); }
-    const MatchedRows &rows() const override { return model.rows(); }
-    void setChecked(int row, bool checked) override { model.setChecked(row, checked); }
-    void setText(int row, int column, const QString &text) override { model.setText(row, column, text); }
-    void reloadView() override { load(); }
-    StockUpdateMode stockMode() const override { return StockUpdateMode::Full; }
-    bool ignoreErrors() const override { return false; }
-    void refreshQuota() override {}
-    void load()
-    {
-        MatchedRows rows;
-        LoadMatchedRows(db, settings, rows);
-        model.replaceRows(std::move(rows));
-    }
-};
-
-struct SteppedUpload : StockUpload {
-    using StockUpload::StockUpload;
-    using StockUpload::buildRequest;
-    using StockUpload::currentItem;
-    using StockUpload::handleAnswer;
-    using StockUpload::resetRun;
-    using RowUpdateChain::loadRunOptions;
-};
+using bench::ModelView;
+using bench::Panel;
+using bench::SteppedUpload;
 
 std::unique_ptr<Database> freshDb(const QString &path, sandbox::Shop *shop)
 {

@@ -17,6 +17,7 @@
 // Usage: upload_bench [rows...]   (default 500 50000, quick 500 5000; offscreen unless told otherwise)
 
 #include "BenchReport.h"
+#include "UploadBenchParts.h"
 
 #include "accounts/Accounts.h"
 #include "api/ApiAnswer.h"
@@ -56,54 +57,20 @@ using namespace yq;
 
 namespace {
 
-struct Panel : ProgressDisplay {
-    bool visible = false;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &) override {}
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
-
 // The list's own model in a shown table view, as in the main window.
-struct ModelView : MatchedViewAccess {
-    Database &db;
-    MatchSettings settings;
-    MatchedRowsModel model;
+struct ShownModelView : bench::ModelView {
     QTableView table;
-    explicit ModelView(Database &db)
-        : db(db)
+    explicit ShownModelView(Database &db)
+        : ModelView(db)
     {
-        settings.account = QStringLiteral("shop1");
         table.setModel(&model);
         table.resize(1024, 600);
         table.show();
     }
-    const MatchedRows &rows() const override { return model.rows(); }
-    void setChecked(int row, bool checked) override { model.setChecked(row, checked); }
-    void setText(int row, int column, const QString &text) override { model.setText(row, column, text); }
-    void reloadView() override { load(); }
-    StockUpdateMode stockMode() const override { return StockUpdateMode::Full; }
-    bool ignoreErrors() const override { return false; }
-    void refreshQuota() override {}
-    void load()
-    {
-        MatchedRows rows;
-        LoadMatchedRows(db, settings, rows);
-        model.replaceRows(std::move(rows));
-    }
 };
 
-// Reaches the per-row steps of the chain.
-struct SteppedUpload : StockUpload {
-    using StockUpload::StockUpload;
-    using StockUpload::buildRequest;
-    using StockUpload::currentItem;
-    using StockUpload::handleAnswer;
-    using StockUpload::resetRun;
-};
+using bench::Panel;
+using bench::SteppedUpload;
 
 // `rows` matched rows of shop1; only the last `differing` differ (and so are
 // checked after a reload).
@@ -155,7 +122,7 @@ double ownSteps(const QTemporaryDir &dir, ChainHost &host, const PlanHooks &plan
     const int checked = std::min(rows, 200);
     auto db = freshDb(dir.filePath(QStringLiteral("steps%1.db").arg(rows)));
     fill(*db, rows, checked, nullptr);
-    ModelView view(*db);
+    ShownModelView view(*db);
     view.load();
     QApplication::processEvents();
     SteppedUpload upload(host, *db, view, plan);
