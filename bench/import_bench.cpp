@@ -18,7 +18,7 @@
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/TextCodec.h"
 
 #include <QCoreApplication>

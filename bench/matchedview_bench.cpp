@@ -18,7 +18,7 @@
 #include "store/AppPaths.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 
 #include <QApplication>

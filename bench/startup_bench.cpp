@@ -14,7 +14,7 @@
 #include "store/AppPaths.h"
 #include "store/Database.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 
 #include <QApplication>

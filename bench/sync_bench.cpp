@@ -13,7 +13,7 @@
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 #include "updates/StockUpload.h"
 #include "updates/SyncOptions.h"

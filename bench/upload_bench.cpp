@@ -34,7 +34,7 @@
 #include "store/Parameters.h"
 #include "store/ProgressDisplay.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 #include "updates/MarketUpdates.h"
 #include "updates/StockUpload.h"

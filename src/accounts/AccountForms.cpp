@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/Prompter.h"
 #include "store/TextHelpers.h"
+#include "widgets/EnterAsTab.h"
 
 #include <QAction>
 #include <QHBoxLayout>

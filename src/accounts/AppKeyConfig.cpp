@@ -6,6 +6,7 @@
 #include "store/MarketplaceAddresses.h"
 #include "store/Prompter.h"
 #include "store/Schema.h"
+#include "api/HttpFetch.h"
 #include "store/TextHelpers.h"
 
 #include <QRegularExpression>

@@ -5,7 +5,8 @@
 #include "app/MainWindow.h"
 
 #include "app/MarqueeLabel.h"
-#include "app/ProgressPanel.h"
+#include "widgets/FloatingFrame.h"
+#include "widgets/ProgressPanel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -631,10 +632,7 @@ void MainWindow::buildFloatingPanels()
     m_panel1 = new ProgressPanel(1, this);
     m_panel2 = new ProgressPanel(2, this);
 
-    m_browser1 = new QFrame(this);
-    m_browser1->setObjectName(QStringLiteral("_PanelWebBrowser1"));
-    m_browser1->setFrameShape(QFrame::Box);
-    m_browser1->setAutoFillBackground(true);
+    m_browser1 = new FloatingFrame(QStringLiteral("_PanelWebBrowser1"), this);
     m_browser1->resize(640, 313);
     auto *browserLayout = new QVBoxLayout(m_browser1);
     browserLayout->setContentsMargins(2, 2, 2, 2);

@@ -2,7 +2,7 @@
 // window while the database opens, then the main window.
 
 #include "app/MainWindow.h"
-#include "app/MessageBoxPrompter.h"
+#include "widgets/MessageBoxPrompter.h"
 #include "app/ShellApplication.h"
 #include "app/SplashWindow.h"
 #include "store/AppPaths.h"

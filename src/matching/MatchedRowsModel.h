@@ -22,7 +22,7 @@
 #include "matching/MatchQuery.h"
 #include "matching/MatchedRows.h"
 
-#include "store/ListModel.h"
+#include "widgets/ListModel.h"
 
 #include <QList>
 #include <QStringList>

@@ -6,6 +6,7 @@
 #include "store/ParameterKeys.h"
 #include "store/Prompter.h"
 #include "store/TextHelpers.h"
+#include "widgets/FloatingFrame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,19 +168,11 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
     // that was gone). A page without a view composites nothing.
     m_profile = new QWebEngineProfile(this); // off the record: nothing kept on disk
 
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("_ProcessPanel"));
-    m_panel->setFrameShape(QFrame::Box);
-    m_panel->setAutoFillBackground(true);
-    auto *panelLayout = new QHBoxLayout(m_panel);
-    m_panelCaption = new QLabel(m_panel);
-    m_panelCaption->setObjectName(QStringLiteral("_ProcessCaption"));
-    panelLayout->addWidget(m_panelCaption, 1);
-    QPushButton *stop = button(QStringLiteral("_ProcessCancel"), QStringLiteral("取消"), m_panel);
-    connect(stop, &QPushButton::clicked, this, &AddUrlDialog::cancelSearch);
-    panelLayout->addWidget(stop);
+    auto *panel = new CaptionFrame(QStringLiteral("_ProcessCaption"), QStringLiteral("_ProcessCancel"), this);
+    m_panel = panel;
+    m_panelCaption = panel->captionLabel();
+    connect(panel->cancelButton(), &QPushButton::clicked, this, &AddUrlDialog::cancelSearch);
     m_panel->resize(420, 48);
-    m_panel->hide();
 
     m_delayTimer->setSingleShot(true);
     connect(m_delayTimer, &QTimer::timeout, this, [this] {

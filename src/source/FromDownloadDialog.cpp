@@ -3,7 +3,8 @@
 #include "store/Database.h"
 #include "store/Prompter.h"
 #include "store/Settings.h"
-#include "store/ColumnWidths.h"
+#include "widgets/ColumnWidths.h"
+#include "widgets/FloatingFrame.h"
 #include "store/TextCodec.h"
 
 #include <QAction>
@@ -245,22 +246,14 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     bottom->addWidget(cancel);
 
     // ---- progress panel, floating over the list
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("_ProcessPanel"));
-    m_panel->setFrameShape(QFrame::Box);
-    m_panel->setAutoFillBackground(true);
-    auto *panelLayout = new QHBoxLayout(m_panel);
-    m_panelCaption = new QLabel(m_panel);
-    m_panelCaption->setObjectName(QStringLiteral("_ProcessCaption"));
-    panelLayout->addWidget(m_panelCaption, 1);
-    QPushButton *stop = button(QStringLiteral("_ProcessCancel"), QStringLiteral("取消"), m_panel);
-    connect(stop, &QPushButton::clicked, this, [this] {
+    auto *panel = new CaptionFrame(QStringLiteral("_ProcessCaption"), QStringLiteral("_ProcessCancel"), this);
+    m_panel = panel;
+    m_panelCaption = panel->captionLabel();
+    connect(panel->cancelButton(), &QPushButton::clicked, this, [this] {
         m_config.requestCancel();
         m_panel->hide();
     });
-    panelLayout->addWidget(stop);
     m_panel->resize(360, 48);
-    m_panel->hide();
 
     m_config.setProgressCallbacks(
         [this](bool visible) {

@@ -6,7 +6,7 @@
 // answers the row count. The lists add their columns, roles and tints
 // (cellData) and, where rows carry one, their item image (itemImage).
 
-#include "store/ListModel.h"
+#include "widgets/ListModel.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,6 @@
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace yq {
@@ -183,9 +182,10 @@ QString FallbackRelayAddress()
     static const QRegularExpression dotted(QStringLiteral("^(\\d{1,3}(?:\\.\\d{1,3}){3})(?::(\\d{1,5}))?$"));
     const QString configured = Settings::instance().value(kFallbackRelayAddress).trimmed();
     const QRegularExpressionMatch match = dotted.match(configured);
-    QHostAddress address;
-    if (match.hasMatch() && address.setAddress(match.captured(1))
-        && address.protocol() == QAbstractSocket::IPv4Protocol
+    bool octetsFit = match.hasMatch();
+    for (const QString &octet : match.captured(1).split(QLatin1Char('.')))
+        octetsFit = octetsFit && octet.toInt() <= 255;
+    if (octetsFit
         && (match.captured(2).isEmpty() || (match.captured(2).toInt() >= 1 && match.captured(2).toInt() <= 65535)))
         return configured;
     return QString::fromLatin1(kFallbackRelayAddress.defaultValue);

@@ -5,9 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
-#include <QWidget>
 #include <QXmlStreamReader>
 
 #include <array>
@@ -139,7 +137,6 @@ void PumpWait(int milliseconds)
     loop.exec();
 }
 
-// HttpGetText lives in HttpFetch.cpp.
 
 namespace {
 
@@ -275,27 +272,6 @@ QByteArray DecodeText6(const QString &text)
         }
     }
     return out;
-}
-
-bool EnterAsTab(QKeyEvent *event, QWidget *widget)
-{
-    if (!event || !widget)
-        return false;
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
-        return false;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    event->accept();
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &tab);
-    return true;
-}
-
-bool EnterAsTabFilter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-        return EnterAsTab(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
-    return QObject::eventFilter(watched, event);
 }
 
 // XmlAnswerText lives in XmlAnswerText.cpp.

@@ -1,13 +1,14 @@
 #pragma once
 
 // Small text operations every form uses: cutting and splitting answers,
-// counting, number validation, form URL encoding, a synchronous page fetch,
-// a UI-friendly wait, flattening a marketplace XML answer into lines, and the
-// 6-bit text encoding of stored secrets.
+// counting, number validation, form URL encoding, a UI-friendly wait,
+// flattening a marketplace XML answer into lines, and the 6-bit text encoding
+// of stored secrets. (The synchronous page fetch is api/HttpFetch.h, Enter as
+// Tab widgets/EnterAsTab.h.)
 //
-// All of them run on the user-interface thread. SplitTextLimited, PumpWait and
-// HttpGetText let pending window events run while they work; callers guard
-// against re-entry with their own busy state.
+// All of them run on the user-interface thread. SplitTextLimited and PumpWait
+// let pending events run while they work; callers guard against re-entry with
+// their own busy state.
 
 #include <QByteArray>
 #include <QObject>
@@ -16,14 +17,7 @@
 
 #include "store/Settings.h"
 
-class QKeyEvent;
-class QNetworkAccessManager;
-class QWidget;
-
 namespace yq {
-
-// Read time-out of HttpGetText (no data for this long ends the transfer).
-inline constexpr SettingKey kHttpGetTimeoutMs{"net/http_get_timeout_ms", "3500"};
 
 // The text between the first `start` and the first `end` after it. An empty
 // start means from the first character, an empty end means to the end of the
@@ -61,13 +55,6 @@ QString UrlEncodeForm(const QString &text);
 // Processes window events until `milliseconds` have passed.
 void PumpWait(int milliseconds);
 
-// Synchronous GET of url + "?" + query (the "?" is always added), redirects
-// followed, read time-out kHttpGetTimeoutMs. Returns the body decoded as UTF-8
-// (or the charset the answer names). Never throws: on any error it returns
-// "error2:" + error message + "\r\n" + url. The window keeps painting while it
-// waits. Creates (and drops) its own client when none is passed.
-QString HttpGetText(const QString &url, const QString &query, QNetworkAccessManager *client = nullptr);
-
 // Flattens a marketplace XML answer into lines, elements in document order:
 // "sku" and "item" give a separator line (the name and 54 "-");
 // "items_list_get_response", "items", "list" and "skus" give nothing; every
@@ -99,20 +86,5 @@ inline constexpr char kText6Alphabet[] =
     "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
 QString EncodeText6(const QByteArray &bytes);
 QByteArray DecodeText6(const QString &text);
-
-// In a key-press handler: when the key is Enter/Return (no Ctrl/Alt), swallows
-// it, sends a Tab key press to `widget` instead (so focus moves to the next
-// field) and returns true; otherwise returns false and leaves the event alone.
-bool EnterAsTab(QKeyEvent *event, QWidget *widget);
-
-// The same as an event filter: install one on each field where Enter should
-// move to the next field (field->installEventFilter(filter)).
-class EnterAsTabFilter : public QObject {
-public:
-    explicit EnterAsTabFilter(QObject *parent = nullptr) : QObject(parent) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-};
 
 } // namespace yq

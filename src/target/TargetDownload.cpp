@@ -7,12 +7,9 @@
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QPointer>
 
 namespace yq {
 
@@ -40,16 +37,6 @@ TargetDownload::TargetDownload(Database &db, ChainHost &host, QObject *parent)
     : CallChain(host, targetListSpec(), parent)
     , m_db(db)
 {
-}
-
-void TargetDownload::bindControls(QComboBox *accountBox, QCheckBox *simpleSku, QCheckBox *noOuterId)
-{
-    QPointer<QComboBox> box = accountBox;
-    QPointer<QCheckBox> easy = simpleSku;
-    QPointer<QCheckBox> noOuter = noOuterId;
-    setAccountSource([box] { return box ? box->currentText() : QString(); });
-    setSimpleSkuOption([easy] { return easy && easy->isChecked(); });
-    setNoOuterIdOption([noOuter] { return noOuter && noOuter->isChecked(); });
 }
 
 void TargetDownload::startDownload()

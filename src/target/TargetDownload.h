@@ -42,7 +42,8 @@ public:
     void setAccountSource(std::function<QString()> account) { m_accountSource = std::move(account); }
     void setSimpleSkuOption(std::function<bool()> ticked) { m_simpleSku = std::move(ticked); }
     void setNoOuterIdOption(std::function<bool()> ticked) { m_noOuterId = std::move(ticked); }
-    // The same from the main window's controls.
+    // The same from the main window's controls (TargetDownloadControls.cpp,
+    // in the ui library).
     void bindControls(QComboBox *accountBox, QCheckBox *simpleSku, QCheckBox *noOuterId);
 
     // "下载目标店铺宝贝数据" / "下载目标宝贝库存数据". Does nothing while a

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Prompter.h"
 #include "tools/ToolList.h"
+#include "widgets/FloatingFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,26 +101,17 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     layout->addWidget(m_total);
 
     // The small progress panel floats over the list while it loads.
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("_ProcessPanel"));
-    m_panel->setFrameShape(QFrame::Box);
-    m_panel->setAutoFillBackground(true);
-    auto *panelLayout = new QHBoxLayout(m_panel);
+    auto *panel = new CaptionFrame(QStringLiteral("_lblProcess"), QStringLiteral("btnCancelLoad"), this);
+    m_panel = panel;
     auto *busy = new QProgressBar(m_panel);
     busy->setRange(0, 0);
     busy->setTextVisible(false);
     busy->setFixedWidth(60);
-    m_panelCaption = new QLabel(QStringLiteral("正在处理中..."), m_panel);
-    m_panelCaption->setObjectName(QStringLiteral("_lblProcess"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), m_panel);
-    cancel->setObjectName(QStringLiteral("btnCancelLoad"));
-    cancel->setAutoDefault(false);
-    panelLayout->addWidget(busy);
-    panelLayout->addWidget(m_panelCaption, 1);
-    panelLayout->addWidget(cancel);
+    panel->row()->insertWidget(0, busy);
+    m_panelCaption = panel->captionLabel();
+    m_panelCaption->setText(QStringLiteral("正在处理中..."));
     m_panel->resize(320, 48);
-    m_panel->hide();
-    connect(cancel, &QPushButton::clicked, this, &TargetDataWindow::cancelLoad);
+    connect(panel->cancelButton(), &QPushButton::clicked, this, &TargetDataWindow::cancelLoad);
 
     m_loadTimer = new QTimer(this);
     m_loadTimer->setObjectName(QStringLiteral("_TimerLoad"));

@@ -5,7 +5,7 @@
 // and, for the data viewer, a check mark. Each row's cells live in one string
 // so a list of a few hundred thousand rows stays small.
 
-#include "store/ListModel.h"
+#include "widgets/ListModel.h"
 
 #include <QList>
 #include <QString>

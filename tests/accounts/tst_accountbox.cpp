@@ -6,7 +6,7 @@
 #include "store/Version.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

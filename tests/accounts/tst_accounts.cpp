@@ -1,7 +1,7 @@
 #include "accounts/AccountForms.h"
 #include "accounts/Accounts.h"
 #include "accounts/PasswordCipher.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QAction>
 #include <QApplication>

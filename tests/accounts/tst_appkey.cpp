@@ -2,7 +2,7 @@
 #include "accounts/AppKeyConfig.h"
 #include "accounts/AppKeyDialog.h"
 #include "api/ApiConfig.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include "Marketplace.h"
 

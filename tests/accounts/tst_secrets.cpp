@@ -10,7 +10,7 @@
 #include "accounts/SecretStore.h"
 #include "api/ApiConfig.h"
 #include "store/AppPaths.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QDir>
 #include <QDirIterator>

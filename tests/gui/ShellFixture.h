@@ -8,7 +8,7 @@
 #include "app/ShellSettings.h"
 #include "store/Database.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include "TempDataDir.h"
 

@@ -3,7 +3,7 @@
 #include "app/AboutWindow.h"
 #include "app/NewsTips.h"
 #include "app/PlatformServices.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "store/AppPaths.h"
 #include "store/Diagnostics.h"
 #include "store/ParameterKeys.h"

@@ -10,7 +10,7 @@
 #include "accounts/Accounts.h"
 #include "api/ApiConfig.h"
 #include "api/CallChain.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "Marketplace.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"

@@ -1,7 +1,7 @@
 // The progress panels grow to their texts: no caption, counter or retry line
 // is cut, whatever a chain writes into them.
 
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 
 #include "TestMain.h"
 

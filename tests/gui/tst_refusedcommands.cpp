@@ -7,7 +7,7 @@
 
 #include "accounts/Accounts.h"
 #include "api/ApiConfig.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewController.h"
 #include "source/SourceViewController.h"

@@ -5,9 +5,9 @@
 // tables back as "a|b|c" lines.
 
 #include "store/Database.h"
-#include "store/ProgressDisplay.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "RecordingPanel.h"
+#include "ScriptedPrompter.h"
 
 #include "TempDataDir.h"
 
@@ -19,24 +19,7 @@
 
 namespace importstest {
 
-struct FakePanel : yq::ProgressDisplay {
-    bool visible = false;
-    int shows = 0;
-    QStringList captions;
-    std::function<void(FakePanel &, const QString &)> onCaption;
-    void showPanel() override { visible = true; ++shows; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &caption) override
-    {
-        captions << caption;
-        if (onCaption)
-            onCaption(*this, caption);
-    }
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
+using FakePanel = yq::test::RecordingPanel;
 
 struct Fixture {
     yq::test::TempDataDir dir;

@@ -229,7 +229,7 @@ private slots:
     void cancelUndoesImport()
     {
         ImportRun f;
-        f.panel.onCaption = [](FakePanel &p, const QString &caption) {
+        f.panel.onCaption = [&p = f.panel](const QString &caption) {
             if (caption.endsWith(QLatin1Char(')')))
                 p.visible = false;
         };

@@ -14,13 +14,13 @@
 #include "accounts/LoginPages.h"
 #include "api/ApiConfig.h"
 #include "app/MainWindow.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "app/ShellSettings.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "TestMain.h"
 
 #include "accounts/Accounts.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "matching/ListSort.h"
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewController.h"

@@ -6,7 +6,7 @@
 #include "matching/MatchedView.h"
 #include "store/Database.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include "TempDataDir.h"
 

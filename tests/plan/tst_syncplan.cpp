@@ -6,7 +6,7 @@
 #include "PlanFixture.h"
 #include "TestMain.h"
 
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "plan/PlanStatusWindow.h"
 #include "plan/SyncConfigDialog.h"
 #include "source/SourceDownload.h"

@@ -1,7 +1,7 @@
 #include "source/FromDownloadDialog.h"
 #include "store/Database.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/TextCodec.h"
 
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "SourceWindowFixture.h"
 #include "TestMain.h"
 
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "source/SourceDownload.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"

@@ -9,9 +9,9 @@
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
-#include "store/ProgressDisplay.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "RecordingPanel.h"
+#include "ScriptedPrompter.h"
 #include "store/TextCodec.h"
 
 #include <QColor>
@@ -23,24 +23,7 @@ using namespace yq;
 
 namespace {
 
-struct FakePanel : ProgressDisplay {
-    bool visible = false;
-    int shows = 0;
-    QStringList captions;
-    std::function<void(const QString &)> onCaption;
-    void showPanel() override { visible = true; ++shows; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &caption) override
-    {
-        captions << caption;
-        if (onCaption)
-            onCaption(caption);
-    }
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
+using FakePanel = yq::test::RecordingPanel;
 
 // title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, oldcode
 struct Fixture {

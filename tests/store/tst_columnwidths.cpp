@@ -2,7 +2,7 @@
 // hidden columns left narrow with elided headers, and the user's widths kept
 // per list across windows and runs.
 
-#include "store/ColumnWidths.h"
+#include "widgets/ColumnWidths.h"
 
 #include "TempDataDir.h"
 #include "TestMain.h"

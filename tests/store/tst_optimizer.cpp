@@ -1,7 +1,7 @@
 #include "store/Database.h"
 #include "store/DatabaseOptimizer.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 
 #include <sqlite3.h>

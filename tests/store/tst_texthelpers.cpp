@@ -1,4 +1,6 @@
 #include "store/TextHelpers.h"
+#include "api/HttpFetch.h"
+#include "widgets/EnterAsTab.h"
 
 #include <QLineEdit>
 #include <QNetworkAccessManager>

@@ -4,7 +4,7 @@
 // index whose picture it draws and the tooltip, e.g. "1 分销宝贝"; empty
 // when the row shows none.
 
-#include "store/ListModel.h"
+#include "widgets/ListModel.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

@@ -8,8 +8,8 @@
 #include "api/ApiConfig.h"
 #include "api/CallChain.h"
 #include "api/HttpComponent.h"
-#include "store/ProgressDisplay.h"
-#include "store/ScriptedPrompter.h"
+#include "RecordingPanel.h"
+#include "ScriptedPrompter.h"
 #include "store/Settings.h"
 
 #include "Marketplace.h"
@@ -20,28 +20,6 @@
 #include <initializer_list>
 
 namespace yq::test {
-
-struct RecordingPanel : ProgressDisplay {
-    bool visible = false;
-    bool retryVisible = false;
-    QStringList captions;
-    QStringList retryTexts;
-    std::function<void(const QString &)> onRetryText;
-
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &caption) override { captions << caption; }
-    void setRetryText(const QString &text) override
-    {
-        retryVisible = true;
-        retryTexts << text;
-        if (onRetryText)
-            onRetryText(text);
-    }
-    void hideRetry() override { retryVisible = false; }
-    void setCounters(const QString &, const QString &) override {}
-};
 
 // The given pacing keys at zero, the retry countdown ticking at once and a
 // short transport time-out; undone by Settings::clearOverrides().

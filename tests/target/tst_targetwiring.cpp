@@ -6,7 +6,7 @@
 
 #include "accounts/Accounts.h"
 #include "api/CallChain.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "source/FromDownloadDialog.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"

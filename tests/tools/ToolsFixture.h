@@ -5,7 +5,7 @@
 
 #include "store/Database.h"
 #include "store/Schema.h"
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 #include "TempDataDir.h"
 

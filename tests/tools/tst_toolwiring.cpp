@@ -4,7 +4,7 @@
 #include "tools/TargetDataWindow.h"
 #include "tools/ToolList.h"
 
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 
 #include "../gui/ShellFixture.h"
 

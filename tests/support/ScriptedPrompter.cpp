@@ -1,4 +1,4 @@
-#include "store/ScriptedPrompter.h"
+#include "ScriptedPrompter.h"
 
 namespace yq {
 

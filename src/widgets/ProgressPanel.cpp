@@ -1,4 +1,4 @@
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,14 +51,11 @@ void Spinner::hideEvent(QHideEvent *event)
 }
 
 ProgressPanel::ProgressPanel(int number, QWidget *parent)
-    : QFrame(parent)
+    : FloatingFrame(QStringLiteral("_ProcessPanel%1").arg(number), parent)
     , m_number(number)
 {
-    setObjectName(QStringLiteral("_ProcessPanel%1").arg(number));
-    setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
     setLineWidth(1);
-    setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -163,15 +160,6 @@ void ProgressPanel::setCounters(const QString &first, const QString &second)
     m_counter1->setText(first);
     m_counter2->setText(second);
     fitTexts();
-}
-
-void ProgressPanel::centreOver(const QWidget *area)
-{
-    if (!area || !parentWidget())
-        return;
-    const QPoint centre = area->mapTo(window(), area->rect().center());
-    const QPoint inParent = parentWidget()->mapFrom(window(), centre);
-    move(inParent.x() - width() / 2, inParent.y() - height() / 2);
 }
 
 } // namespace yq

@@ -6,8 +6,8 @@
 // window itself is minimised or hidden by the sync plan.
 
 #include "store/ProgressDisplay.h"
+#include "widgets/FloatingFrame.h"
 
-#include <QFrame>
 #include <QTimer>
 
 class QLabel;
@@ -32,7 +32,7 @@ private:
     int m_step = 0;
 };
 
-class ProgressPanel : public QFrame, public ProgressDisplay {
+class ProgressPanel : public FloatingFrame, public ProgressDisplay {
     Q_OBJECT
 public:
     // number 1 or 2: names the panel and its controls as the window expects
@@ -46,9 +46,6 @@ public:
     void setRetryText(const QString &text) override;
     void hideRetry() override;
     void setCounters(const QString &first, const QString &second) override;
-
-    // Centres the panel over `area` (a widget of the same window).
-    void centreOver(const QWidget *area);
 
     QString caption() const;
     QLabel *captionLabel() const { return m_caption; }

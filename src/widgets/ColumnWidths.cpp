@@ -1,4 +1,4 @@
-#include "store/ColumnWidths.h"
+#include "widgets/ColumnWidths.h"
 
 #include "store/Settings.h"
 

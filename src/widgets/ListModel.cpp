@@ -1,4 +1,4 @@
-#include "store/ListModel.h"
+#include "widgets/ListModel.h"
 
 #include <QFont>
 #include <QImage>

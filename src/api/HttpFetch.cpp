@@ -1,6 +1,6 @@
-// The synchronous page fetch of TextHelpers.h.
+// The synchronous page fetch of HttpFetch.h.
 
-#include "store/TextHelpers.h"
+#include "api/HttpFetch.h"
 
 #include "store/TextCodec.h"
 
