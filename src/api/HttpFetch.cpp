@@ -2,29 +2,22 @@
 
 #include "api/HttpFetch.h"
 
+#include "net/BlockingHttp.h"
 #include "store/TextCodec.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <memory>
-
 namespace yq {
 
-namespace {
-
-QString decodeBody(const QByteArray &body, const QString &contentType)
+QString DecodeHttpText(const QByteArray &body, const QString &contentType)
 {
-    // Pages name their charset in the Content-Type; answers are UTF-8.
     const qsizetype at = contentType.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
     if (at >= 0) {
         QString charset = contentType.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed();
         charset.remove(QLatin1Char('"'));
         const QString lower = charset.toLower();
+        // The program's own GB18030 reading (a superset of GBK and GB2312).
         if (lower == QLatin1String("gbk") || lower == QLatin1String("gb2312")
             || lower == QLatin1String("gb18030")) {
             return DecodeAnsi(body);
@@ -33,41 +26,20 @@ QString decodeBody(const QByteArray &body, const QString &contentType)
         if (decoder.isValid())
             return decoder.decode(body);
     }
-    return QString::fromUtf8(body);
+    // No charset named (or one unknown): UTF-8 when the bytes are UTF-8, else
+    // the GBK of the marketplace's older pages.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? DecodeAnsi(body) : text;
 }
-
-} // namespace
 
 QString HttpGetText(const QString &url, const QString &query, QNetworkAccessManager *client)
 {
-    const QString full = url + QLatin1Char('?') + query;
-    std::unique_ptr<QNetworkAccessManager> own;
-    if (!client) {
-        own = std::make_unique<QNetworkAccessManager>();
-        client = own.get();
-    }
-
-    QNetworkRequest request{QUrl(full)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(Settings::instance().intValue(kHttpGetTimeoutMs));
-
-    QNetworkReply *reply = client->get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-
-    QString result;
-    if (reply->error() != QNetworkReply::NoError) {
-        result = QStringLiteral("error2:") + reply->errorString() + QLatin1String("\r\n") + url;
-    } else {
-        result = decodeBody(reply->readAll(),
-                            reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    }
-    if (!own)
-        reply->deleteLater(); // an own client takes its reply with it
-    return result;
+    BlockingHttp http(Settings::instance().intValue(kHttpGetTimeoutMs), client);
+    const HttpResult answer = http.get(QUrl(url + QLatin1Char('?') + query));
+    if (!answer.ok)
+        return QStringLiteral("error2:") + answer.errorText + QLatin1String("\r\n") + url;
+    return DecodeHttpText(answer.body, answer.contentType);
 }
 
 } // namespace yq

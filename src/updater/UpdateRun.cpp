@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QNetworkProxy>
 #include <QTimer>
 
 namespace yq::updater {
@@ -51,6 +52,11 @@ UpdateRun::UpdateRun(const UpdaterConfig &config, const QString &programDir, Upd
     , m_launch(std::move(launcher))
     , m_http(config.readTimeoutMs)
 {
+    // The update server's requests: always the same headers, never a proxy.
+    m_http.setRequestHeaders({{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
+                              {QByteArrayLiteral("Accept"), QByteArrayLiteral("text/html, */*")},
+                              {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html")}});
+    m_http.client().setProxy(QNetworkProxy::NoProxy);
     connect(&m_http, &BlockingHttp::progress, this, [this](qint64 received, qint64 total) {
         if (!m_transferring)
             return;

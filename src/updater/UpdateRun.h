@@ -7,7 +7,7 @@
 // newer than the installed one. What the window shows is kept in screen();
 // changed() tells the window to repaint it.
 
-#include "updater/BlockingHttp.h"
+#include "net/BlockingHttp.h"
 #include "updater/UpdaterConfig.h"
 
 #include <QObject>

@@ -427,6 +427,32 @@ private Q_SLOTS:
         QVERIFY(got.endsWith(QLatin1String("\r\n") + url));
     }
 
+    // The one charset rule of the page fetch: the named charset, else UTF-8
+    // when the bytes are UTF-8, else GBK.
+    void decodeHttpText_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("contentType");
+        QTest::addColumn<QString>("expected");
+        const QByteArray gbk("\xd1\xd5\xc9\xab"); // 颜色
+        const QByteArray utf8("\xe9\xa2\x9c\xe8\x89\xb2");
+        QTest::newRow("named utf-8") << utf8 << "text/html; charset=utf-8" << "颜色";
+        QTest::newRow("named gbk") << gbk << "text/html; charset=GBK" << "颜色";
+        QTest::newRow("named gb2312 quoted") << gbk << "text/html; charset=\"gb2312\"" << "颜色";
+        QTest::newRow("named latin-1") << QByteArray("caf\xe9") << "text/plain; charset=ISO-8859-1" << "café";
+        QTest::newRow("none, utf-8 bytes") << utf8 << "text/html" << "颜色";
+        QTest::newRow("none, gbk bytes") << gbk << "text/html" << "颜色";
+        QTest::newRow("unknown charset, gbk bytes") << gbk << "text/html; charset=x-none" << "颜色";
+        QTest::newRow("empty") << QByteArray() << "" << "";
+    }
+    void decodeHttpText()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, contentType);
+        QFETCH(QString, expected);
+        QCOMPARE(DecodeHttpText(body, contentType), expected);
+    }
+
     void enterMovesToNextField()
     {
         QWidget form;

@@ -1,25 +1,29 @@
-#include "updater/BlockingHttp.h"
+#include "net/BlockingHttp.h"
 
 #include <QEventLoop>
-#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace yq::updater {
+namespace yq {
 
 BlockingHttp::BlockingHttp(int readTimeoutMs, QObject *parent)
+    : BlockingHttp(readTimeoutMs, nullptr, parent)
+{
+}
+
+BlockingHttp::BlockingHttp(int readTimeoutMs, QNetworkAccessManager *client, QObject *parent)
     : QObject(parent)
+    , m_client(client ? client : &m_ownClient)
     , m_readTimeoutMs(readTimeoutMs)
 {
-    m_manager.setProxy(QNetworkProxy::NoProxy);
 }
 
 QNetworkRequest BlockingHttp::request(const QUrl &url) const
 {
     QNetworkRequest r(url);
-    r.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
-    r.setRawHeader("Accept", "text/html, */*");
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/html"));
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto &header : m_headers)
+        r.setRawHeader(header.first, header.second);
     r.setTransferTimeout(m_readTimeoutMs);
     return r;
 }
@@ -28,14 +32,14 @@ HttpResult BlockingHttp::get(const QUrl &url, qint64 maxBytes)
 {
     if (m_cancelled)
         return {};
-    return wait(m_manager.get(request(url)), maxBytes);
+    return wait(m_client->get(request(url)), maxBytes);
 }
 
 HttpResult BlockingHttp::head(const QUrl &url)
 {
     if (m_cancelled)
         return {};
-    return wait(m_manager.head(request(url)), 0);
+    return wait(m_client->head(request(url)), 0);
 }
 
 void BlockingHttp::cancel()
@@ -90,10 +94,17 @@ HttpResult BlockingHttp::wait(QNetworkReply *reply, qint64 maxBytes)
         result.body = reply->readAll();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         result.contentLength = length.isValid() ? length.toLongLong() : -1;
+        result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    } else if (tooLarge) {
+        result.errorText = QStringLiteral("answer larger than %1 bytes").arg(maxBytes);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        result.errorText = reply->errorString();
+    } else {
+        result.errorText = m_cancelled ? QStringLiteral("cancelled") : QStringLiteral("HTTP status %1").arg(status);
     }
     reply->deleteLater();
     m_reply = nullptr;
     return result;
 }
 
-} // namespace yq::updater
+} // namespace yq
