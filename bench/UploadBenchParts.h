@@ -7,21 +7,12 @@
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedView.h"
 #include "store/Database.h"
-#include "store/ProgressDisplay.h"
+#include "RecordingPanel.h"
 #include "updates/StockUpload.h"
 
 namespace yq::bench {
 
-struct Panel : ProgressDisplay {
-    bool visible = false;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &) override {}
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
+using Panel = test::RecordingPanel;
 
 // The matched rows of shop1 in the list's own model, full stock mode.
 struct ModelView : MatchedViewAccess {

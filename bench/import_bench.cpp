@@ -16,8 +16,8 @@
 #include "source/CustomLists.h"
 #include "source/SourceImport.h"
 #include "store/Database.h"
-#include "store/ProgressDisplay.h"
 #include "store/Schema.h"
+#include "RecordingPanel.h"
 #include "ScriptedPrompter.h"
 #include "store/TextCodec.h"
 
@@ -33,16 +33,7 @@ using namespace yq;
 
 namespace {
 
-struct NullPanel : ProgressDisplay {
-    bool visible = false;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &) override {}
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
-};
+using NullPanel = test::RecordingPanel;
 
 // Written line by line, so the generator's own memory stays small.
 QString writeFile(const QTemporaryDir &dir, ImportFormat format, int lines)

@@ -10,8 +10,8 @@
 #include "source/SourceView.h"
 #include "store/AppPaths.h"
 #include "store/Database.h"
-#include "store/ProgressDisplay.h"
 #include "store/Schema.h"
+#include "RecordingPanel.h"
 #include "ScriptedPrompter.h"
 #include "store/Settings.h"
 
@@ -31,17 +31,13 @@ using namespace yq;
 namespace {
 
 // Records when the load let the window's events run (each count caption).
-struct TimingPanel : ProgressDisplay {
+struct TimingPanel : test::RecordingPanel {
     QElapsedTimer clock;
     std::vector<qint64> marks;
-    bool visible = false;
-    void showPanel() override { visible = true; }
-    void hidePanel() override { visible = false; }
-    bool isPanelVisible() const override { return visible; }
-    void setCaption(const QString &) override { marks.push_back(clock.nsecsElapsed()); }
-    void setRetryText(const QString &) override {}
-    void hideRetry() override {}
-    void setCounters(const QString &, const QString &) override {}
+    TimingPanel()
+    {
+        onCaption = [this](const QString &) { marks.push_back(clock.nsecsElapsed()); };
+    }
 };
 
 void fill(Database &db, int rows)
