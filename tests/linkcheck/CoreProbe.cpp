@@ -3,14 +3,19 @@
 // display runs. The check beside it reads which shared libraries it needs.
 
 #include "accounts/Accounts.h"
+#include "accounts/AppKeyConfig.h"
+#include "accounts/PasswordCipher.h"
 #include "accounts/SecretStore.h"
 #include "api/HttpFetch.h"
 #include "matching/MatchQuery.h"
 #include "plan/PlanSettings.h"
 #include "source/SkuRowWriter.h"
 #include "source/SourceDownload.h"
+#include "source/SourceImport.h"
 #include "target/TargetDownload.h"
+#include "target/TargetItemRows.h"
 #include "updates/MarketUpdates.h"
+#include "updates/StockUpload.h"
 #include "updates/SyncGuard.h"
 #include "updates/SyncHistory.h"
 #include "store/Database.h"
@@ -27,6 +32,12 @@ int main(int argc, char **argv)
         reinterpret_cast<const void *>(&yq::SourceDownload::staticMetaObject),
         reinterpret_cast<const void *>(&yq::TargetDownload::staticMetaObject),
         reinterpret_cast<const void *>(&yq::MarketUpdates::staticMetaObject),
+        reinterpret_cast<const void *>(&yq::StockUpload::staticMetaObject),
+        reinterpret_cast<const void *>(&yq::DeriveSkuColour),
+        reinterpret_cast<const void *>(&yq::ParseAliasTable),
+        reinterpret_cast<const void *>(&yq::ImportTemplateLine),
+        reinterpret_cast<const void *>(&yq::ReadAppKeyRecord),
+        reinterpret_cast<const void *>(&yq::EncipherPassword),
         reinterpret_cast<const void *>(&yq::GuardReasons),
         reinterpret_cast<const void *>(&yq::LoadHistory),
         reinterpret_cast<const void *>(&yq::ReadPlanSettings),
