@@ -1,9 +1,8 @@
 #include "source/SkuRowWriter.h"
 
+#include "source/RowValues.h"
 #include "store/Diagnostics.h"
 #include "store/TextHelpers.h"
-
-#include <sqlite3.h>
 
 #include <QStringView>
 #include <QXmlStreamReader>
@@ -117,25 +116,6 @@ struct Fragment {
         }
     }
 };
-
-class SkuFailure {
-public:
-    explicit SkuFailure(QString text) : m_text(std::move(text)) {}
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-// With the values bound when `expanded`; the plain text otherwise (the row
-// failed before its values were bound).
-QString statementText(const Statement &st, bool expanded)
-{
-    char *sql = expanded ? sqlite3_expanded_sql(st.handle()) : nullptr;
-    const QString text = sql ? QString::fromUtf8(sql) : QString::fromUtf8(sqlite3_sql(st.handle()));
-    sqlite3_free(sql);
-    return text;
-}
 
 } // namespace
 
@@ -289,15 +269,8 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
     auto store = [&]() {
         const QString numIid = sku.value[NumIid];
         const QString &names = sku.value[PropertiesName];
-        bool ok = false;
-        const qint64 quantity = sku.value[Quantity].trimmed().toLongLong(&ok);
-        if (!ok)
-            throw SkuFailure(QStringLiteral("'%1' is not a valid integer value (quantity, num_iid %2)")
-                                 .arg(sku.value[Quantity], numIid));
-        const double price = sku.value[Price].trimmed().toDouble(&ok);
-        if (!ok)
-            throw SkuFailure(QStringLiteral("'%1' is not a valid floating point value (price, num_iid %2)")
-                                 .arg(sku.value[Price], numIid));
+        const qint64 quantity = IntegerOf(sku.value[Quantity], "quantity", numIid);
+        const double price = MoneyOf(sku.value[Price], "price", numIid);
 
         const UrlInfo &url = urlInfo(numIid);
         const QString title = url.title.isEmpty() ? sku.value[Title] : url.title;
@@ -360,10 +333,10 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
                         store();
                         ++result.stored;
                         continue;
-                    } catch (const SkuFailure &e) {
-                        fail(e.text(), statementText(m_insert, false));
+                    } catch (const RowFailure &e) {
+                        fail(e.text(), StatementText(m_insert, false));
                     } catch (const DbError &e) {
-                        fail(e.text(), statementText(m_insert, true));
+                        fail(e.text(), StatementText(m_insert, true));
                     }
                 }
                 ++result.failed;

@@ -1,10 +1,9 @@
 #include "target/TargetItemRows.h"
 
+#include "source/RowValues.h"
 #include "source/SkuRowWriter.h"
 #include "store/Diagnostics.h"
 #include "store/TextHelpers.h"
-
-#include <sqlite3.h>
 
 #include <QXmlStreamReader>
 
@@ -83,44 +82,6 @@ SellerItem readItem(QXmlStreamReader &xml)
             xml.skipCurrentElement();
     }
     return item;
-}
-
-class StoreFailure {
-public:
-    explicit StoreFailure(QString text) : m_text(std::move(text)) {}
-    const QString &text() const { return m_text; }
-
-private:
-    QString m_text;
-};
-
-qint64 integerOf(const QString &value, const char *what, const QString &numIid)
-{
-    bool ok = false;
-    const qint64 n = value.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw StoreFailure(QStringLiteral("'%1' is not a valid integer value (%2, num_iid %3)")
-                               .arg(value, QLatin1String(what), numIid));
-    return n;
-}
-
-double moneyOf(const QString &value, const char *what, const QString &numIid)
-{
-    bool ok = false;
-    const double n = value.trimmed().toDouble(&ok);
-    if (!ok)
-        throw StoreFailure(QStringLiteral("'%1' is not a valid floating point value (%2, num_iid %3)")
-                               .arg(value, QLatin1String(what), numIid));
-    return n;
-}
-
-// With the values bound when `expanded`.
-QString statementText(const Statement &st, bool expanded)
-{
-    char *sql = expanded ? sqlite3_expanded_sql(st.handle()) : nullptr;
-    const QString text = sql ? QString::fromUtf8(sql) : QString::fromUtf8(sqlite3_sql(st.handle()));
-    sqlite3_free(sql);
-    return text;
 }
 
 const QString kSizeLabels[] = {
@@ -255,9 +216,9 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
 {
     const QString article = ArticleNumber(item.propsName);
     const QString itemOuterId = item.outerId.isEmpty() ? article : item.outerId;
-    const qint64 fenxiao = integerOf(item.isFenxiao.isEmpty() ? QStringLiteral("0") : item.isFenxiao,
+    const qint64 fenxiao = IntegerOf(item.isFenxiao.isEmpty() ? QStringLiteral("0") : item.isFenxiao,
                                      "is_fenxiao", item.numIid);
-    const double itemPrice = moneyOf(item.price, "price", item.numIid);
+    const double itemPrice = MoneyOf(item.price, "price", item.numIid);
     const AliasTable aliases = ParseAliasTable(item.propertyAlias);
 
     auto insert = [&](const QString &properties, const QString &skuOuterId, const QString &colour,
@@ -309,14 +270,14 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
 
     try {
         if (item.skus.isEmpty()) {
-            insert(QString(), QString(), QString(), QString(), integerOf(item.num, "num", item.numIid), itemPrice,
+            insert(QString(), QString(), QString(), QString(), IntegerOf(item.num, "num", item.numIid), itemPrice,
                    QString());
             anyStored = true;
         } else {
             for (const SellerSku &sku : item.skus) {
                 insert(sku.properties, sku.outerId, SellerSkuColour(sku.propertiesName, aliases),
-                       SellerSkuSize(sku.propertiesName), integerOf(sku.quantity, "quantity", item.numIid),
-                       moneyOf(sku.price, "price", item.numIid), sku.skuId);
+                       SellerSkuSize(sku.propertiesName), IntegerOf(sku.quantity, "quantity", item.numIid),
+                       MoneyOf(sku.price, "price", item.numIid), sku.skuId);
                 anyStored = true;
             }
         }
@@ -371,11 +332,11 @@ TargetRowsResult TargetItemRowBuilder::build(const QString &answer, bool noOuter
             }
             try {
                 storeItem(item, RowOwner(m_account, item.nick), noOuterId, &result.stored);
-            } catch (const StoreFailure &e) {
-                fail(e.text(), statementText(m_insert, false));
+            } catch (const RowFailure &e) {
+                fail(e.text(), StatementText(m_insert, false));
                 break;
             } catch (const DbError &e) {
-                fail(e.text(), statementText(*m_running, true));
+                fail(e.text(), StatementText(*m_running, true));
                 break;
             }
         }
