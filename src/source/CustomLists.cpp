@@ -1,18 +1,15 @@
 #include "source/CustomLists.h"
 
 #include "matching/AssociationKey.h"
+#include "source/ListLoad.h"
 #include "source/ListTexts.h"
-#include "source/SourceViewModel.h"
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 #include "store/TextCodec.h"
 #include "store/TextHelpers.h"
 
-#include <QColor>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +19,6 @@ namespace yq {
 
 namespace {
 
-constexpr qint64 kCaptionIntervalMs = 50;
 const QString kCrLf = QStringLiteral("\r\n");
 
 enum class Check { None, Decimal, Integer };
@@ -75,8 +71,7 @@ void CustomListRows::sortByColumn(int column, bool descending)
 // ----------------------------------------------------------- CustomListModel
 
 CustomListModel::CustomListModel(QStringList captions, QObject *parent)
-    : RowsModel(CustomListRows(int(captions.size()) - 1), parent)
-    , m_captions(std::move(captions))
+    : RowsModel(CustomListRows(int(captions.size()) - 1), captions, parent)
 {
 }
 
@@ -84,34 +79,6 @@ void CustomListModel::setCellText(int row, int column, const QString &text)
 {
     m_rows.setText(row, column, text);
     emit dataChanged(index(row, column), index(row, column));
-}
-
-int CustomListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_captions.size());
-}
-
-QVariant CustomListModel::cellData(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.rowCount())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_rows.text(index.row(), index.column());
-    case Qt::BackgroundRole:
-        return SourceViewModel::tint(index.row());
-    case UniqidRole:
-        return m_rows.uniqid(index.row());
-    default:
-        return {};
-    }
-}
-
-QVariant CustomListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_captions.size())
-        return m_captions.at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 // ---------------------------------------------------------------- CustomList
@@ -148,10 +115,7 @@ bool CustomList::load(const CustomListQuery &query)
     m_loading = true;
     if (m_hooks.placePanel)
         m_hooks.placePanel();
-    m_panel.setCaption(QStringLiteral("读取数据中..."));
-    m_panel.showPanel();
-    m_model.clear();
-    QCoreApplication::processEvents();
+    BeginListLoad(m_panel, m_model);
 
     const bool price = m_kind == CustomListKind::Price;
     QStringList where;
@@ -182,40 +146,15 @@ bool CustomList::load(const CustomListQuery &query)
     const QString columns = price ? QStringLiteral("a.outer_id, printf('%.15g', a.Price), a.Uniqid")
                                   : QStringLiteral("a.outer_id, a.color, a.sku, a.outer_id_sku, a.oldcode, a.num, a.Uniqid");
 
-    CustomListRows rows(int(captions(m_kind).size()) - 1);
     try {
-        Statement count = m_db.prepare(QStringLiteral("select count(*)") + from);
-        for (int i = 0; i < binds.size(); ++i)
-            count.bind(i + 1, binds[i]);
-        const int total = count.step() ? count.integer(0) : 0;
-        Statement st = m_db.prepare(QStringLiteral("select ") + columns + from + QStringLiteral(" order by a.Uniqid"));
-        for (int i = 0; i < binds.size(); ++i)
-            st.bind(i + 1, binds[i]);
-        rows.reserve(total);
-        const QString countText = QLatin1Char('/') + QString::number(total) + QLatin1Char(')');
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastCaption = -kCaptionIntervalMs;
-        int n = 0;
-        while (st.step()) {
-            ++n;
-            if ((n & 255) == 1 && clock.elapsed() - lastCaption >= kCaptionIntervalMs) {
-                lastCaption = clock.elapsed();
-                m_panel.setCaption(QStringLiteral("读取数据中...(") + QString::number(n) + countText);
-                QCoreApplication::processEvents();
-                // Cancel hides the panel: keep the rows read so far.
-                if (!m_panel.isPanelVisible())
-                    break;
-            }
-            rows.append(st.handle(), n);
-        }
+        ReadListRows(
+            m_db, m_panel, m_model, {columns, from, QStringLiteral(" order by a.Uniqid"), binds},
+            CustomListRows(int(captions(m_kind).size()) - 1),
+            [](CustomListRows &rows, sqlite3_stmt *st, int n) { rows.append(st, n); }, [] { return false; });
     } catch (const DbError &) {
-        m_panel.hidePanel();
-        m_model.setRows(std::move(rows));
         m_loading = false;
         throw;
     }
-    m_model.setRows(std::move(rows));
     m_panel.hidePanel();
     setTotal(ShownCountText(m_model.rowCount()));
     m_loading = false;
@@ -234,33 +173,14 @@ bool CustomList::deleteRows(const QList<int> &selected, int focusedRow)
 {
     if (isBusy())
         return true;
-    if (focusedRow < 0 || focusedRow >= m_model.rowCount()) {
-        m_prompter.warn(QStringLiteral("请选择要删除的项"), QStringLiteral("提示"));
+    const ListDeletion done = DeleteListRows(
+        m_db, m_prompter, m_model,
+        m_kind == CustomListKind::Price ? QStringLiteral("TB_Source_Price") : QStringLiteral("TB_Source_Stock"),
+        selected, focusedRow, [this](int row) { return m_model.cellText(row, 1); });
+    if (done == ListDeletion::NothingFocused)
         return false;
-    }
-    const QList<int> rows = selected.isEmpty() ? QList<int>{focusedRow} : selected;
-    const QString question = rows.size() == 1
-                                 ? QStringLiteral("是否要删除:") + m_model.cellText(focusedRow, 1)
-                                 : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size())
-                                       + QStringLiteral(" 条记录");
-    if (!m_prompter.askYesNo(question, QStringLiteral("提示"), Prompter::Kind::Question))
+    if (done == ListDeletion::Kept)
         return true;
-    try {
-        Transaction tx(m_db);
-        Statement del = m_db.prepare(m_kind == CustomListKind::Price
-                                         ? QStringLiteral("delete from TB_Source_Price where Uniqid=?")
-                                         : QStringLiteral("delete from TB_Source_Stock where Uniqid=?"));
-        for (int row : rows) {
-            del.reset();
-            del.bind(1, m_model.rows().uniqid(row));
-            del.exec();
-        }
-        tx.commit();
-    } catch (const DbError &e) {
-        m_prompter.error(e.text(), QStringLiteral("提示"));
-        return true;
-    }
-    m_model.removeRows(rows);
     setTotal(ShownCountText(m_model.rowCount()));
     return true;
 }

@@ -64,15 +64,6 @@ public:
     explicit CustomListModel(QStringList captions, QObject *parent = nullptr);
 
     void setCellText(int row, int column, const QString &text);
-
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant cellData(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    static constexpr int UniqidRole = Qt::UserRole + 2;
-
-private:
-    QStringList m_captions;
 };
 
 enum class CustomListKind { Price, Stock };

@@ -8,14 +8,11 @@
 #include "store/Prompter.h"
 #include "store/ProgressDisplay.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 namespace yq {
 
 namespace {
-
-constexpr qint64 kCaptionIntervalMs = 50;
 
 QString downloadCaption(int percent)
 {
@@ -109,13 +106,10 @@ void SourceDownload::recordFigures(int stored)
 
 bool SourceDownload::finalPassStep(int n, int count)
 {
-    if (n == 1 || m_captionClock.elapsed() >= kCaptionIntervalMs) {
-        setCaption(QString::fromUtf8(kFinalPassCaption) + QString::number(n) + QLatin1Char('/')
-                   + QString::number(count));
-        m_captionClock.restart();
-        // The cancel button of the panel must be able to end the pass.
-        QCoreApplication::processEvents();
-    }
+    // The cancel button of the panel must be able to end the pass.
+    if (m_captionPace.due())
+        PumpProgress(panel(), QString::fromUtf8(kFinalPassCaption) + QString::number(n) + QLatin1Char('/')
+                                  + QString::number(count));
     if (cancelRequested()) {
         clearCancel();
         return false;
@@ -130,7 +124,7 @@ void SourceDownload::finish()
         SetParameter(m_db, nm::LastSourceDownload, m_startTime);
         recordFigures(int(m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong()));
         setCaption(QString::fromUtf8(kFinalPassCaption));
-        m_captionClock.start();
+        m_captionPace.restart();
         ApplyOuterIdReplacements(m_db, [this](int n, int count) { return finalPassStep(n, count); });
         hidePanel();
         if (m_hooks.reloadViews)

@@ -7,9 +7,9 @@
 // outer ids and reports completion (or hands over to the sync plan).
 
 #include "api/CallChain.h"
+#include "source/ProgressPump.h"
 #include "source/SkuRowWriter.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -85,7 +85,7 @@ private:
     QString m_trayHint;
     int m_unsaved = 0;
     int m_unread = 0;
-    QElapsedTimer m_captionClock;
+    CaptionPace m_captionPace;
 };
 
 } // namespace yq

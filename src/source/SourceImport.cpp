@@ -1,5 +1,6 @@
 #include "source/SourceImport.h"
 
+#include "source/ProgressPump.h"
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
@@ -8,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -20,7 +20,6 @@ namespace yq {
 
 namespace {
 
-constexpr qint64 kCaptionIntervalMs = 50;
 constexpr int kBatchRows = 64;
 
 enum class Field { Text, Integer, Money };
@@ -378,9 +377,7 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         return insertSingly(kBatchRows);
     };
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastProgress = 0;
+    CaptionPace pace(false); // the first caption is the one shown here
     if (progress && !progress(0, outcome.lines)) {
         outcome.end = ImportOutcome::End::Cancelled;
         return outcome; // rolled back
@@ -396,8 +393,7 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         const char *data = block.constData();
         for (const TextLine &line : lines) {
             const int index = i++;
-            if (progress && (index & 511) == 511 && clock.elapsed() - lastProgress >= kCaptionIntervalMs) {
-                lastProgress = clock.elapsed();
+            if (progress && (index & 511) == 511 && pace.due()) {
                 if (!progress(index, outcome.lines)) {
                     outcome.end = ImportOutcome::End::Cancelled;
                     outcome.imported = 0;
@@ -536,10 +532,8 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
             used = ImportOptions{false, true};
         // Cancel hides the panel: the import is undone.
         outcome = ImportFile(m_db, format, path, used, [this, &caption](int line, int lines) {
-            m_panel.setCaption(caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
-                               + QString::number(lines) + QLatin1Char(')'));
-            QCoreApplication::processEvents();
-            return m_panel.isPanelVisible();
+            return PumpProgress(m_panel, caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
+                                             + QString::number(lines) + QLatin1Char(')'));
         });
     } catch (const FileError &e) {
         outcome.end = ImportOutcome::End::Failed;

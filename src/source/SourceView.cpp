@@ -1,6 +1,7 @@
 #include "source/SourceView.h"
 
 #include "matching/AssociationKey.h"
+#include "source/ListLoad.h"
 #include "source/ListTexts.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
@@ -11,9 +12,7 @@
 
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 
 namespace yq {
 
@@ -21,7 +20,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kCsvFilter = QStringLiteral("csv 文件 (*.csv)");
-constexpr qint64 kCaptionIntervalMs = 50;
 
 // Columns compared by the "仅搜索" field, in the order of SearchFieldCaptions().
 // "SKU商家编码" searches the column the list shows under that caption.
@@ -72,10 +70,7 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
         m_hooks.enableControls(false);
     if (m_hooks.placePanel)
         m_hooks.placePanel();
-    m_panel.setCaption(QStringLiteral("读取数据中..."));
-    m_panel.showPanel();
-    m_model.clear();
-    QCoreApplication::processEvents();
+    BeginListLoad(m_panel, m_model);
 
     QStringList where;
     switch (query.outerId) {
@@ -110,47 +105,22 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
     const QString from = QStringLiteral(" from TB_Source a")
                          + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
 
-    SourceViewRows rows;
+    ListSelect select{SourceViewRows::selectList(), from,
+                      QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"), {}};
+    if (!pattern.isEmpty() || query.fieldOnly)
+        select.binds << pattern;
     bool cancelled = false;
     try {
-        Statement count = m_db.prepare(QStringLiteral("select count(*)") + from);
-        if (!pattern.isEmpty() || query.fieldOnly)
-            count.bind(1, pattern);
-        const int total = count.step() ? count.integer(0) : 0;
-        Statement st = m_db.prepare(QStringLiteral("select ") + SourceViewRows::selectList() + from
-                                    + QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"));
-        if (!pattern.isEmpty() || query.fieldOnly)
-            st.bind(1, pattern);
-        rows.reserve(total);
-        const QString countText = QLatin1Char('/') + QString::number(total) + QLatin1Char(')');
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastCaption = -kCaptionIntervalMs;
-        int n = 0;
-        // One pass; the caption and the window's events only every 50 ms.
-        while (st.step()) {
-            ++n;
-            if ((n & 255) == 1 && clock.elapsed() - lastCaption >= kCaptionIntervalMs) {
-                lastCaption = clock.elapsed();
-                m_panel.setCaption(QStringLiteral("读取数据中...(") + QString::number(n) + countText);
-                QCoreApplication::processEvents();
-            }
-            if (m_cancel) {
-                cancelled = true;
-                break;
-            }
-            rows.append(st.handle());
-        }
+        cancelled = ReadListRows(
+            m_db, m_panel, m_model, select, SourceViewRows(),
+            [](SourceViewRows &rows, sqlite3_stmt *st, int) { rows.append(st); }, [this] { return m_cancel; });
     } catch (const DbError &) {
-        m_panel.hidePanel();
-        m_model.setRows(std::move(rows));
         if (m_hooks.enableControls)
             m_hooks.enableControls(true);
         m_loading = false;
         throw;
     }
     m_cancel = false;
-    m_model.setRows(std::move(rows));
 
     setUpdate(QStringLiteral("源宝贝库存更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
     m_panel.hidePanel();
@@ -260,28 +230,15 @@ bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)
 {
     if (m_hooks.busy && m_hooks.busy())
         return true;
-    if (focusedRow < 0 || focusedRow >= m_model.rowCount()) {
-        m_prompter.warn(QStringLiteral("请选择要删除的项"), QStringLiteral("提示"));
+    const ListDeletion done = DeleteListRows(
+        m_db, m_prompter, m_model, QStringLiteral("TB_Source"), selected, focusedRow, [this](int row) {
+            return m_model.cellText(row, SourceViewRows::OuterId) + QLatin1Char('.')
+                   + m_model.cellText(row, SourceViewRows::Title);
+        });
+    if (done == ListDeletion::NothingFocused)
         return false;
-    }
-    const QList<int> rows = selected.isEmpty() ? QList<int>{focusedRow} : selected;
-    const QString question =
-        rows.size() == 1 ? QStringLiteral("是否要删除:") + m_model.cellText(rows.first(), SourceViewRows::OuterId)
-                               + QLatin1Char('.') + m_model.cellText(rows.first(), SourceViewRows::Title)
-                         : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size()) + QStringLiteral(" 条记录");
-    if (!m_prompter.askYesNo(question, QStringLiteral("提示"), Prompter::Kind::Question))
+    if (done == ListDeletion::Kept)
         return true;
-    {
-        Transaction tx(m_db);
-        Statement del = m_db.prepare(QStringLiteral("delete from TB_Source where Uniqid=?"));
-        for (int row : rows) {
-            del.reset();
-            del.bind(1, m_model.rows().uniqid(row));
-            del.exec();
-        }
-        tx.commit();
-    }
-    m_model.removeRows(rows);
     setTotal(ShownCountText(m_model.rowCount()));
     return true;
 }

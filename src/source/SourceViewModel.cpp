@@ -4,8 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <QColor>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -122,46 +120,15 @@ void SourceViewRows::sortByColumn(int column, bool descending)
 // ---------------------------------------------------------------------------
 
 SourceViewModel::SourceViewModel(QObject *parent)
-    : RowsModel(SourceViewRows(), parent)
+    : RowsModel(SourceViewRows(), SourceViewRows::captions(), parent)
 {
 }
 
-QColor SourceViewModel::tint(int row)
+QVariant SourceViewModel::rowData(int row, int role) const
 {
-    static const QColor tints[6] = {{240, 255, 240}, {255, 255, 240}, {255, 240, 240},
-                                    {240, 255, 255}, {240, 240, 255}, {255, 240, 255}};
-    return tints[row % 6];
-}
-
-int SourceViewModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : SourceViewRows::ColumnCount;
-}
-
-QVariant SourceViewModel::cellData(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.rowCount())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_rows.text(index.row(), index.column());
-    case Qt::BackgroundRole:
-        return tint(index.row());
-    case ImageIndexRole:
-        return m_rows.imageIndex(index.row());
-    case UniqidRole:
-        return m_rows.uniqid(index.row());
-    default:
-        return {};
-    }
-}
-
-QVariant SourceViewModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < SourceViewRows::ColumnCount)
-        return SourceViewRows::captions().at(section);
-    return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == ImageIndexRole)
+        return m_rows.imageIndex(row);
+    return {};
 }
 
 } // namespace yq

@@ -72,17 +72,13 @@ public:
     explicit SourceViewModel(QObject *parent = nullptr);
 
     // Row tints by index modulo 6.
-    static QColor tint(int row);
-
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant cellData(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    static QColor tint(int row) { return RowTint(row); }
 
     // The row's is_fenxiao, the index into the list's image list.
     static constexpr int ImageIndexRole = Qt::UserRole + 1;
-    static constexpr int UniqidRole = Qt::UserRole + 2;
 
 protected:
+    QVariant rowData(int row, int role) const override;
     int itemImage(int row) const override { return m_rows.imageIndex(row); }
 };
 

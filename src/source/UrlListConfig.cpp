@@ -9,7 +9,6 @@
 #include "store/TextHelpers.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 
 namespace yq {
 
@@ -35,14 +34,6 @@ bool isSeparator(QChar c)
 {
     const char16_t u = c.unicode();
     return u == u' ' || u == u'-' || u == u'_' || u == u'/';
-}
-
-QElapsedTimer &clock()
-{
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
-    return timer;
 }
 
 } // namespace
@@ -95,10 +86,10 @@ void UrlListConfig::hidePanel()
 
 void UrlListConfig::caption(const QString &text, bool force)
 {
-    const qint64 now = clock().elapsed();
-    if (!force && m_lastCaptionMs >= 0 && now - m_lastCaptionMs < 50)
+    if (force)
+        m_captionPace.restart(false);
+    else if (!m_captionPace.due())
         return;
-    m_lastCaptionMs = now;
     if (m_caption)
         m_caption(text);
 }

@@ -6,6 +6,7 @@
 // mode on tag 1 (read by the target download). All user texts go through the
 // Prompter; row arguments are rows of the model, in ascending order.
 
+#include "source/ProgressPump.h"
 #include "source/UrlListModel.h"
 #include "store/Settings.h"
 
@@ -134,7 +135,7 @@ private:
     bool m_ascending = false; // flipped before each sort: the first click sorts ascending
     bool m_cancel = false;
     bool m_busy = false;
-    qint64 m_lastCaptionMs = -1;
+    CaptionPace m_captionPace;
     std::function<void(bool)> m_panel;
     std::function<void(const QString &)> m_caption;
 };

@@ -249,6 +249,9 @@ private slots:
         QTest::addColumn<QStringList>("left");
         QTest::newRow("one row, asked by the focused row's outer id")
             << QList<int>{1} << 1 << QStringLiteral("是否要删除:B2") << QStringList{"A1|1", "C3|3"};
+        // The row asked about is the one deleted, wherever the focus is.
+        QTest::newRow("one row selected, another focused")
+            << QList<int>{2} << 0 << QStringLiteral("是否要删除:C3") << QStringList{"A1|1", "B2|2"};
         QTest::newRow("two rows") << QList<int>{0, 2} << 2 << QStringLiteral("是否要删除选中的 2 条记录")
                                   << QStringList{"B2|2"};
         QTest::newRow("nothing focused") << QList<int>{} << -1 << QStringLiteral("请选择要删除的项")
@@ -270,6 +273,41 @@ private slots:
         QCOMPARE(f.priceRows(), left);
         QCOMPARE(f.price.model().rowCount(), left.size());
         QCOMPARE(f.price.totalText(), QStringLiteral(" 当前显示共 %1 项").arg(left.size()));
+    }
+
+    // A refused delete is told and keeps the rows, in the table and the list.
+    void deleteKeepsEveryRowOnADatabaseError()
+    {
+        Lists f;
+        f.addStock(QStringLiteral("A1"), {}, {}, {}, {}, 1);
+        f.addStock(QStringLiteral("B2"), {}, {}, {}, {}, 2);
+        QVERIFY(f.stock.load({}));
+        f.db->exec(QStringLiteral("create trigger keep_b2 before delete on TB_Source_Stock when old.outer_id='B2' "
+                                  "begin select raise(abort, 'B2 is kept'); end"));
+        QVERIFY(f.stock.deleteRows({0, 1}, 1));
+        QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("B2 is kept"));
+        QCOMPARE(f.stockRows().size(), 2);
+        QCOMPARE(f.column(f.stock, 1), (QStringList{"A1", "B2"}));
+    }
+
+    // The cancel button hides the panel: the rows read so far stay.
+    void cancelStopsTheLoad()
+    {
+        Lists f;
+        f.addPrice(QStringLiteral("A1"), 1);
+        f.addPrice(QStringLiteral("B2"), 2);
+        f.panel.onCaption = [&f](const QString &caption) {
+            if (caption.startsWith(QStringLiteral("读取数据中...(")))
+                f.panel.hidePanel();
+        };
+        QVERIFY(f.price.load({}));
+        QVERIFY(f.panel.captions.contains(QStringLiteral("读取数据中...(1/2)")));
+        QCOMPARE(f.price.model().rowCount(), 0);
+        QCOMPARE(f.price.totalText(), QStringLiteral(" 当前显示共 0 项"));
+        f.panel.onCaption = {};
+        QVERIFY(f.price.load({}));
+        QCOMPARE(f.price.model().rowCount(), 2);
     }
 
     void clearList_data()

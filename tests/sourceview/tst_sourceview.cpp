@@ -88,11 +88,13 @@ private slots:
     void lateTotalsDoNotReplaceANewerLine();
     void refusedWhileAPanelShows();
     void deleteAsksAndRemovesByUniqid();
+    void deleteKeepsEveryRowOnADatabaseError();
     void clearEmptiesTable();
     void sortComparesNumbersByRoundedValue();
     void copyTextAndExport();
     void tintsAndColumns();
     void cancelStopsTheFill();
+    void hiddenPanelStopsTheFill();
 };
 
 using Filter = SourceQuery::OuterIdFilter;
@@ -244,6 +246,22 @@ void TestSourceView::deleteAsksAndRemovesByUniqid()
     QCOMPARE(remaining, (QStringList{"", "A1-XS"}));
 }
 
+// The error is told in the list's own message; nothing is deleted.
+void TestSourceView::deleteKeepsEveryRowOnADatabaseError()
+{
+    Fixture f;
+    f.load(Filter::WithOuterId); // A1-S, A1-XS, B2-M
+    f.db->exec(QStringLiteral("create trigger keep_b2 before delete on TB_Source when old.outer_id='B2' "
+                              "begin select raise(abort, 'B2 is kept'); end"));
+    f.prompter.answerYes();
+    QVERIFY(f.view.deleteRows({0, 2}, 0));
+    QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+    QCOMPARE(f.prompter.shown().last().title, QStringLiteral("提示"));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("B2 is kept"));
+    QCOMPARE(f.shown(), (QStringList{"A1-S", "A1-XS", "B2-M"}));
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 4);
+}
+
 void TestSourceView::clearEmptiesTable()
 {
     Fixture f;
@@ -352,6 +370,21 @@ void TestSourceView::cancelStopsTheFill()
     f.panel.onCaption = {};
     QVERIFY(f.load(Filter::All));
     QCOMPARE(f.view.model().rowCount(), 4);
+}
+
+// The cancel button hides the panel; the load stops at that alone.
+void TestSourceView::hiddenPanelStopsTheFill()
+{
+    Fixture f;
+    f.panel.onCaption = [&f](const QString &caption) {
+        if (caption.startsWith(QStringLiteral("读取数据中...(")))
+            f.panel.hidePanel();
+    };
+    QVERIFY(f.load(Filter::WithOuterId));
+    QCOMPARE(f.view.model().rowCount(), 0);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+    QCOMPARE(f.enables, (QList<bool>{false, true}));
+    QVERIFY(!f.view.isLoading());
 }
 
 YQ_REGISTER_TEST(TestSourceView)
