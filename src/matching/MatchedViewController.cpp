@@ -3,6 +3,7 @@
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewCommands.h"
 #include "store/CommandGuard.h"
+#include "store/CsvExport.h"
 #include "store/Database.h"
 #include "store/MarketplaceAddresses.h"
 #include "store/ProgressDisplay.h"
@@ -49,8 +50,6 @@ const struct {
                     {"复制价格", MatchedRows::Price},         {"复制源价格", MatchedRows::NewPrice},
                     {"复制SKU商家编码", MatchedRows::SkuOuterId}, {"复制商品数字ID", MatchedRows::NumIid},
                     {"复制SKUID", MatchedRows::SkuId},        {"复制货号", MatchedRows::OldCode}};
-
-const QString kCsvFilter = QStringLiteral("csv 文件 (*.csv)");
 
 // While a reload runs: controls off and panel 2 up; both undone however it ends.
 class ReloadScope {
@@ -606,36 +605,12 @@ void MatchedViewController::openItemPage()
 
 void MatchedViewController::exportRows(bool selectedOnly)
 {
-    const QString path = m_prompter.saveFileName(
-        selectedOnly ? QStringLiteral("选中项另存为") : QStringLiteral("导出列表数据"), kCsvFilter,
-        QStringLiteral("tExport") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
-    if (path.isEmpty())
-        return;
-    // No quoting: a value holding "," shifts the fields after it, as the
-    // file has always been read.
-    QStringList lines{MatchedRowsModel::captions().join(QLatin1Char(','))};
-    QList<int> rows;
-    if (selectedOnly) {
-        rows = selectedRows();
-    } else {
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            rows << row;
-    }
-    for (int row : rows) {
-        QStringList cells;
-        for (int c = 0; c < MatchedRowsModel::kShownColumns; ++c)
-            cells << m_model->text(row, c);
-        lines << cells.join(QLatin1Char(','));
-    }
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &e) {
-        m_prompter.error(e.text(), QStringLiteral("提示"));
-        return;
-    }
-    m_prompter.inform(selectedOnly ? QStringLiteral("完成选中项另存为,请确认.") : QStringLiteral("完成导出列表数据,请确认."),
-                      QStringLiteral("提示"));
+    ExportCsv(m_prompter,
+              {selectedOnly ? QStringLiteral("选中项另存为") : QStringLiteral("导出列表数据"), QStringLiteral("tExport"),
+               MatchedRowsModel::captions(), MatchedRowsModel::kShownColumns,
+               selectedOnly ? QStringLiteral("完成选中项另存为,请确认.") : QStringLiteral("完成导出列表数据,请确认.")},
+              selectedOnly ? selectedRows() : RowRange(m_model->rowCount()),
+              [this](int row, int column) { return m_model->text(row, column); });
 }
 
 void MatchedViewController::headerClicked(int column)

@@ -3,13 +3,12 @@
 #include "matching/AssociationKey.h"
 #include "source/ListLoad.h"
 #include "source/ListTexts.h"
+#include "store/CsvExport.h"
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
 #include "store/TextCodec.h"
 #include "store/TextHelpers.h"
-
-#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -328,31 +327,13 @@ QString CustomList::copyText(const QList<int> &rows, int subItem) const
 
 void CustomList::exportList()
 {
-    const bool price = m_kind == CustomListKind::Price;
-    const QString path = m_prompter.saveFileName(
-        QStringLiteral("另存为"), QStringLiteral("csv 文件 (*.csv)"),
-        (price ? QStringLiteral("dExport") : QStringLiteral("sExport"))
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
-    if (path.isEmpty())
-        return;
     // Without the running number: the layout of the import template.
     const QStringList all = captions(m_kind);
-    QStringList lines{all.mid(1).join(QLatin1Char(','))};
-    const int columns = int(all.size());
-    for (int row = 0; row < m_model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 1; column < columns; ++column)
-            cells << m_model.cellText(row, column);
-        lines << cells.join(QLatin1Char(','));
-    }
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &e) {
-        m_prompter.error(e.text(), QStringLiteral("提示"));
-        return;
-    }
-    m_prompter.inform(QStringLiteral("完成导出列表数据,请确认."), QStringLiteral("提示"));
+    ExportCsv(m_prompter,
+              {QStringLiteral("另存为"),
+               m_kind == CustomListKind::Price ? QStringLiteral("dExport") : QStringLiteral("sExport"), all.mid(1),
+               int(all.size()) - 1, QStringLiteral("完成导出列表数据,请确认.")},
+              RowRange(m_model.rowCount()), [this](int row, int column) { return m_model.cellText(row, column + 1); });
 }
 
 void CustomList::sortByColumn(int column)

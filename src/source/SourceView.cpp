@@ -3,6 +3,7 @@
 #include "matching/AssociationKey.h"
 #include "source/ListLoad.h"
 #include "source/ListTexts.h"
+#include "store/CsvExport.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
@@ -12,14 +13,11 @@
 
 #include <sqlite3.h>
 
-#include <QDateTime>
-
 namespace yq {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-const QString kCsvFilter = QStringLiteral("csv 文件 (*.csv)");
 
 // Columns compared by the "仅搜索" field, in the order of SearchFieldCaptions().
 // "SKU商家编码" searches the column the list shows under that caption.
@@ -274,34 +272,12 @@ QString SourceView::itemPageAddresses(const QList<int> &rows) const
 
 void SourceView::exportRows(const std::optional<QList<int>> &rows)
 {
-    const QString path = m_prompter.saveFileName(
-        QStringLiteral("另存为"), kCsvFilter,
-        QStringLiteral("sExport") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
-    if (path.isEmpty())
-        return;
-    QStringList lines{SourceViewRows::captions().join(QLatin1Char(','))};
-    const auto line = [this](int row) {
-        QStringList cells;
-        for (int column = 0; column < SourceViewRows::ColumnCount; ++column)
-            cells << m_model.cellText(row, column);
-        return cells.join(QLatin1Char(','));
-    };
-    if (rows) {
-        for (int row : *rows)
-            lines << line(row);
-    } else {
-        for (int row = 0; row < m_model.rowCount(); ++row)
-            lines << line(row);
-    }
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &e) {
-        m_prompter.error(e.text(), QStringLiteral("提示"));
-        return;
-    }
-    m_prompter.inform(rows ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认"),
-                      QStringLiteral("提示"));
+    ExportCsv(m_prompter,
+              {QStringLiteral("另存为"), QStringLiteral("sExport"), SourceViewRows::captions(),
+               SourceViewRows::ColumnCount,
+               rows ? QStringLiteral("完成选中项另存为,请确认") : QStringLiteral("完成导出列表数据,请确认")},
+              rows ? *rows : RowRange(m_model.rowCount()),
+              [this](int row, int column) { return m_model.cellText(row, column); });
 }
 
 void SourceView::sortByColumn(int column)

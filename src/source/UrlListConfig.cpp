@@ -1,6 +1,7 @@
 #include "source/UrlListConfig.h"
 
 #include "source/SkuRowWriter.h"
+#include "store/CsvExport.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
@@ -8,14 +9,11 @@
 #include "store/TextCodec.h"
 #include "store/TextHelpers.h"
 
-#include <QDateTime>
-
 namespace yq {
 
 namespace {
 
 const QString kTextFilter = QStringLiteral("文本文件或csv 文件(*.txt;*.csv) (*.csv *.txt)");
-const QString kCsvFilter = QStringLiteral("csv 文件 (*.csv)");
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString quoted(const QString &text)
@@ -657,50 +655,18 @@ void UrlListConfig::saveImportTemplate()
     m_prompter.inform(QStringLiteral("下载完成，请确认."));
 }
 
-QStringList UrlListConfig::lineOf(int row) const
-{
-    QStringList cells;
-    for (int c = 0; c < UrlListModel::UniqidColumn; ++c)
-        cells << m_model.cellText(row, c);
-    return cells;
-}
-
 void UrlListConfig::exportSelected(const QList<int> &rows)
 {
-    const QString path = m_prompter.saveFileName(
-        QStringLiteral("导出"), kCsvFilter,
-        QStringLiteral("urlExport") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
-    if (path.isEmpty())
-        return;
-    QStringList lines;
-    for (int row : rows)
-        lines << lineOf(row).join(QLatin1Char(','));
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &e) {
-        m_prompter.error(e.text(), QStringLiteral("提示"));
-    }
+    ExportCsv(m_prompter, {QStringLiteral("导出"), QStringLiteral("urlExport"), {}, UrlListModel::UniqidColumn, {}},
+              rows, [this](int row, int column) { return m_model.cellText(row, column); });
 }
 
 void UrlListConfig::exportList()
 {
-    const QString path = m_prompter.saveFileName(
-        QStringLiteral("导出"), kCsvFilter,
-        QStringLiteral("sExport") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
-    if (path.isEmpty())
-        return;
-    QStringList lines{UrlListModel::visibleCaptions().join(QLatin1Char(','))};
-    for (int row = 0; row < m_model.rowCount(); ++row)
-        lines << lineOf(row).join(QLatin1Char(','));
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &e) {
-        m_prompter.error(e.text(), QStringLiteral("提示"));
-        return;
-    }
-    m_prompter.inform(QStringLiteral("完成导出列表数据,请确认"));
+    ExportCsv(m_prompter,
+              {QStringLiteral("导出"), QStringLiteral("sExport"), UrlListModel::visibleCaptions(),
+               UrlListModel::UniqidColumn, QStringLiteral("完成导出列表数据,请确认")},
+              RowRange(m_model.rowCount()), [this](int row, int column) { return m_model.cellText(row, column); });
 }
 
 QString UrlListConfig::copyText(const QList<int> &rows, int column) const

@@ -120,7 +120,6 @@ private:
     void showPanel(const QString &caption);
     void hidePanel();
     void caption(const QString &text, bool force = false);
-    QStringList lineOf(int row) const;
     void saveGroupFilter();
     void refreshRow(int row, const QString &outerId2);
 

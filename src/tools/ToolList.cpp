@@ -1,15 +1,14 @@
 #include "tools/ToolList.h"
 
 #include "matching/MatchedRowsModel.h"
+#include "store/CsvExport.h"
 #include "store/MarketplaceAddresses.h"
 #include "store/Prompter.h"
 #include "store/Settings.h"
-#include "store/TextCodec.h"
 
 #include <QApplication>
 #include <QBrush>
 #include <QClipboard>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -210,37 +209,13 @@ QString ToolItemPageAddress(const QString &numIid)
 bool ExportRows(Prompter &prompter, const QStringList &captions, const ToolRows &rows, const QList<int> &which,
                 const QString &prefix, const QString &finalMessage)
 {
-    const QString path = prompter.saveFileName(
-        QStringLiteral("导出列表数据"), QStringLiteral("csv 文件 (*.csv)"),
-        prefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")), QStringLiteral("csv"));
-    if (path.isEmpty())
-        return false;
-    // No quoting: a value holding "," shifts the fields after it, as these
-    // files have always been read.
-    QStringList lines{captions.join(QLatin1Char(','))};
-    for (int row : which) {
-        QStringList cells;
-        for (int c = 0; c < captions.size(); ++c)
-            cells << rows.text(row, c);
-        lines << cells.join(QLatin1Char(','));
-    }
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &e) {
-        prompter.error(e.text(), QStringLiteral("提示"));
-        return false;
-    }
-    prompter.inform(finalMessage, QStringLiteral("提示"));
-    return true;
+    return ExportCsv(prompter, {QStringLiteral("导出列表数据"), prefix, captions, int(captions.size()), finalMessage},
+                     which, [&rows](int row, int column) { return rows.text(row, column); });
 }
 
 QList<int> AllRows(const ToolRows &rows)
 {
-    QList<int> all;
-    all.reserve(rows.size());
-    for (int row = 0; row < rows.size(); ++row)
-        all << row;
-    return all;
+    return RowRange(rows.size());
 }
 
 } // namespace yq

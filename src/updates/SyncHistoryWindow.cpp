@@ -1,5 +1,6 @@
 #include "updates/SyncHistoryWindow.h"
 
+#include "store/CsvExport.h"
 #include "store/Prompter.h"
 #include "updates/SyncHistory.h"
 
@@ -162,16 +163,14 @@ void SyncHistoryWindow::reload()
 
 void SyncHistoryWindow::exportCsv()
 {
-    const QString path = m_prompter.saveFileName(
-        QStringLiteral("导出同步记录"), QStringLiteral("csv 文件 (*.csv)"),
-        QStringLiteral("SyncLog") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
-    if (path.isEmpty())
-        return;
-    if (WriteHistoryCsv(path, m_rows->rows()))
-        m_prompter.inform(QStringLiteral("导出完成."), QStringLiteral("提示"));
-    else
-        m_prompter.error(QStringLiteral("无法写入文件: ") + path, QStringLiteral("提示"));
+    // Quoted fields: error texts hold commas.
+    const QList<QStringList> &rows = m_rows->rows();
+    CsvExport how{QStringLiteral("导出同步记录"), QStringLiteral("SyncLog"), HistoryColumnCaptions(),
+                  int(HistoryColumnCaptions().size()), QStringLiteral("导出完成.")};
+    how.quoted = true;
+    how.failurePrefix = QStringLiteral("无法写入文件: ");
+    ExportCsv(m_prompter, how, RowRange(int(rows.size())),
+              [&rows](int row, int column) { return rows[row].value(column); });
 }
 
 int SyncHistoryWindow::rowCount() const
