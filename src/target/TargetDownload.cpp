@@ -1,6 +1,7 @@
 #include "target/TargetDownload.h"
 
 #include "api/ApiRequest.h"
+#include "source/ProgressPump.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 
 namespace yq {
 
@@ -154,14 +154,12 @@ void TargetDownload::applyCompletionSteps()
         }
     }
     auto update = m_db.prepare(QStringLiteral("update TB_Object set outer_id=?1 where UserID=?2 and num_iid=?3"));
-    QElapsedTimer sinceCaption;
-    sinceCaption.start();
+    CaptionPace captionPace;
     for (qsizetype i = 0; i < overrides.size(); ++i) {
-        if (i == 0 || sinceCaption.elapsed() >= 50) {
+        if (captionPace.due()) {
             setCaption(closing + QString::number(i + 1) + QLatin1Char('/') + QString::number(overrides.size()));
             // Painting only: the panel is showing, so no command may start.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            sinceCaption.restart();
         }
         update.reset();
         update.bind(1, overrides.at(i).outerId).bind(2, m_account).bind(3, overrides.at(i).numIid);
