@@ -321,6 +321,14 @@ private Q_SLOTS:
                               "A,1,标题,http://item/1,销售中,店"}));
         QCOMPARE(f.prompter.lastText(), QStringLiteral("完成导出列表数据,请确认"));
         QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("sExport")));
+
+        // The selected rows: no captions line and no final message.
+        const int shown = int(f.prompter.texts().size());
+        f.prompter.answerFile(dir.filePath(QStringLiteral("s.csv")));
+        f.config.exportSelected({0});
+        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("s.csv"))), QStringList({"A,1,标题,http://item/1,销售中,店"}));
+        QCOMPARE(f.prompter.texts().size(), shown);
+        QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("urlExport")));
     }
 };
 

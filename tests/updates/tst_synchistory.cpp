@@ -200,6 +200,12 @@ private Q_SLOTS:
         QVERIFY(lines.first().startsWith(QStringLiteral("\"时间\",\"淘宝会员号\",\"商品数字ID\"")));
         QVERIFY(lines.at(3).contains(QStringLiteral(",\"宝贝,红色\",")));
         QVERIFY(lines.at(2).contains(QStringLiteral(",\"失败\",\"Remote service error,isv.item-not-exist\",")));
+        // A folder that does not exist: the path is told, no final message.
+        const QString missing = f.dataDir.path() + QStringLiteral("/missing/log.csv");
+        f.prompter.answerFile(missing);
+        window.exportCsv();
+        QCOMPARE(f.prompter.shown().last().kind, yq::Prompter::Kind::Error);
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("无法写入文件: ") + missing);
 
         // Kept for one day: the two older rows go.
         QCOMPARE(yq::PruneHistory(*f.db, 1, QDateTime::currentDateTime()), 2);
