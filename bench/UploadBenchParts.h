@@ -19,8 +19,8 @@ struct ModelView : MatchedViewAccess {
     Database &db;
     MatchSettings settings;
     MatchedRowsModel model;
-    explicit ModelView(Database &db)
-        : db(db)
+    explicit ModelView(Database &database)
+        : db(database)
     {
         settings.account = QStringLiteral("shop1");
     }

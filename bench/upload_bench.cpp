@@ -60,8 +60,8 @@ namespace {
 // The list's own model in a shown table view, as in the main window.
 struct ShownModelView : bench::ModelView {
     QTableView table;
-    explicit ShownModelView(Database &db)
-        : ModelView(db)
+    explicit ShownModelView(Database &database)
+        : ModelView(database)
     {
         table.setModel(&model);
         table.resize(1024, 600);

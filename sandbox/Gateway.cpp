@@ -403,10 +403,10 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
         if (call.has("page_size") && (!parseInt(call.arg("page_size"), &pageSize) || pageSize < 1 || pageSize > kMaxPageSize))
             return invalidArgument(QStringLiteral("page_size"));
         const QString status = call.method == QLatin1String("taobao.items.onsale.get") ? QStringLiteral("onsale") : QStringLiteral("instock");
-        const QString q = call.arg("q");
+        const QString searched = call.arg("q");
         QList<const Item *> matches;
         for (const Item &item : std::as_const(call.shop->items))
-            if (item.approveStatus == status && (q.isEmpty() || item.title.contains(q, Qt::CaseInsensitive)))
+            if (item.approveStatus == status && (searched.isEmpty() || item.title.contains(searched, Qt::CaseInsensitive)))
                 matches.append(&item);
         const FieldSet f = FieldSet::parse(call.arg("fields"), true);
         QList<Node> page;

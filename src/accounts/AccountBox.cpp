@@ -44,7 +44,7 @@ void AccountBox::usersClick()
     }
     SetParameter(m_db, nm::SelectedAccount, m_box->currentText());
     copySelectionToApiConfig(false);
-    emit accountChanged();
+    Q_EMIT accountChanged();
 }
 
 void AccountBox::copySelectionToApiConfig(bool appendDataMarker)

@@ -129,15 +129,15 @@ void LoginBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        emit documentComplete();
+        Q_EMIT documentComplete();
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         // An HTTP error still shows the site's own page; only a site that
         // could not be reached gets the engine's error page.
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            emit documentComplete();
+            Q_EMIT documentComplete();
         else if (info.errorCode() != kAborted)
-            emit networkFailure();
+            Q_EMIT networkFailure();
         break;
     default:
         break;

@@ -163,7 +163,7 @@ void LoginFlow::logout()
     setSessionCommandsEnabled(false);
     if (m_c.updatePriceAction)
         m_c.updatePriceAction->setEnabled(false);
-    emit loggedOut();
+    Q_EMIT loggedOut();
 }
 
 void LoginFlow::setSessionCommandsEnabled(bool enabled)
@@ -420,7 +420,7 @@ void LoginFlow::authorizationResult(const QString &result, const PageFacts &fact
         if (m_c.updatePriceAction)
             m_c.updatePriceAction->setEnabled(true);
         m_c.progress->hidePanel();
-        emit shortAuthorized();
+        Q_EMIT shortAuthorized();
         return;
     }
     apiConfig().sessionKey = key;
@@ -439,7 +439,7 @@ void LoginFlow::authorizationResult(const QString &result, const PageFacts &fact
     m_c.loginAction->setProperty("tag", 1);
     if (m_c.refreshTargetList)
         m_c.refreshTargetList();
-    emit loggedIn();
+    Q_EMIT loggedIn();
 }
 
 void LoginFlow::networkFailed()

@@ -240,27 +240,27 @@ protected:
     // Before a request: false when the item was settled without a call (it is
     // then counted as done, as after ItemDone, and the next item follows
     // without the pacing wait: no call was made).
-    virtual bool prepareSend(const WorkItem &item) { return true; }
+    virtual bool prepareSend([[maybe_unused]] const WorkItem &item) { return true; }
     virtual ApiRequest buildRequest(const WorkItem &item) = 0;
     // A non-error answer to the request built for `item`.
     virtual Step handleAnswer(const WorkItem &item, const QString &answer) = 0;
     // Caption shown at each pacing tick; percent = done ÷ (done + remaining).
     virtual QString progressCaption(int percent) const = 0;
     // Called after the caption was set at a tick (tray hint under the plan).
-    virtual void captionShown(const QString &caption) {}
+    virtual void captionShown([[maybe_unused]] const QString &caption) {}
     // All work done: the completion steps (time stamp, closing caption,
     // hidePanel(), reloads, messages).
     virtual void finish() = 0;
     // Skip policy: whether "_IgnoreError" is ticked; what a skipped item changes.
     virtual bool ignoreErrors() const { return false; }
-    virtual void onSkipped(const WorkItem &item) {}
+    virtual void onSkipped([[maybe_unused]] const WorkItem &item) {}
     // The marketplace refused the request built for `item` with `error`
     // (msg,sub_code,sub_msg), before the policy runs.
-    virtual void onRefused(const WorkItem &item, const QString &error) {}
+    virtual void onRefused([[maybe_unused]] const WorkItem &item, [[maybe_unused]] const QString &error) {}
     // A refusal that is not platform-side: true when the chain has settled it
     // itself (e.g. by sending the same work another way at the next tick);
     // the policy then does not run.
-    virtual bool settleRefusal(const WorkItem &item) { return false; }
+    virtual bool settleRefusal([[maybe_unused]] const WorkItem &item) { return false; }
     // Units done for the percentage; default the finished items.
     virtual int progressDone() const { return m_done; }
     // A transport error arrived (before the policy runs).
@@ -268,9 +268,9 @@ protected:
     // The request built for `item` failed on the way (before onTransportError
     // and the policy). It may have been carried out all the same: its answer
     // was lost, cut or replaced by some other page.
-    virtual void onSendFailed(const WorkItem &item) {}
+    virtual void onSendFailed([[maybe_unused]] const WorkItem &item) {}
     // The chain ended other than by finish() (cancel, errors, Stop).
-    virtual void onEnded(EndReason reason) {}
+    virtual void onEnded([[maybe_unused]] EndReason reason) {}
     // Every message of the policies; default: prompter().error(text, "提示").
     virtual void showFailure(const QString &text);
 

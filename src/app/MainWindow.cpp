@@ -289,7 +289,7 @@ void MainWindow::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     runFirstShowSteps();
-    emit firstShown();
+    Q_EMIT firstShown();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -468,10 +468,10 @@ void MainWindow::wireTools()
     tools->setObjectName(QStringLiteral("CheckTools"));
 
     QMenu *targetPopup = m_matchedView->popupMenu();
-    const auto connectAll = [&](std::initializer_list<QAction *> actions, void (CheckTools::*show)()) {
+    const auto connectAll = [&](std::initializer_list<QAction *> actions, void (CheckTools::*showTool)()) {
         for (QAction *action : actions) {
             if (action)
-                connect(action, &QAction::triggered, tools, show);
+                connect(action, &QAction::triggered, tools, showTool);
         }
     };
     const auto popupEntry = [targetPopup](const char *name) {

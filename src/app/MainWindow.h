@@ -126,7 +126,7 @@ public:
     // A menu or tool-bar command by object name; nullptr when there is none.
     QAction *command(const QString &objectName) const;
 
-public slots:
+public Q_SLOTS:
     void exitCommand();
     void calculatorCommand();
     void installProviderCommand();
@@ -144,7 +144,7 @@ public slots:
     // change, after a stock upload and on a click.
     void showQuota();
 
-signals:
+Q_SIGNALS:
     // After the steps of the first show have run.
     void firstShown();
 

@@ -83,7 +83,7 @@ NewsTipsFetch *NewsTipsFetch::start(const QString &url, const QString &path, int
             }
         }
         reply->deleteLater();
-        emit fetch->finished(written);
+        Q_EMIT fetch->finished(written);
         fetch->deleteLater();
     });
     return fetch;

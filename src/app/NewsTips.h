@@ -36,7 +36,7 @@ public:
     static NewsTipsFetch *start(const QString &url, const QString &path, int timeoutMs,
                                 QObject *parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void finished(bool written);
 
 private:

@@ -13,7 +13,7 @@ class SplashWindow : public QWidget {
 public:
     explicit SplashWindow(QWidget *parent = nullptr);
 
-signals:
+Q_SIGNALS:
     // Once, on the first tick of the timer started when the window shows.
     void ready();
 

@@ -75,12 +75,12 @@ void MatchedRowsModel::setColouring(StockUpdateMode mode, bool priceList)
     m_mode = mode;
     m_priceList = priceList;
     if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, kShownColumns - 1), {Qt::ForegroundRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kShownColumns - 1), {Qt::ForegroundRole});
 }
 
 void MatchedRowsModel::rowChanged(int row)
 {
-    emit dataChanged(index(row, 0), index(row, kShownColumns - 1));
+    Q_EMIT dataChanged(index(row, 0), index(row, kShownColumns - 1));
 }
 
 void MatchedRowsModel::setChecked(int row, bool checked)
@@ -103,7 +103,7 @@ void MatchedRowsModel::setAllChecked(bool checked)
 {
     m_rows.setAllChecked(checked);
     if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, kShownColumns - 1));
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kShownColumns - 1));
 }
 
 void MatchedRowsModel::setRowsChecked(const QList<int> &rows, bool checked)
@@ -142,9 +142,9 @@ void MatchedRowsModel::sortByColumn(int column, bool descending)
         m_rows.rowCount(), [&keys](int a, int b) { return CompareSortKeys(keys[size_t(a)], keys[size_t(b)]); },
         descending);
     keys = {};
-    emit layoutAboutToBeChanged();
+    Q_EMIT layoutAboutToBeChanged();
     m_rows.reorder(order);
-    emit layoutChanged();
+    Q_EMIT layoutChanged();
     ReturnFreedMemory();
 }
 

@@ -64,7 +64,7 @@ QStringList memoLines(const QPlainTextEdit *memo)
 
 ShopSearchPage::ShopSearchPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
 
-bool ShopSearchPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+bool ShopSearchPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
 {
     if (!isMainFrame)
         return true;

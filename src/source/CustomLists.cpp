@@ -77,7 +77,7 @@ CustomListModel::CustomListModel(QStringList captions, QObject *parent)
 void CustomListModel::setCellText(int row, int column, const QString &text)
 {
     m_rows.setText(row, column, text);
-    emit dataChanged(index(row, column), index(row, column));
+    Q_EMIT dataChanged(index(row, column), index(row, column));
 }
 
 // ---------------------------------------------------------------- CustomList

@@ -61,9 +61,9 @@ public:
     }
     void sortByColumn(int column, bool descending)
     {
-        emit layoutAboutToBeChanged();
+        Q_EMIT layoutAboutToBeChanged();
         m_rows.sortByColumn(column, descending);
-        emit layoutChanged();
+        Q_EMIT layoutChanged();
     }
     QString cellText(int row, int column) const { return m_rows.text(row, column); }
 

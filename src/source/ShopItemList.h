@@ -47,7 +47,7 @@ protected:
     int remainingCount() const override;
     ApiRequest buildRequest(const WorkItem &item) override;
     Step handleAnswer(const WorkItem &item, const QString &answer) override;
-    QString progressCaption(int percent) const override { return m_caption; }
+    QString progressCaption(int) const override { return m_caption; }
     void finish() override;
 
 private:

@@ -77,7 +77,7 @@ void ToolListModel::setCaption(int column, const QString &caption)
     if (column < 0 || column >= m_captions.size() || m_captions[column] == caption)
         return;
     m_captions[column] = caption;
-    emit headerDataChanged(Qt::Horizontal, column, column);
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void ToolListModel::setRows(ToolRows rows)
@@ -138,7 +138,7 @@ bool ToolListModel::setData(const QModelIndex &index, const QVariant &value, int
     if (!m_checkable || role != Qt::CheckStateRole || !index.isValid() || index.column() != 0)
         return false;
     m_rows.setChecked(index.row(), value.toInt() == Qt::Checked);
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
 

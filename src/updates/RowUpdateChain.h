@@ -139,7 +139,7 @@ protected:
     void recordChange(const WorkItem &item, HistoryField field, const QString &oldValue, const QString &newValue);
     // The change a call for `item` attempts (field, old and new value), for
     // the history of refused calls; false records nothing.
-    virtual bool attemptedChange(const WorkItem &item, HistoryEntry &entry) const { return false; }
+    virtual bool attemptedChange([[maybe_unused]] const WorkItem &item, [[maybe_unused]] HistoryEntry &entry) const { return false; }
     void onRefused(const WorkItem &item, const QString &error) override;
 
     // The closing steps of a completed run: NM 2, caption, quota, hide the

@@ -52,7 +52,7 @@ public:
     QLabel *retryLabel() const { return m_retry; }
     QPushButton *cancelButton() const { return m_cancel; }
 
-signals:
+Q_SIGNALS:
     // The cancel button; the running chain decides what it means.
     void cancelRequested();
 

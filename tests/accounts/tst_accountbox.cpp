@@ -92,7 +92,7 @@ private Q_SLOTS:
         QSignalSpy changed(&box, &AccountBox::accountChanged);
 
         m_combo->setCurrentIndex(2);
-        emit m_combo->activated(2);
+        Q_EMIT m_combo->activated(2);
 
         QCOMPARE(changed.count(), 1);
         QCOMPARE(GetParameter(db(), nm::SelectedAccount), QStringLiteral("shop3"));
@@ -141,8 +141,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picked");
         QTest::addColumn<int>("changes");
         QTest::newRow("none added") << QStringList{} << "shop3" << 0;
-        QTest::newRow("one added") << QStringList{"我的小店"} << "我的小店" << 1;
-        QTest::newRow("two added") << QStringList{"店A", "店B"} << "shop3" << 0;
+        QTest::newRow("one added") << QStringList{QStringLiteral("我的小店")} << "我的小店" << 1;
+        QTest::newRow("two added") << QStringList{QStringLiteral("店A"), QStringLiteral("店B")} << "shop3" << 0;
     }
     void accountJustAddedIsPicked()
     {

@@ -187,8 +187,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("one") << QList<int>{1} << "是否要删除: B'b" << QStringList{"A", "C", "D"};
-        QTest::newRow("three") << QList<int>{0, 1, 3} << "是否要删除选中的 3 个项?" << QStringList{"C"};
+        QTest::newRow("one") << QList<int>{1} << "是否要删除: B'b" << QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")};
+        QTest::newRow("three") << QList<int>{0, 1, 3} << "是否要删除选中的 3 个项?" << QStringList{QStringLiteral("C")};
     }
 
     void deleteAsksAndRemovesSelectedRows()
@@ -232,7 +232,7 @@ private Q_SLOTS:
         window.show();
         window.findChild<QAction *>(QStringLiteral("_ModifyAccount"))->trigger();
         window.findChild<QAction *>(QStringLiteral("_DeleteAccount"))->trigger();
-        QCOMPARE(m_prompter.texts(), (QStringList{"请选择要修改的店铺帐号.", "请选择要删除的项"}));
+        QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("请选择要修改的店铺帐号."), QStringLiteral("请选择要删除的项")}));
         QCOMPARE(m_prompter.shown().last().kind, Prompter::Kind::Warning);
         QCOMPARE(ListAccounts(db()).size(), 1);
     }

@@ -300,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(row[1], QStringLiteral("87654321"));
         QVERIFY(!row[2].contains(QStringLiteral("my-secret")));
         QCOMPARE(ReadAppSecret(row[2]), std::optional<QString>(QStringLiteral("my-secret'1")));
-        QCOMPARE(row.mid(3), (QStringList{"1", "0", "1", "10.2.2.2"}));
+        QCOMPARE(row.mid(3), (QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("10.2.2.2")}));
 
         // Turning the relay back on with the retired address looks it up again.
         m_maker->setPage(QStringLiteral("/remoteip.htm"), "<remoteip>1.2.3.4</remoteip>");
@@ -313,7 +313,7 @@ private Q_SLOTS:
         QCOMPARE(c.apiUrl, QStringLiteral("http://1.2.3.4/openapi/getdata.aspx"));
         QCOMPARE(c.appKey, QStringLiteral("11111111"));
         QCOMPARE(c.appSecret, QStringLiteral("secret-one"));
-        QCOMPARE(rowTexts().mid(3), (QStringList{"0", "1", "1", kRetired}));
+        QCOMPARE(rowTexts().mid(3), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), kRetired}));
         // The own key stays stored for later.
         QCOMPARE(rowTexts()[1], QStringLiteral("87654321"));
     }

@@ -55,8 +55,8 @@ private Q_SLOTS:
 
         QCOMPARE(ended.at(0).at(0).value<CallChain::EndReason>(), CallChain::EndReason::Completed);
         QCOMPARE(chain.finished, 1);
-        QCOMPARE(f.panel1.captions, QStringList({"正在下载...(0%)", "正在下载...(33%)",
-                                                 "正在下载...(67%)"}));
+        QCOMPARE(f.panel1.captions, QStringList({QStringLiteral("正在下载...(0%)"), QStringLiteral("正在下载...(33%)"),
+                                                 QStringLiteral("正在下载...(67%)")}));
         QCOMPARE(chain.handled.size(), 3);
         const auto received = f.market.received();
         QCOMPARE(received.size(), 3);
@@ -146,21 +146,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("success");
         const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
         QTest::newRow("own root") << "taobao.item.quantity.update"
-                                  << decl + "<item_quantity_update_response><item/></item_quantity_update_response>" << true;
+                                  << decl + QStringLiteral("<item_quantity_update_response><item/></item_quantity_update_response>") << true;
         QTest::newRow("trailing line break") << "taobao.item.skus.get"
-                                             << decl + "<item_skus_get_response></item_skus_get_response>\r\n" << true;
+                                             << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response>\r\n") << true;
         QTest::newRow("server's comment after the root")
-            << "taobao.item.skus.get" << decl + "<item_skus_get_response></item_skus_get_response><!--top010178002119.n.et2-->\n"
+            << "taobao.item.skus.get" << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><!--top010178002119.n.et2-->\n")
             << true;
         QTest::newRow("comment cut") << "taobao.item.skus.get"
-                                     << decl + "<item_skus_get_response></item_skus_get_response><!--top01" << false;
+                                     << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><!--top01") << false;
         QTest::newRow("text after the root") << "taobao.item.skus.get"
-                                             << decl + "<item_skus_get_response></item_skus_get_response><html>" << false;
+                                             << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><html>") << false;
         QTest::newRow("root with attribute") << "taobao.item.skus.get"
                                              << "<item_skus_get_response a=\"1\"></item_skus_get_response>" << true;
-        QTest::newRow("cut") << "taobao.item.skus.get" << decl + "<item_skus_get_response><skus list=\"true\"><sku><sku_id>1" << false;
+        QTest::newRow("cut") << "taobao.item.skus.get" << decl + QStringLiteral("<item_skus_get_response><skus list=\"true\"><sku><sku_id>1") << false;
         QTest::newRow("another method's") << "taobao.item.quantity.update"
-                                          << decl + "<item_sku_update_response></item_sku_update_response>" << false;
+                                          << decl + QStringLiteral("<item_sku_update_response></item_sku_update_response>") << false;
         QTest::newRow("longer name") << "taobao.item.skus.get"
                                      << "<item_skus_get_responses></item_skus_get_responses>" << false;
         QTest::newRow("html page") << "taobao.item.skus.get" << "<html><body>login</body></html>" << false;
@@ -308,7 +308,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);
 
         QCOMPARE(ended.at(0).at(0).value<CallChain::EndReason>(), CallChain::EndReason::TransportError);
-        QCOMPARE(f.prompter.texts(), QStringList{"由于淘宝服务器原因,调用淘宝接口失败,请稍候重试."});
+        QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("由于淘宝服务器原因,调用淘宝接口失败,请稍候重试.")});
         QVERIFY(f.panel2.retryTexts.isEmpty());
         QVERIFY(!f.panel2.visible);
         QVERIFY(chain.handled.isEmpty());

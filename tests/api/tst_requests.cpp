@@ -85,8 +85,8 @@ private Q_SLOTS:
         configure(false, QStringLiteral("sess+1"));
         const ApiRequest r = BuildItemsOnsaleGet(true, QStringLiteral(" 连衣裙 a&b "), 2);
         QCOMPARE(r.paramNames(),
-                 QStringList({"app_key", "fields", "format", "method", "page_no", "page_size", "q",
-                              "session", "sign_method", "timestamp", "v", "sign"}));
+                 QStringList({QStringLiteral("app_key"), QStringLiteral("fields"), QStringLiteral("format"), QStringLiteral("method"), QStringLiteral("page_no"), QStringLiteral("page_size"), QStringLiteral("q"),
+                              QStringLiteral("session"), QStringLiteral("sign_method"), QStringLiteral("timestamp"), QStringLiteral("v"), QStringLiteral("sign")}));
         QCOMPARE(r.url, QStringLiteral("http://gw.example/router/rest"));
         QCOMPARE(r.referer, QStringLiteral("http://gw.example"));
         QVERIFY(apiConfig().lastAnswer.isEmpty());
@@ -157,36 +157,36 @@ private Q_SLOTS:
         const QString skuFields = QString::fromLatin1(kSkuFields);
         const QString k = QStringLiteral("key");
         QTest::newRow("skus.get with session") << 0 << k << "taobao.item.skus.get"
-            << QStringList{"fields=" + skuFields, "num_iids=11,12"} << true;
+            << QStringList{QStringLiteral("fields=") + skuFields, QStringLiteral("num_iids=11,12")} << true;
         QTest::newRow("skus.get without session") << 0 << QString() << "taobao.item.skus.get"
-            << QStringList{"fields=" + skuFields, "num_iids=11,12"} << false;
+            << QStringList{QStringLiteral("fields=") + skuFields, QStringLiteral("num_iids=11,12")} << false;
         QTest::newRow("onsale, no title") << 1 << k << "taobao.items.onsale.get"
-            << QStringList{"fields=nick,approve_status,title,outer_id,num_iid", "page_no=3",
-                           "page_size=200"} << true;
+            << QStringList{QStringLiteral("fields=nick,approve_status,title,outer_id,num_iid"), QStringLiteral("page_no=3"),
+                           QStringLiteral("page_size=200")} << true;
         QTest::newRow("inventory with title") << 2 << QString() << "taobao.items.inventory.get"
-            << QStringList{"fields=nick,approve_status,title,outer_id,num_iid", "page_no=1",
-                           "page_size=200", "q=裙"} << false;
+            << QStringList{QStringLiteral("fields=nick,approve_status,title,outer_id,num_iid"), QStringLiteral("page_no=1"),
+                           QStringLiteral("page_size=200"), QStringLiteral("q=裙")} << false;
         QTest::newRow("seller list") << 3 << k << "taobao.items.seller.list.get"
-            << QStringList{"fields=nick,props_name,approve_status,title,num,price,property_alias,"
+            << QStringList{QStringLiteral("fields=nick,props_name,approve_status,title,num,price,property_alias,"
                            "outer_id,num_iid,sku.sku_id,sku.properties_name,sku.properties,"
-                           "sku.quantity,sku.price,sku.outer_id,is_fenxiao", "num_iids=11,12"} << true;
+                           "sku.quantity,sku.price,sku.outer_id,is_fenxiao"), QStringLiteral("num_iids=11,12")} << true;
         QTest::newRow("quantity, sku row") << 4 << k << "taobao.item.quantity.update"
-            << QStringList{"num_iid=11", "quantity=-2", "sku_id=99", "type=2"} << true;
+            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("quantity=-2"), QStringLiteral("sku_id=99"), QStringLiteral("type=2")} << true;
         QTest::newRow("quantity, item row, empty session sent") << 5 << QString()
             << "taobao.item.quantity.update"
-            << QStringList{"num_iid=11", "quantity=7", "type=1"} << true;
+            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("quantity=7"), QStringLiteral("type=1")} << true;
         QTest::newRow("sku price, one in stock") << 6 << k << "taobao.item.sku.update"
-            << QStringList{"num_iid=11", "price=9.5", "properties=1:2;3:4"} << true;
+            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"), QStringLiteral("properties=1:2;3:4")} << true;
         QTest::newRow("sku price, same price twice") << 7 << k << "taobao.item.sku.update"
-            << QStringList{"item_price=8", "num_iid=11", "price=9.5", "properties=1:2;3:4"} << true;
+            << QStringList{QStringLiteral("item_price=8"), QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"), QStringLiteral("properties=1:2;3:4")} << true;
         QTest::newRow("sku price, prices differ") << 8 << k << "taobao.item.sku.update"
-            << QStringList{"item_price=9.5", "num_iid=11", "price=9.5", "properties=1:2;3:4"} << true;
+            << QStringList{QStringLiteral("item_price=9.5"), QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"), QStringLiteral("properties=1:2;3:4")} << true;
         QTest::newRow("item price") << 9 << k << "taobao.item.price.update"
-            << QStringList{"num_iid=11", "price=30"} << true;
+            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("price=30")} << true;
         QTest::newRow("delisting") << 10 << k << "taobao.item.update.delisting"
-            << QStringList{"num_iid=11"} << true;
+            << QStringList{QStringLiteral("num_iid=11")} << true;
         QTest::newRow("listing") << 11 << k << "taobao.item.update.listing"
-            << QStringList{"num=4", "num_iid=11"} << true;
+            << QStringList{QStringLiteral("num=4"), QStringLiteral("num_iid=11")} << true;
     }
     void builders()
     {
@@ -207,16 +207,16 @@ private Q_SLOTS:
         case 3: r = BuildItemsSellerListGet(ids); break;
         case 4: r = BuildItemQuantityUpdate(num, -2, 1, QStringLiteral("99")); break;
         case 5: r = BuildItemQuantityUpdate(num, 7, 0, QString()); break;
-        case 6: r = BuildItemSkuUpdate(num, "1:2;3:4", "9.5", 1, 5, "8"); break;
-        case 7: r = BuildItemSkuUpdate(num, "1:2;3:4", "9.5", 2, 2, "8"); break;
-        case 8: r = BuildItemSkuUpdate(num, "1:2;3:4", "9.5", 3, 1, "8"); break;
+        case 6: r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 1, 5, QStringLiteral("8")); break;
+        case 7: r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 2, 2, QStringLiteral("8")); break;
+        case 8: r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 3, 1, QStringLiteral("8")); break;
         case 9: r = BuildItemPriceUpdate(num, QStringLiteral("30")); break;
         case 10: r = BuildItemUpdateDelisting(num); break;
         case 11: r = BuildItemUpdateListing(num, 4); break;
         }
 
-        static const QStringList common{"app_key", "format", "method", "session", "sign_method",
-                                        "timestamp", "v", "sign"};
+        static const QStringList common{QStringLiteral("app_key"), QStringLiteral("format"), QStringLiteral("method"), QStringLiteral("session"), QStringLiteral("sign_method"),
+                                        QStringLiteral("timestamp"), QStringLiteral("v"), QStringLiteral("sign")};
         QStringList got;
         for (const auto &p : r.params)
             if (!common.contains(p.first))

@@ -54,9 +54,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keywordAfter");
         QTest::addColumn<QStringList>("titlesAfter");
         // Part of the pick: the second account's rows, still filtered.
-        QTest::newRow("account pick") << "pick" << "连衣裙" << QStringList{"连衣裙B"};
+        QTest::newRow("account pick") << QStringLiteral("pick") << QStringLiteral("连衣裙") << QStringList{QStringLiteral("连衣裙B")};
         // A refresh lists everything, and the box says so.
-        QTest::newRow("refresh") << "_RefeshObject" << "" << QStringList{"连衣裙A", "衬衫A"};
+        QTest::newRow("refresh") << QStringLiteral("_RefeshObject") << QStringLiteral("") << QStringList{QStringLiteral("连衣裙A"), QStringLiteral("衬衫A")};
     }
 
     void keywordBoxAgreesWithTheList()

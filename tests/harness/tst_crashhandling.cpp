@@ -9,7 +9,7 @@
 // debugger the crash handler starts to print a stack trace.
 class TestCrashHandling : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void crashEndsTheProgramWithoutDebugger()
     {
         // A "gdb" first on the path that marks its start and then hangs, as

@@ -45,7 +45,7 @@ struct Lists : Fixture {
 
 class TestCustomLists : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void load_data()
     {
         QTest::addColumn<CustomListKind>("kind");
@@ -53,17 +53,17 @@ private slots:
         QTest::addColumn<bool>("notInTarget");
         QTest::addColumn<QStringList>("outerIds");
         QTest::newRow("price, all") << CustomListKind::Price << QString() << false
-                                    << QStringList{"A1", "B_1", "B21", "c%"};
+                                    << QStringList{QStringLiteral("A1"), QStringLiteral("B_1"), QStringLiteral("B21"), QStringLiteral("c%")};
         QTest::newRow("price, keyword with _ taken literally")
-            << CustomListKind::Price << QStringLiteral("B_") << false << QStringList{"B_1"};
-        QTest::newRow("price, keyword %") << CustomListKind::Price << QStringLiteral("%") << false << QStringList{"c%"};
+            << CustomListKind::Price << QStringLiteral("B_") << false << QStringList{QStringLiteral("B_1")};
+        QTest::newRow("price, keyword %") << CustomListKind::Price << QStringLiteral("%") << false << QStringList{QStringLiteral("c%")};
         QTest::newRow("price, not in the account's target rows")
-            << CustomListKind::Price << QString() << true << QStringList{"B_1", "B21", "c%"};
+            << CustomListKind::Price << QString() << true << QStringList{QStringLiteral("B_1"), QStringLiteral("B21"), QStringLiteral("c%")};
         QTest::newRow("stock, keyword in colour or SKU outer id")
-            << CustomListKind::Stock << QStringLiteral("红") << false << QStringList{"A1", "B3"};
+            << CustomListKind::Stock << QStringLiteral("红") << false << QStringList{QStringLiteral("A1"), QStringLiteral("B3")};
         // Key mode 4 joins outer id, SKU outer id and colour: A+1A1-S+红 is A1+A1-S+红.
         QTest::newRow("stock, not in target under key mode 4")
-            << CustomListKind::Stock << QString() << true << QStringList{"A2", "B3"};
+            << CustomListKind::Stock << QString() << true << QStringList{QStringLiteral("A2"), QStringLiteral("B3")};
     }
     void load()
     {
@@ -147,7 +147,7 @@ private slots:
         f.stock.mergeDuplicates();
         QCOMPARE(f.prompter.texts(),
                  (QStringList{QStringLiteral("是否要合并重复行?"), QStringLiteral("完成合并重复行,请确认")}));
-        QCOMPARE(f.stockRows(), (QStringList{"A1|红|S||H1|7", "A1|红|S||H2|5", "a1|红|S||H1|1"}));
+        QCOMPARE(f.stockRows(), (QStringList{QStringLiteral("A1|红|S||H1|7"), QStringLiteral("A1|红|S||H2|5"), QStringLiteral("a1|红|S||H1|1")}));
         QVERIFY(f.db->scalar(QStringLiteral("select min(Uniqid) from TB_Source_Stock")).toLongLong() > lastBefore);
         QCOMPARE(f.stock.model().rowCount(), 3);
 
@@ -155,7 +155,7 @@ private slots:
         f.prompter.clear();
         f.stock.mergeDuplicates();
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
-        QCOMPARE(f.stockRows(), (QStringList{"A1|红|S||H1|7", "A1|红|S||H2|5", "a1|红|S||H1|1"}));
+        QCOMPARE(f.stockRows(), (QStringList{QStringLiteral("A1|红|S||H1|7"), QStringLiteral("A1|红|S||H2|5"), QStringLiteral("a1|红|S||H1|1")}));
     }
 
     void zeroRowsOnlyOnce()
@@ -172,7 +172,7 @@ private slots:
         f.stock.generateZeroRows(0, kShop, QStringLiteral(" 春装 "));
         QCOMPARE(f.prompter.texts(), (QStringList{QStringLiteral("根据关联生成库存数量为0数据?"),
                                                  QStringLiteral("完成根据关联生成数量为0数据，请确认。")}));
-        const QStringList once{"A1|红|S|||3", "A1|白|M|A1-M|H1|0"};
+        const QStringList once{QStringLiteral("A1|红|S|||3"), QStringLiteral("A1|白|M|A1-M|H1|0")};
         QCOMPARE(f.stockRows(), once);
         f.stock.generateZeroRows(0, kShop, QStringLiteral("春装"));
         QCOMPARE(f.stockRows(), once);
@@ -248,14 +248,14 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("one row, asked by the focused row's outer id")
-            << QList<int>{1} << 1 << QStringLiteral("是否要删除:B2") << QStringList{"A1|1", "C3|3"};
+            << QList<int>{1} << 1 << QStringLiteral("是否要删除:B2") << QStringList{QStringLiteral("A1|1"), QStringLiteral("C3|3")};
         // The row asked about is the one deleted, wherever the focus is.
         QTest::newRow("one row selected, another focused")
-            << QList<int>{2} << 0 << QStringLiteral("是否要删除:C3") << QStringList{"A1|1", "B2|2"};
+            << QList<int>{2} << 0 << QStringLiteral("是否要删除:C3") << QStringList{QStringLiteral("A1|1"), QStringLiteral("B2|2")};
         QTest::newRow("two rows") << QList<int>{0, 2} << 2 << QStringLiteral("是否要删除选中的 2 条记录")
-                                  << QStringList{"B2|2"};
+                                  << QStringList{QStringLiteral("B2|2")};
         QTest::newRow("nothing focused") << QList<int>{} << -1 << QStringLiteral("请选择要删除的项")
-                                         << QStringList{"A1|1", "B2|2", "C3|3"};
+                                         << QStringList{QStringLiteral("A1|1"), QStringLiteral("B2|2"), QStringLiteral("C3|3")};
     }
     void deleteRows()
     {
@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
         QCOMPARE(f.prompter.lastText(), QStringLiteral("B2 is kept"));
         QCOMPARE(f.stockRows().size(), 2);
-        QCOMPARE(f.column(f.stock, 1), (QStringList{"A1", "B2"}));
+        QCOMPARE(f.column(f.stock, 1), (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
     }
 
     // The cancel button hides the panel: the rows read so far stay.
@@ -346,10 +346,10 @@ private slots:
         f.addStock(QStringLiteral("C"), {}, {}, {}, {}, 3);
         QVERIFY(f.stock.load({}));
         f.stock.sortByColumn(6);
-        QCOMPARE(f.column(f.stock, 6), (QStringList{"10", "9", "3"}));
-        QCOMPARE(f.column(f.stock, 0), (QStringList{"2", "1", "3"}));
+        QCOMPARE(f.column(f.stock, 6), (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("3")}));
+        QCOMPARE(f.column(f.stock, 0), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
         f.stock.sortByColumn(1);
-        QCOMPARE(f.column(f.stock, 1), (QStringList{"A", "B", "C"}));
+        QCOMPARE(f.column(f.stock, 1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     }
 };
 

@@ -65,7 +65,7 @@ struct WindowFixture : Fixture {
 
 class TestImportWindow : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void pagesLoadAndMenuFollows()
     {
         WindowFixture f;

@@ -53,7 +53,7 @@ struct ImportRun : Fixture {
 class TestSourceImport : public QObject {
     Q_OBJECT
     void checkImport(int blockBytes);
-private slots:
+private Q_SLOTS:
     void importFile_data()
     {
         QTest::addColumn<ImportFormat>("format");
@@ -68,50 +68,50 @@ private slots:
         // "\xBA\xEC" is 红 in GBK.
         QTest::newRow("price, GBK, CR LF, title") << ImportFormat::PriceList << true << false
                                                   << priceTitle + "\r\nA1,12.50\r\n\xBA\xEC,30\r\n"
-                                                  << QStringList{"A1|12.5", "红|30"}
+                                                  << QStringList{QStringLiteral("A1|12.5"), QStringLiteral("红|30")}
                                                   << QStringLiteral("导入商品价格数据,请确认. 共 2 项");
         QTest::newRow("price, only the title line") << ImportFormat::PriceList << true << false << priceTitle + "\r\n"
                                                     << QStringList{} << QStringLiteral("导入商品价格数据,请确认. 共 0 项");
         QTest::newRow("price, trailing comma stops")
             << ImportFormat::PriceList << true << false << QByteArray("T,P\r\nA1,1\r\nB2,30,\r\nC3,4\r\n")
-            << QStringList{"A1|1"}
+            << QStringList{QStringLiteral("A1|1")}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行有 3 个字段, 应为 2 个: B2,30,");
         QTest::newRow("price, blank line skipped, append, four decimals")
             << ImportFormat::PriceList << true << true << QByteArray("T,P\r\nA1,1\r\n  \t \r\nB2,-2.5\r\nC3,0.00005\r\nD4,1.23456")
-            << QStringList{"OLD|9", "A1|1", "B2|-2.5", "C3|0.0001", "D4|1.2346"} << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
+            << QStringList{QStringLiteral("OLD|9"), QStringLiteral("A1|1"), QStringLiteral("B2|-2.5"), QStringLiteral("C3|0.0001"), QStringLiteral("D4|1.2346")} << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
         QTest::newRow("price, text in the price field")
             << ImportFormat::PriceList << false << false << EncodeAnsi(QStringLiteral("A1,12.5元")) << QStringList{}
             << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的价格\"12.5元\"不是有效的数字");
         QTest::newRow("price, UTF-8 with byte order mark")
             << ImportFormat::PriceList << true << false
-            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("主商家编码,价格\r\n红,5").toUtf8() << QStringList{"红|5"}
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("主商家编码,价格\r\n红,5").toUtf8() << QStringList{QStringLiteral("红|5")}
             << QStringLiteral("导入商品价格数据,请确认. 共 1 项");
         QTest::newRow("stock, UTF-8 without byte order mark")
             << ImportFormat::StockList << true << false
             << QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量\nA1,黑色,S,,H1,3\n").toUtf8()
-            << QStringList{"A1|黑色|S||H1|3"} << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
+            << QStringList{QStringLiteral("A1|黑色|S||H1|3")} << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
         QTest::newRow("stock, template line without the title box")
             << ImportFormat::StockList << false << false << stockTitle + "\r\nA1,R,S,,H1,3\r\n" << QStringList{}
             << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的数量\"数量\"不是有效的数字");
         QTest::newRow("stock, CR line ends, quotes and blanks kept")
             << ImportFormat::StockList << true << false
             << stockTitle + "\r'A1',\"\xBA\xEC\",S,A1-S,H1,-3\rA2,W, M ,,H2, 7 \r"
-            << QStringList{"'A1'|\"红\"|S|A1-S|H1|-3", "A2|W| M ||H2|7"}
+            << QStringList{QStringLiteral("'A1'|\"红\"|S|A1-S|H1|-3"), QStringLiteral("A2|W| M ||H2|7")}
             << QStringLiteral("导入商品库存数据,请确认. 共 2 项");
         QTest::newRow("stock, empty quantity reads as 0")
-            << ImportFormat::StockList << false << true << QByteArray("A1,R,S,A1-S,H1,\n") << QStringList{"OLD|||||1", "A1|R|S|A1-S|H1|0"}
+            << ImportFormat::StockList << false << true << QByteArray("A1,R,S,A1-S,H1,\n") << QStringList{QStringLiteral("OLD|||||1"), QStringLiteral("A1|R|S|A1-S|H1|0")}
             << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
         QTest::newRow("stock, decimal quantity stops")
             << ImportFormat::StockList << false << true << QByteArray("A1,R,S,,H1,4\nA2,R,S,,H1,12.5\n")
-            << QStringList{"OLD|||||1", "A1|R|S||H1|4"}
+            << QStringList{QStringLiteral("OLD|||||1"), QStringLiteral("A1|R|S||H1|4")}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 2 行的数量\"12.5\"不是有效的数字");
         QTest::newRow("source rows, blank line stops")
             << ImportFormat::SourceByColorSize << true << false << QByteArray("A1,R,S,3\r\n\r\nA2,W,M,4\r\n")
-            << QStringList{"OLD||||1", "A1|R|S||3"}
+            << QStringList{QStringLiteral("OLD||||1"), QStringLiteral("A1|R|S||3")}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 2 行有 1 个字段, 应为 4 个: ");
         QTest::newRow("source rows by SKU outer id, first line imported")
             << ImportFormat::SourceBySkuOuterId << true << false << QByteArray("A1-S,5\r\nA1-M,-6")
-            << QStringList{"OLD||||1", "|||A1-S|5", "|||A1-M|-6"}
+            << QStringList{QStringLiteral("OLD||||1"), QStringLiteral("|||A1-S|5"), QStringLiteral("|||A1-M|-6")}
             << QStringLiteral("导入源宝贝库存数据完成,请确认. 共 2 项");
         // Quotes mean nothing: a comma between them splits the field, and a
         // line break between them ends the line.
@@ -123,17 +123,17 @@ private slots:
         QTest::newRow("stock, quoted line break after a good line")
             << ImportFormat::StockList << true << false
             << stockTitle + "\nA1,\"\xBA\xEC\",S,,H1,3\nA2,\"\xBA\xEC\n\xBA\xEC\",S,,H2,4\n"
-            << QStringList{"A1|\"红\"|S||H1|3"}
+            << QStringList{QStringLiteral("A1|\"红\"|S||H1|3")}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行有 2 个字段, 应为 6 个: A2,\"红");
         // GB18030 beyond GBK (four bytes), an unknown byte, mixed line ends.
         QTest::newRow("price, four-byte characters, a bad byte, mixed line ends")
             << ImportFormat::PriceList << false << false
             << EncodeAnsi(QStringLiteral("\U00020000甲,1\r")) + "\x80" "B,2\n\r\nC\xBA\xEC,3\r\n\rD,4"
-            << QStringList{QStringLiteral("\U00020000甲|1"), QStringLiteral("\uFFFDB|2"), "C红|3", "D|4"}
+            << QStringList{QStringLiteral("\U00020000甲|1"), QStringLiteral("\uFFFDB|2"), QStringLiteral("C红|3"), QStringLiteral("D|4")}
             << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
         QTest::newRow("source rows, line count with blank lines and CR LF")
             << ImportFormat::SourceBySkuOuterId << true << false << QByteArray("A1-S,5\r\n\r\n")
-            << QStringList{"OLD||||1", "|||A1-S|5"}
+            << QStringList{QStringLiteral("OLD||||1"), QStringLiteral("|||A1-S|5")}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 2 行有 1 个字段, 应为 2 个: ");
     }
     void importFile() { checkImport(0); }
@@ -235,7 +235,7 @@ private slots:
         };
         f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T\r\nA1,R,S,,H1,3\r\n"));
         f.import.run(ImportFormat::StockList, {true, false});
-        QCOMPARE(f.stockRows(), QStringList{"OLD|||||1"});
+        QCOMPARE(f.stockRows(), QStringList{QStringLiteral("OLD|||||1")});
         QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("请确认是否要从文件导入商品库存数据?")});
     }
 
@@ -246,7 +246,7 @@ private slots:
         f.import.run(ImportFormat::PriceList, {true, false});
         QVERIFY2(f.prompter.lastText().startsWith(kFailed + QStringLiteral("0 项已被导入.ERROR:无法读取文件")),
                  qPrintable(f.prompter.lastText()));
-        QCOMPARE(f.priceRows(), QStringList{"OLD|9"});
+        QCOMPARE(f.priceRows(), QStringList{QStringLiteral("OLD|9")});
     }
 
     void refusals_data()
@@ -271,7 +271,7 @@ private slots:
             f.prompter.answerNo();
         }
         f.import.run(ImportFormat::PriceList, {false, false});
-        QCOMPARE(f.priceRows(), QStringList{"OLD|9"});
+        QCOMPARE(f.priceRows(), QStringList{QStringLiteral("OLD|9")});
         QCOMPARE(f.panel.shows, 0);
         QCOMPARE(f.prompter.texts().size(), scenario == 2 ? 1 : 0);
     }
@@ -286,7 +286,7 @@ private slots:
                                   "begin select raise(abort, 'refused'); end"));
         f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T,P\r\nA1,1\r\nBAD,2\r\nC3,3\r\n"));
         f.import.run(ImportFormat::PriceList, {true, false});
-        QCOMPARE(f.priceRows(), QStringList{"A1|1"});
+        QCOMPARE(f.priceRows(), QStringList{QStringLiteral("A1|1")});
         QCOMPARE(f.prompter.lastText(), kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行: refused"));
     }
 

@@ -142,10 +142,10 @@ private Q_SLOTS:
         QCOMPARE(m.columnCount(), 17);
         QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("淘宝会员号"));
         QCOMPARE(m.headerData(16, Qt::Horizontal).toString(), QStringLiteral("源状态"));
-        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{"A", "B", "C"}));
-        QCOMPARE(f.column(MatchedRows::Owner), (QStringList{"shop1", "shop1", "shop1"}));
-        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{"8", "3", "10"}));
-        QCOMPARE(f.column(MatchedRows::SourceState), (QStringList{"销售中", "销售中", "销售中"}));
+        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(f.column(MatchedRows::Owner), (QStringList{QStringLiteral("shop1"), QStringLiteral("shop1"), QStringLiteral("shop1")}));
+        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("10")}));
+        QCOMPARE(f.column(MatchedRows::SourceState), (QStringList{QStringLiteral("销售中"), QStringLiteral("销售中"), QStringLiteral("销售中")}));
         const QList<bool> checked{true, false, true};
         for (int r = 0; r < 3; ++r) {
             QCOMPARE(m.data(m.index(r, 0), Qt::CheckStateRole).toInt(), checked[r] ? int(Qt::Checked) : int(Qt::Unchecked));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         f.db->exec(QStringLiteral("update TB_Object set is_fenxiao=1 where outer_id='B'"));
         f.showLoaded(kAllTotals);
         const MatchedRowsModel &m = f.model();
-        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{"A", "B", "C"}));
+        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
         QCOMPARE(shownItemMark(m, 0), QStringLiteral("0 普通宝贝(非分销)"));
         QCOMPARE(shownItemMark(m, 1), QStringLiteral("1 分销宝贝"));
         QCOMPARE(shownItemMark(m, 1, 1), QString());
@@ -210,7 +210,7 @@ private Q_SLOTS:
         yes ? f.prompter.answerYes() : f.prompter.answerNo();
         QComboBox *box = w.associationKeyBox();
         box->setCurrentIndex(chosen);
-        emit box->activated(chosen);
+        Q_EMIT box->activated(chosen);
         QCOMPARE(f.prompter.shown().size(), asked ? 1 : 0);
         if (asked)
             QCOMPARE(f.prompter.lastText(),
@@ -236,7 +236,7 @@ private Q_SLOTS:
         f.prompter.answerYes();
         QComboBox *box = w.stockModeBox();
         box->setCurrentIndex(1);
-        emit box->activated(1);
+        Q_EMIT box->activated(1);
         QCOMPARE(f.prompter.lastText(),
                  QStringLiteral("是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
                                 "      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
@@ -342,8 +342,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("save");
         QTest::addColumn<QStringList>("newQuantities");
-        QTest::newRow("yes saves and applies") << true << QStringList{"16", "6", "20"};
-        QTest::newRow("no restores the stored formula") << false << QStringList{"8", "3", "10"};
+        QTest::newRow("yes saves and applies") << true << QStringList{QStringLiteral("16"), QStringLiteral("6"), QStringLiteral("20")};
+        QTest::newRow("no restores the stored formula") << false << QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("10")};
     }
 
     void formulaTabAsksWhenLeftDirty()
@@ -389,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(f.control<QSpinBox>(QStringLiteral("_Digit_SValue"))->value(), 1);
         QCOMPARE(w.targetPages()->tabText(2), QStringLiteral("自定义公式(已启用)"));
         // What the boxes show is what the list computes: source × 1 + 1.
-        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{"9", "4", "11"}));
+        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{QStringLiteral("9"), QStringLiteral("4"), QStringLiteral("11")}));
         // Reloads tell nothing more.
         w.command(QStringLiteral("_RefeshObject"))->trigger();
         QCOMPARE(f.prompter.texts().size(), 1);
@@ -492,7 +492,7 @@ private Q_SLOTS:
         MainWindow &w = f.showLoaded(kAllTotals);
         // The download shows panel 2 first, so a reload would be refused.
         w.progressPanel2()->showPanel();
-        emit w.targetCommands().download().viewClearRequested();
+        Q_EMIT w.targetCommands().download().viewClearRequested();
         QCOMPARE(f.model().rowCount(), 0);
         w.progressPanel2()->hidePanel();
     }
@@ -535,10 +535,10 @@ private Q_SLOTS:
         SetParameter(*f.db, nm::AssociationKey, QStringLiteral("9"));
         f.showLoaded(QStringLiteral(" 共 3 项,其中有库存差异宝贝 3 项,无库存差异宝贝 0 项"));
         QHeaderView *header = f.list()->horizontalHeader();
-        emit header->sectionClicked(MatchedRows::Quantity);
-        QCOMPARE(f.column(MatchedRows::Quantity), (QStringList{"100", "10", "9"}));
-        emit header->sectionClicked(MatchedRows::Quantity);
-        QCOMPARE(f.column(MatchedRows::Quantity), (QStringList{"9", "10", "100"}));
+        Q_EMIT header->sectionClicked(MatchedRows::Quantity);
+        QCOMPARE(f.column(MatchedRows::Quantity), (QStringList{QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("9")}));
+        Q_EMIT header->sectionClicked(MatchedRows::Quantity);
+        QCOMPARE(f.column(MatchedRows::Quantity), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100")}));
     }
 };
 

@@ -41,10 +41,10 @@ private Q_SLOTS:
         MatchingFixture f;
         f.settings.account = QStringLiteral("shop1,shop2");
         for (const char *outer : {"A", "B", "C", "D"})
-            f.addTarget(Sku{outer, {}, {}, {}, {}, 1, 1}, outer == QLatin1String("B") ? "shop2" : "shop1");
-        f.addTarget(Sku{"D", {}, {}, {}, {}, 1, 1}, "shop1", false, QStringLiteral("不动"));
+            f.addTarget(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1}, QLatin1String(outer) == QLatin1String("B") ? QStringLiteral("shop2") : QStringLiteral("shop1"));
+        f.addTarget(Sku{QStringLiteral("D"), {}, {}, {}, {}, 1, 1}, QStringLiteral("shop1"), false, QStringLiteral("不动"));
         for (const char *outer : {"A", "B", "C"})
-            f.addSource(Sku{outer, {}, {}, {}, {}, 1, 1});
+            f.addSource(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1});
         f.settings.keyMode = KeyMode::OuterId;
         f.reload();
         QCOMPARE(f.rows.rowCount(), 3);
@@ -67,18 +67,19 @@ private Q_SLOTS:
     void clearAccountKeepsOtherAccounts()
     {
         MatchingFixture f;
-        f.addTarget(Sku{"A", {}, {}, {}, {}, 1, 1}, "shop1");
-        f.addTarget(Sku{"B", {}, {}, {}, {}, 1, 1}, "shop2");
-        f.addSource(Sku{"A", {}, {}, {}, {}, 1, 1});
+        f.addTarget(Sku{QStringLiteral("A"), {}, {}, {}, {}, 1, 1}, QStringLiteral("shop1"));
+        f.addTarget(Sku{QStringLiteral("B"), {}, {}, {}, {}, 1, 1}, QStringLiteral("shop2"));
+        f.addSource(Sku{QStringLiteral("A"), {}, {}, {}, {}, 1, 1});
         f.settings.keyMode = KeyMode::OuterId;
         f.reload();
         f.prompter.answerYes();
         QVERIFY(ClearAccountRows(*f.db, f.prompter, QStringLiteral("shop1"), f.rows));
-        QCOMPARE(f.prompter.texts(), (QStringList{"是否要清空目标店铺所有已下载数据?", "完成清空目标店铺所有已下载数据，请确认."}));
+        QCOMPARE(f.prompter.texts(), (QStringList{QStringLiteral("是否要清空目标店铺所有已下载数据?"), QStringLiteral("完成清空目标店铺所有已下载数据，请确认.")}));
         QVERIFY(f.rows.isEmpty());
         QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(UserID) from TB_Object")).toString(),
                  QStringLiteral("shop2"));
     }
+
 };
 
 YQ_REGISTER_TEST(TestMatchedViewCommands)

@@ -144,9 +144,9 @@ private Q_SLOTS:
     void sqlFormAgreesWithTransform()
     {
         auto db = Database::openMemory();
-        const QStringList multipliers = {"1",     "1.5",   "0.5", "-1.5", "1.1",      "0.1",
-                                         "2.3",   "0.333", "-0.25", "0",  "999999.99", "-999999.99"};
-        const QStringList addends = {"0", "-10", "3", "-0.5", "0.005", "2.5"};
+        const QStringList multipliers = {QStringLiteral("1"),     QStringLiteral("1.5"),   QStringLiteral("0.5"), QStringLiteral("-1.5"), QStringLiteral("1.1"),      QStringLiteral("0.1"),
+                                         QStringLiteral("2.3"),   QStringLiteral("0.333"), QStringLiteral("-0.25"), QStringLiteral("0"),  QStringLiteral("999999.99"), QStringLiteral("-999999.99")};
+        const QStringList addends = {QStringLiteral("0"), QStringLiteral("-10"), QStringLiteral("3"), QStringLiteral("-0.5"), QStringLiteral("0.005"), QStringLiteral("2.5")};
         // The ends of the 64-bit range too: no overflow, no exponent text.
         const QList<qint64> quantities = {0,   1,   3,      5, 7, 10, 25, 33, -4, -7, 999, 123456, 2147483647,
                                           std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
@@ -224,15 +224,15 @@ private Q_SLOTS:
         };
         // The bad value alone is replaced: the switch and the other value stay.
         const QString price = QStringLiteral("1;1.10;0.50;1;0;0");
-        QTest::newRow("1e20") << "1;1e20;-2;1;0" << price << true << "1" << "-2" << "0.50" << badM("1e20");
-        QTest::newRow("abc") << "1;abc;0;1;0" << price << true << "1" << "0" << "0.50" << badM("abc");
-        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << true << "1" << "0" << "0.50" << badM("1,5");
-        QTest::newRow("inf") << "1;inf;0;1;0" << price << true << "1" << "0" << "0.50" << badM("inf");
-        QTest::newRow("empty") << "1;;0;1;0" << price << true << "1" << "0" << "0.50" << badM("");
+        QTest::newRow("1e20") << "1;1e20;-2;1;0" << price << true << "1" << "-2" << "0.50" << badM(QStringLiteral("1e20"));
+        QTest::newRow("abc") << "1;abc;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral("abc"));
+        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral("1,5"));
+        QTest::newRow("inf") << "1;inf;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral("inf"));
+        QTest::newRow("empty") << "1;;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral(""));
         QTest::newRow("beyond the box") << "1;1000000;0;1;0" << price << true << "1" << "0" << "0.50"
-                                        << badM("1000000");
+                                        << badM(QStringLiteral("1000000"));
         QTest::newRow("finer than the box") << "1;1.555;0;1;0" << price << true << "1" << "0" << "0.50"
-                                            << badM("1.555");
+                                            << badM(QStringLiteral("1.555"));
         QTest::newRow("-1") << "1;-1;0;1;0" << price << true << "-1" << "0" << "0.50" << QStringList{};
         QTest::newRow("2.5") << "1;2.5;0;1;0" << price << true << "2.5" << "0" << "0.50" << QStringList{};
         QTest::newRow("the box's largest") << "1;999999.99;-999999;1;0" << price << true << "999999.99" << "-999999"
@@ -241,7 +241,7 @@ private Q_SLOTS:
             << "1;1.50;2.5;1;0" << price << true << "1.50" << "0" << "0.50"
             << QStringList{QStringLiteral("源数量加数 \"2.5\" 无效,") + kQuantityAddendRule + QStringLiteral(",已改用 0.")};
         QTest::newRow("bad value of a formula that is off") << "0;abc;0;1;0" << price << false << "1" << "0" << "0.50"
-                                                            << badM("abc");
+                                                            << badM(QStringLiteral("abc"));
         QTest::newRow("price addend 1e20") << "1;2;0;1;0" << "1;1;1e20;1;0;0" << true << "2" << "0" << "0"
                                            << QStringList{QStringLiteral("源价格加数 \"1e20\" 无效,") + kDecimalRule
                                                           + QStringLiteral(",已改用 0.")};

@@ -103,8 +103,8 @@ private Q_SLOTS:
         f.addSource(sku(QStringLiteral("A1,红,XL,,"), 8, 12.5), QStringLiteral("instock"));
         const ReloadOutcome outcome = f.reload();
         QCOMPARE(f.rows.rowCount(), 1);
-        QCOMPARE(f.rowTexts(0), (QStringList{"shop1", "宝贝", "A1", "红", "XL", "5", "8", "30", "12.5", "SK", "100",
-                                             "200", "销售中", "", "H1", "", "已下架", QString::number(id)}));
+        QCOMPARE(f.rowTexts(0), (QStringList{QStringLiteral("shop1"), QStringLiteral("宝贝"), QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral("5"), QStringLiteral("8"), QStringLiteral("30"), QStringLiteral("12.5"), QStringLiteral("SK"), QStringLiteral("100"),
+                                             QStringLiteral("200"), QStringLiteral("销售中"), QStringLiteral(""), QStringLiteral("H1"), QStringLiteral(""), QStringLiteral("已下架"), QString::number(id)}));
         QCOMPARE(f.rows.uniqid(0), id);
         QVERIFY(f.rows.isChecked(0));
         QCOMPARE(outcome.totalsLine, QStringLiteral(" 共 1 项,其中有库存差异宝贝 1 项,无库存差异宝贝 0 项"));
@@ -189,7 +189,7 @@ private Q_SLOTS:
             QCOMPARE(f.rows.rowCount(), 1);
             const bool formula = filter != DisplayFilter::StockList;
             // The list of targets missing from the stock list transforms the target's own values.
-            const QString quantity = filter == DisplayFilter::NotInStockList ? "2" : formula ? "6" : "3";
+            const QString quantity = filter == DisplayFilter::NotInStockList ? QStringLiteral("2") : formula ? QStringLiteral("6") : QStringLiteral("3");
             QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), quantity);
             QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), formula ? QStringLiteral("10.99") : QStringLiteral("9.99"));
         }
@@ -373,11 +373,11 @@ private Q_SLOTS:
     void duplicateCountEqualsGroupingByJoinedKey_data()
     {
         QTest::addColumn<QStringList>("targets"); // "outer,color,sku,skuOuter,oldcode[,account]"
-        QTest::newRow("joined keys collide") << QStringList{"A,BC,,X,O", "AB,C,,X,O", "A,B,C,,O", "A,,BC,,OB"};
-        QTest::newRow("collide within one outer id") << QStringList{"A,B,C,D,", "A,BC,,D,", "A,,BCD,,"};
+        QTest::newRow("joined keys collide") << QStringList{QStringLiteral("A,BC,,X,O"), QStringLiteral("AB,C,,X,O"), QStringLiteral("A,B,C,,O"), QStringLiteral("A,,BC,,OB")};
+        QTest::newRow("collide within one outer id") << QStringList{QStringLiteral("A,B,C,D,"), QStringLiteral("A,BC,,D,"), QStringLiteral("A,,BCD,,")};
         QTest::newRow("letter case, other account")
-            << QStringList{"k1,Red,xl,s,o", "K1,red,XL,S,O", "K1,RED,xl,s,o,shop2", "k2,é,x,,", "k2,É,x,,"};
-        QTest::newRow("empty parts") << QStringList{",,,,", ",,,,", "A,,,,", ",A,,,", ",,A,,", ",,,A,", ",,,,A"};
+            << QStringList{QStringLiteral("k1,Red,xl,s,o"), QStringLiteral("K1,red,XL,S,O"), QStringLiteral("K1,RED,xl,s,o,shop2"), QStringLiteral("k2,é,x,,"), QStringLiteral("k2,É,x,,")};
+        QTest::newRow("empty parts") << QStringList{QStringLiteral(",,,,"), QStringLiteral(",,,,"), QStringLiteral("A,,,,"), QStringLiteral(",A,,,"), QStringLiteral(",,A,,"), QStringLiteral(",,,A,"), QStringLiteral(",,,,A")};
         QStringList many;
         for (int i = 0; i < 12; ++i)
             many << QStringLiteral("M%1,x,y%1,s%1,o").arg(i) << QStringLiteral("M%1x,,y%1,s%1,o").arg(i);
@@ -396,7 +396,7 @@ private Q_SLOTS:
             for (bool noOuter : {false, true}) {
                 f.settings.keyMode = KeyMode(mode);
                 f.settings.noOuterIdDownload = noOuter;
-                const QString key = QStringLiteral("(%1) COLLATE NOCASE").arg(KeyExpression(KeyMode(mode), "a"));
+                const QString key = QStringLiteral("(%1) COLLATE NOCASE").arg(KeyExpression(KeyMode(mode), QStringLiteral("a")));
                 const QString groups = noOuter ? key : QStringLiteral("a.outer_id, ") + key;
                 const int grouped = f.db->scalar(QStringLiteral("select count(*) from (select 1 from TB_Object a "
                                                                 "where a.UserID = 'shop1' group by %1 having "
@@ -443,9 +443,9 @@ private Q_SLOTS:
         f.settings.uniqueKeysOnly = true;
         const QString outer = QStringLiteral("长").repeated(200) + QStringLiteral("X");
         const QString color = QStringLiteral("c").repeated(150);
-        f.addTarget(sku(outer + "," + color + ",XL,,"));
-        f.addTarget(sku(outer.chopped(1) + "Y," + color + ",XL,,")); // differs in the 201st character only
-        f.addSource(sku(outer + "," + color + ",XL,,"));
+        f.addTarget(sku(outer + QStringLiteral(",") + color + QStringLiteral(",XL,,")));
+        f.addTarget(sku(outer.chopped(1) + QStringLiteral("Y,") + color + QStringLiteral(",XL,,"))); // differs in the 201st character only
+        f.addSource(sku(outer + QStringLiteral(",") + color + QStringLiteral(",XL,,")));
         f.reload();
         QCOMPARE(f.rows.rowCount(), 1);
         QCOMPARE(f.rows.text(0, MatchedRows::OuterId), outer);
@@ -458,9 +458,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("subFilter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("all") << 0 << QStringList{"A", "B"};
-        QTest::newRow("differs") << 1 << QStringList{"A"};
-        QTest::newRow("equal") << 2 << QStringList{"B"};
+        QTest::newRow("all") << 0 << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("differs") << 1 << QStringList{QStringLiteral("A")};
+        QTest::newRow("equal") << 2 << QStringList{QStringLiteral("B")};
     }
 
     void customStockList()
@@ -505,9 +505,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("subFilter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("all") << 0 << QStringList{"A", "B"};
-        QTest::newRow("differs") << 1 << QStringList{"A"};
-        QTest::newRow("equal") << 2 << QStringList{"B"};
+        QTest::newRow("all") << 0 << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("differs") << 1 << QStringList{QStringLiteral("A")};
+        QTest::newRow("equal") << 2 << QStringList{QStringLiteral("B")};
     }
 
     void customPriceListChecksPriceDifference()
@@ -539,10 +539,10 @@ private Q_SLOTS:
         QTest::addColumn<DisplayFilter>("filter");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("above") << DisplayFilter::SourcePriceAbove << 0 << QStringList{"A"};
-        QTest::newRow("below") << DisplayFilter::SourcePriceBelow << 0 << QStringList{"B"};
+        QTest::newRow("above") << DisplayFilter::SourcePriceAbove << 0 << QStringList{QStringLiteral("A")};
+        QTest::newRow("below") << DisplayFilter::SourcePriceBelow << 0 << QStringList{QStringLiteral("B")};
         QTest::newRow("above, increment: no condition") << DisplayFilter::SourcePriceAbove << 1
-                                                        << QStringList{"A", "B", "C"};
+                                                        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     }
 
     void sourcePriceFilters()
@@ -554,8 +554,8 @@ private Q_SLOTS:
         f.settings.filter = filter;
         f.settings.updateMode = StockUpdateMode(mode);
         for (const auto &[outer, target, source] : {std::tuple{"A", 10.0, 12.0}, {"B", 10.0, 9.5}, {"C", 10.0, 10.0}}) {
-            f.addTarget(sku(QStringLiteral("%1,红,XL,,").arg(outer), 5, target));
-            f.addSource(sku(QStringLiteral("%1,红,XL,,").arg(outer), 5, source));
+            f.addTarget(sku(QStringLiteral("%1,红,XL,,").arg(QLatin1String(outer)), 5, target));
+            f.addSource(sku(QStringLiteral("%1,红,XL,,").arg(QLatin1String(outer)), 5, source));
         }
         f.reload();
         QStringList outerIds;
@@ -570,9 +570,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<DisplayFilter>("filter");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("all") << DisplayFilter::All << QStringList{"P", "Q"};
-        QTest::newRow("not uploaded") << DisplayFilter::StockDiffers << QStringList{"P"};
-        QTest::newRow("uploaded") << DisplayFilter::StockEqual << QStringList{"Q"};
+        QTest::newRow("all") << DisplayFilter::All << QStringList{QStringLiteral("P"), QStringLiteral("Q")};
+        QTest::newRow("not uploaded") << DisplayFilter::StockDiffers << QStringList{QStringLiteral("P")};
+        QTest::newRow("uploaded") << DisplayFilter::StockEqual << QStringList{QStringLiteral("Q")};
     }
 
     void incrementModeFollowsPendingMark()
@@ -602,18 +602,18 @@ private Q_SLOTS:
         QTest::addColumn<SearchField>("field");
         QTest::addColumn<QStringList>("shown");
         const auto old = SearchField::OldCode;
-        QTest::newRow("oldcode exactly") << "AB" << true << old << QStringList{"1"};
-        QTest::newRow("oldcode other case") << "ab" << true << old << QStringList{"1"};
-        QTest::newRow("oldcode pattern") << "AB%" << true << old << QStringList{"1", "2"};
-        QTest::newRow("empty keyword in field") << "" << true << old << QStringList{"3", "4"};
+        QTest::newRow("oldcode exactly") << "AB" << true << old << QStringList{QStringLiteral("1")};
+        QTest::newRow("oldcode other case") << "ab" << true << old << QStringList{QStringLiteral("1")};
+        QTest::newRow("oldcode pattern") << "AB%" << true << old << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("empty keyword in field") << "" << true << old << QStringList{QStringLiteral("3"), QStringLiteral("4")};
         // Item 4 is the SKU merchant code, not the SKU id (row 4 holds S9 there).
-        QTest::newRow("field 4 is the sku outer id") << "S9" << true << SearchField::SkuOuterId << QStringList{"3"};
+        QTest::newRow("field 4 is the sku outer id") << QStringLiteral("S9") << true << SearchField::SkuOuterId << QStringList{QStringLiteral("3")};
         // The article number is not among the searched columns.
-        QTest::newRow("contains") << "AB" << false << old << QStringList{"2", "3"};
-        QTest::newRow("empty keyword") << "" << false << old << QStringList{"1", "2", "3", "4"};
-        QTest::newRow("quote") << "it's" << false << old << QStringList{"4"};
-        QTest::newRow("percent is literal") << "50%" << false << old << QStringList{"2"};
-        QTest::newRow("underscore is literal") << "a_b" << false << old << QStringList{"3"};
+        QTest::newRow("contains") << QStringLiteral("AB") << false << old << QStringList{QStringLiteral("2"), QStringLiteral("3")};
+        QTest::newRow("empty keyword") << "" << false << old << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        QTest::newRow("quote") << "it's" << false << old << QStringList{QStringLiteral("4")};
+        QTest::newRow("percent is literal") << "50%" << false << old << QStringList{QStringLiteral("2")};
+        QTest::newRow("underscore is literal") << "a_b" << false << old << QStringList{QStringLiteral("3")};
         QTest::newRow("injection") << "x' or '1'='1" << false << old << QStringList{};
         QTest::newRow("injection in field") << "' or 1=1 --" << true << old << QStringList{};
     }

@@ -27,7 +27,7 @@ struct PlanFixture : yq::test::WindowFixture {
     static QString seller() { return QStringLiteral("我的店"); }
     // Supplier quantities of the four SKUs, in the order of sellerSkus().
     static QList<int> supplierQuantities() { return {3, 100, 4, 101}; }
-    static QStringList sellerSkus() { return {"60001", "60002", "60101", "60102"}; }
+    static QStringList sellerSkus() { return {QStringLiteral("60001"), QStringLiteral("60002"), QStringLiteral("60101"), QStringLiteral("60102")}; }
 
     // ticksPerMinute: plan timer ticks of one interval minute (1 ms each),
     // or 0 for a timer that never fires by itself (tests tick by hand, 60

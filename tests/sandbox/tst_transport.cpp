@@ -21,7 +21,7 @@ bool wellFormed(const QByteArray &xml)
     return !r.hasError();
 }
 
-const Params kSkusGet{{"fields", "sku_id,quantity"}, {"num_iids", "6100000000001"}};
+const Params kSkusGet{{QStringLiteral("fields"), QStringLiteral("sku_id,quantity")}, {QStringLiteral("num_iids"), QStringLiteral("6100000000001")}};
 
 } // namespace
 
@@ -82,7 +82,7 @@ private Q_SLOTS:
         Fixture f;
         f.market.injectFault(Fault::ApplyThenDrop, QStringLiteral("taobao.item.quantity.update"));
         const QByteArray body = signedBody(common(QStringLiteral("taobao.item.quantity.update"), f.market.appKey(), f.plainSession)
-                                               + Params{{"num_iid", "6100000000002"}, {"quantity", "3"}, {"type", "2"}},
+                                               + Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("3")}, {QStringLiteral("type"), QStringLiteral("2")}},
                                            f.market.appSecret());
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, f.market.port());
@@ -102,7 +102,7 @@ private Q_SLOTS:
         Fixture f;
         f.market.injectFault(Fault::CutInSku);
         const Reply hit = f.call(QStringLiteral("taobao.item.skus.get"),
-                                 {{"fields", "sku_id,quantity,properties"}, {"num_iids", "5200000000001"}});
+                                 {{QStringLiteral("fields"), QStringLiteral("sku_id,quantity,properties")}, {QStringLiteral("num_iids"), QStringLiteral("5200000000001")}});
         QCOMPARE(hit.status, 200);
         const QString text = hit.text();
         QCOMPARE(text.count(QStringLiteral("<sku>")), 2);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         f.market.injectFault(Fault::Http500, QStringLiteral("taobao.item.quantity.update"), 2);
         QCOMPARE(get(f.nam, f.market.baseUrl() + QStringLiteral("/remoteip.htm")).status, 200);
         QCOMPARE(f.call(QStringLiteral("taobao.item.skus.get"), kSkusGet).status, 200);
-        const Params update{{"num_iid", "6100000000002"}, {"quantity", "1"}};
+        const Params update{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("1")}};
         QCOMPARE(f.call(QStringLiteral("taobao.item.quantity.update"), update, f.plainSession).status, 500);
         QCOMPARE(f.call(QStringLiteral("taobao.item.quantity.update"), update, f.plainSession).status, 500);
         QCOMPARE(f.sellerItem("6100000000002").num, 7); // a 500 changes nothing

@@ -56,12 +56,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<Params>("args");
         QTest::addColumn<QString>("subCode");
-        QTest::newRow("item with SKUs, no sku_id") << Params{{"num_iid", "6100000000001"}, {"quantity", "1"}} << "isv.item-has-sku";
-        QTest::newRow("unknown sku") << Params{{"num_iid", "6100000000001"}, {"quantity", "1"}, {"sku_id", "1"}} << "isv.sku-not-exist";
-        QTest::newRow("below zero") << Params{{"num_iid", "6100000000002"}, {"quantity", "-8"}, {"type", "2"}} << "isv.item-quantity-negative";
-        QTest::newRow("negative overwrite") << Params{{"num_iid", "6100000000002"}, {"quantity", "-1"}} << "isv.invalid-parameter:quantity";
-        QTest::newRow("type 3") << Params{{"num_iid", "6100000000002"}, {"quantity", "1"}, {"type", "3"}} << "isv.invalid-parameter:type";
-        QTest::newRow("another shop's item") << Params{{"num_iid", "5200000000001"}, {"quantity", "1"}, {"sku_id", "52000000000011"}}
+        QTest::newRow("item with SKUs, no sku_id") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")}, {QStringLiteral("quantity"), QStringLiteral("1")}} << "isv.item-has-sku";
+        QTest::newRow("unknown sku") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")}, {QStringLiteral("quantity"), QStringLiteral("1")}, {QStringLiteral("sku_id"), QStringLiteral("1")}} << "isv.sku-not-exist";
+        QTest::newRow("below zero") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("-8")}, {QStringLiteral("type"), QStringLiteral("2")}} << "isv.item-quantity-negative";
+        QTest::newRow("negative overwrite") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("-1")}} << "isv.invalid-parameter:quantity";
+        QTest::newRow("type 3") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("1")}, {QStringLiteral("type"), QStringLiteral("3")}} << "isv.invalid-parameter:type";
+        QTest::newRow("another shop's item") << Params{{QStringLiteral("num_iid"), QStringLiteral("5200000000001")}, {QStringLiteral("quantity"), QStringLiteral("1")}, {QStringLiteral("sku_id"), QStringLiteral("52000000000011")}}
                                              << "isv.item-not-exist";
     }
 
@@ -122,8 +122,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<Params>("args");
         QTest::newRow("sku price") << "taobao.item.sku.update"
-                                   << Params{{"num_iid", "6100000000001"}, {"properties", "1627207:28341;20509:28383"}, {"price", "95"}};
-        QTest::newRow("item price") << "taobao.item.price.update" << Params{{"num_iid", "6100000000002"}, {"price", "32.5"}};
+                                   << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")}, {QStringLiteral("properties"), QStringLiteral("1627207:28341;20509:28383")}, {QStringLiteral("price"), QStringLiteral("95")}};
+        QTest::newRow("item price") << "taobao.item.price.update" << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("price"), QStringLiteral("32.5")}};
     }
 
     void priceChangesNeedTheExtraScope()

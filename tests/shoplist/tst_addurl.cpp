@@ -81,8 +81,8 @@ private Q_SLOTS:
         QVERIFY(!ParameterExists(*f->db, nm::TargetShopAddress));
         open(UrlListMode::Target);
         QCOMPARE(rowsOf(*f->db, QStringLiteral("select NM, ParaValue, ParaDesc from _Parameter where NM in (12, 20, 21, 22) order by NM")),
-                 QStringList({"12|0|添加淘宝店铺地址-店铺类型", "20||添加淘宝店铺地址", "21||添加淘宝店铺地址-关键字",
-                              "22|0|添加淘宝店铺地址-店铺类型"}));
+                 QStringList({QStringLiteral("12|0|添加淘宝店铺地址-店铺类型"), QStringLiteral("20||添加淘宝店铺地址"), QStringLiteral("21||添加淘宝店铺地址-关键字"),
+                              QStringLiteral("22|0|添加淘宝店铺地址-店铺类型")}));
         SetParameter(*f->db, nm::SourceShopAddress, QStringLiteral(" http://a.taobao.com "));
         SetParameter(*f->db, nm::SourceShopKeyword, QStringLiteral(" 裙 "));
         SetParameter(*f->db, nm::SourceShopType, QStringLiteral("3"));
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(*dialog, "_Type")->currentIndex(), 3);
         QVERIFY(dialog->memo()->toPlainText().isEmpty());
         QCOMPARE(child<QLabel>(*dialog, "_StatusBar")->text(), QStringLiteral("共 0 项"));
-        dialog->memo()->setPlainText(kItem + "1\n" + kItem + "2");
+        dialog->memo()->setPlainText(kItem + QStringLiteral("1\n") + kItem + QStringLiteral("2"));
         QCOMPARE(child<QLabel>(*dialog, "_StatusBar")->text(), QStringLiteral("共 2 项"));
     }
 
@@ -103,8 +103,8 @@ private Q_SLOTS:
         dialog->memo()->setPlainText(QStringLiteral(" \n "));
         click("_StartDownload");
         QCOMPARE(f->prompter.texts(),
-                 QStringList({"请输入淘宝的宝贝链接地址.格式如:http://item.taobao.com/item.htm?id=数字或 "
-                              "http://detail.tmall.com/item.htm?id=数字\r\n(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)"}));
+                 QStringList({QStringLiteral("请输入淘宝的宝贝链接地址.格式如:http://item.taobao.com/item.htm?id=数字或 "
+                              "http://detail.tmall.com/item.htm?id=数字\r\n(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)")}));
         QCOMPARE(f->prompter.shown().first().kind, Prompter::Kind::Warning);
         QVERIFY(entries().isEmpty());
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
     {
         open(UrlListMode::Source);
         child<QCheckBox>(*dialog, "_check")->setChecked(false);
-        dialog->memo()->setPlainText(kItem + "1\n\nhttp://item.taobao.com/item.htm?id=2&x=1\nnot an address");
+        dialog->memo()->setPlainText(kItem + QStringLiteral("1\n\nhttp://item.taobao.com/item.htm?id=2&x=1\nnot an address"));
         click("_StartDownload");
         QCOMPARE(f->prompter.lastText(),
                  QStringLiteral("以下淘宝宝贝链接地址格式不正确,请重新输入.格式如: http://item.taobao.com/item.htm?id=数字\r\n"
@@ -128,23 +128,23 @@ private Q_SLOTS:
         // Item 1 is listed already in another group of the same side; item 1 of the other side does not count.
         f->db->exec(QStringLiteral("insert into TB_URL (Tag, uGroup, num_iid) values (1, 0, '3'), (0, 77, '1')"));
         open(UrlListMode::Source);
-        dialog->memo()->setPlainText("https://item.taobao.com/item.htm?spm=x&id=1\n"
-                                     "http://DETAIL.tmall.com/item.htm?id=2&ns=1,外套 A\n\n"
-                                     + kItem + "3,衬衫\n" + kItem + "3,衬衫 again");
+        dialog->memo()->setPlainText(QStringLiteral("https://item.taobao.com/item.htm?spm=x&id=1\n"
+                                     "http://DETAIL.tmall.com/item.htm?id=2&ns=1,外套 A\n\n")
+                                     + kItem + QStringLiteral("3,衬衫\n") + kItem + QStringLiteral("3,衬衫 again"));
         f->prompter.answerNo();
         click("_StartDownload");
         QCOMPARE(f->prompter.lastText(), QStringLiteral("是否确认添加至下载源?"));
         QCOMPARE(dialog->memo()->toPlainText(),
-                 kItem + "1\nhttp://DETAIL.tmall.com/item.htm?id=2,外套 A\n\n" + kItem + "3,衬衫\n" + kItem + "3,衬衫 again");
+                 kItem + QStringLiteral("1\nhttp://DETAIL.tmall.com/item.htm?id=2,外套 A\n\n") + kItem + QStringLiteral("3,衬衫\n") + kItem + QStringLiteral("3,衬衫 again"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(entries().size(), 2);
 
         f->prompter.answerYes();
         click("_StartDownload");
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(entries(), QStringList({"1|0|3||", "0|77|1||",
+        QCOMPARE(entries(), QStringList({QStringLiteral("1|0|3||"), QStringLiteral("0|77|1||"),
                                          QStringLiteral("0|%1|2|http://DETAIL.tmall.com/item.htm?id=2|外套 A").arg(group),
-                                         QStringLiteral("0|%1|3|").arg(group) + kItem + "3|衬衫"}));
+                                         QStringLiteral("0|%1|3|").arg(group) + kItem + QStringLiteral("3|衬衫")}));
     }
 
     void searchReadsEveryResultPage()
@@ -183,7 +183,7 @@ private Q_SLOTS:
 
         const QStringList added = entries();
         QCOMPARE(added.size(), 1 + 44); // the one listed already is not added again
-        QCOMPARE(added.at(1), QStringLiteral("0|%1|5200000000101|").arg(group) + kItem + "5200000000101|dress 连衣裙 01");
+        QCOMPARE(added.at(1), QStringLiteral("0|%1|5200000000101|").arg(group) + kItem + QStringLiteral("5200000000101|dress 连衣裙 01"));
         QVERIFY(!added.join(QLatin1Char(';')).contains(QStringLiteral("999")));
     }
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(search());
         QCOMPARE(f->prompter.lastText(), QStringLiteral("完成搜索,共搜索到 2 个符合条件的商品.是否马上加入下载源?"));
         const QString mall = QStringLiteral("http://detail.tmall.com/item.htm?id=");
-        QCOMPARE(dialog->memo()->toPlainText(), mall + "601,红色外套\n" + mall + "603,黑色外套");
+        QCOMPARE(dialog->memo()->toPlainText(), mall + QStringLiteral("601,红色外套\n") + mall + QStringLiteral("603,黑色外套"));
         QVERIFY(dialog->isVisible());
         QVERIFY(entries().isEmpty());
         QCOMPARE(rowsOf(*f->db, QStringLiteral("select ParaValue from _Parameter where NM in (20, 21, 22) order by NM")),

@@ -31,23 +31,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         const QString item = QStringLiteral("http://item.taobao.com/item.htm?id=");
         QTest::newRow("keys around id") << "http://item.taobao.com/item.htm?spm=a1z10&id=123456&ns=1" << false
-                                        << item + "123456" << true << "123456" << "";
+                                        << item + QStringLiteral("123456") << true << "123456" << "";
         QTest::newRow("https and title") << "https://item.taobao.com/item.htm?id=42,春装 ABC-12 新款" << false
-                                         << item + "42,春装 ABC-12 新款" << true << "42" << "春装 ABC-12 新款";
+                                         << item + QStringLiteral("42,春装 ABC-12 新款") << true << "42" << "春装 ABC-12 新款";
         QTest::newRow("title with an ampersand") << "http://item.taobao.com/item.htm?spm=1&id=42,T恤&短裤" << false
-                                                 << item + "42,T恤&短裤" << true << "42" << "T恤&短裤";
+                                                 << item + QStringLiteral("42,T恤&短裤") << true << "42" << "T恤&短裤";
         QTest::newRow("mall, any case, blanks") << "  HTTP://DETAIL.TMALL.COM/item.htm?id=77  " << true
                                                 << "HTTP://DETAIL.TMALL.COM/item.htm?id=77" << true << "77" << "";
-        QTest::newRow("plain form") << item + "5" << true << item + "5" << true << "5" << "";
+        QTest::newRow("plain form") << item + QStringLiteral("5") << true << item + QStringLiteral("5") << true << "5" << "";
         QTest::newRow("no question mark") << "http://item.taobao.com/item.htm" << false
                                           << "http://item.taobao.com/item.htm" << false << "" << "";
         QTest::newRow("another key ending in id") << "http://item.taobao.com/item.htm?userid=5&id=99" << false
-                                                  << item + "99" << true << "99" << "";
+                                                  << item + QStringLiteral("99") << true << "99" << "";
         QTest::newRow("empty id") << "http://item.taobao.com/item.htm?id=" << false
                                   << "http://item.taobao.com/item.htm?id=" << false << "" << "";
         QTest::newRow("other host") << "http://shop.example.com/item.htm?id=1" << false
                                     << "http://shop.example.com/item.htm?id=1" << false << "" << "";
-        QTest::newRow("letters in number") << item + "12a" << false << item + "12a" << false << "" << "";
+        QTest::newRow("letters in number") << item + QStringLiteral("12a") << false << item + QStringLiteral("12a") << false << "" << "";
     }
     void addressLines()
     {
@@ -139,14 +139,14 @@ private Q_SLOTS:
         ShopPageFacts f;
         f.hasCurrentPage = true;
         f.currentPage = QStringLiteral("2");
-        f.anchors = {{"123&spm=1", "Title A"}, {"123&spm=2", "Title A"},    // the same line once
-                     {"789", "  Mixed CASE 标题 "},                          // no "&": the whole rest
-                     {"12x&a=1", "t"}, {"55&x=1", ""}, {"", "no number"}}; // refused
+        f.anchors = {{QStringLiteral("123&spm=1"), QStringLiteral("Title A")}, {QStringLiteral("123&spm=2"), QStringLiteral("Title A")},    // the same line once
+                     {QStringLiteral("789"), QStringLiteral("  Mixed CASE 标题 ")},                          // no "&": the whole rest
+                     {QStringLiteral("12x&a=1"), QStringLiteral("t")}, {QStringLiteral("55&x=1"), QStringLiteral("")}, {QStringLiteral(""), QStringLiteral("no number")}}; // refused
         PageReading r = ReadShopPage(ShopType::Normal, f, true);
         QCOMPARE(r.currentPage, 2);
         const QString p = MarketItemPrefix();
-        QCOMPARE(r.lines, QStringList({p + "123,title a", p + "789,mixed case 标题"}));
-        QCOMPARE(ReadShopPage(ShopType::MallShop, f, false).lines.first(), MallItemPrefix() + "123,title a");
+        QCOMPARE(r.lines, QStringList({p + QStringLiteral("123,title a"), p + QStringLiteral("789,mixed case 标题")}));
+        QCOMPARE(ReadShopPage(ShopType::MallShop, f, false).lines.first(), MallItemPrefix() + QStringLiteral("123,title a"));
 
         f.currentPage = QStringLiteral("下一页");
         QCOMPARE(ReadShopPage(ShopType::Normal, f, false).currentPage, -1);
@@ -170,15 +170,15 @@ private Q_SLOTS:
         const qint64 b = addGroup(*db, QStringLiteral("B"), 0);
         const QString p = MarketItemPrefix();
         const auto prefix = [&](const QString &) { return int(p.size()); };
-        QCOMPARE(AddMemoLines(*db, 0, a, {p + "111,一"}, prefix), 1);
+        QCOMPARE(AddMemoLines(*db, 0, a, {p + QStringLiteral("111,一")}, prefix), 1);
         // Listed in another group of the same side, twice in the lines, an empty line.
-        QCOMPARE(AddMemoLines(*db, 0, b, {p + "111,一", p + "222,二", "  ", p + "222,二again"}, prefix), 1);
+        QCOMPARE(AddMemoLines(*db, 0, b, {p + QStringLiteral("111,一"), p + QStringLiteral("222,二"), QStringLiteral("  "), p + QStringLiteral("222,二again")}, prefix), 1);
         // The other side has its own list.
-        QCOMPARE(AddMemoLines(*db, 1, 9, {p + "111"}, prefix), 1);
+        QCOMPARE(AddMemoLines(*db, 1, 9, {p + QStringLiteral("111")}, prefix), 1);
         QCOMPARE(rowsOf(*db, QStringLiteral("select Tag, uGroup, num_iid, detail_url, title, outer_id, bCheck "
                                             "from TB_URL order by Uniqid")),
-                 QStringList({QStringLiteral("0|%1|111|").arg(a) + p + "111|一||0",
-                              QStringLiteral("0|%1|222|").arg(b) + p + "222|二||0", "1|9|111|" + p + "111|||0"}));
+                 QStringList({QStringLiteral("0|%1|111|").arg(a) + p + QStringLiteral("111|一||0"),
+                              QStringLiteral("0|%1|222|").arg(b) + p + QStringLiteral("222|二||0"), QStringLiteral("1|9|111|") + p + QStringLiteral("111|||0")}));
     }
 };
 

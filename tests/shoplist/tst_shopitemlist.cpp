@@ -149,7 +149,7 @@ private Q_SLOTS:
         }
         QCOMPARE(caption(), QStringLiteral("正在下载当前店铺销售中列表...(%1/%1)").arg(items));
         QCOMPARE(f->prompter.texts(),
-                 QStringList({"是否下载当前店铺销售中列表?", "完成\"下载当前店铺销售中列表\",请确认."}));
+                 QStringList({QStringLiteral("是否下载当前店铺销售中列表?"), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认.")}));
         QCOMPARE(f->prompter.shown().last().kind, Prompter::Kind::Information);
         QVERIFY(!panelShown());
         QCOMPARE(entryCount(), items);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         open();
         QCOMPARE(run(true), CallChain::EndReason::Completed);
         QCOMPARE(rowsOf(*f->db, QStringLiteral("select title from TB_URL order by Uniqid")),
-                 QStringList({"连衣裙0", "连衣裙\u00A0新款", "连衣裙2"}));
+                 QStringList({QStringLiteral("连衣裙0"), QStringLiteral("连衣裙\u00A0新款"), QStringLiteral("连衣裙2")}));
         QCOMPARE(f->prompter.lastText(), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认."));
     }
 
@@ -270,8 +270,8 @@ private Q_SLOTS:
         QCOMPARE(calls[0].param(QStringLiteral("method")), QStringLiteral("taobao.items.inventory.get"));
         QCOMPARE(calls[0].param(QStringLiteral("q")), QStringLiteral("外套"));
         QCOMPARE(f->prompter.texts(),
-                 QStringList({"是否下载当前店铺仓库中列表?", "完成\"下载当前店铺仓库中列表\",请确认."}));
-        QCOMPARE(rowsOf(*f->db, QStringLiteral("select num_iid, approve_status from TB_URL")), QStringList({"7001|instock"}));
+                 QStringList({QStringLiteral("是否下载当前店铺仓库中列表?"), QStringLiteral("完成\"下载当前店铺仓库中列表\",请确认.")}));
+        QCOMPARE(rowsOf(*f->db, QStringLiteral("select num_iid, approve_status from TB_URL")), QStringList({QStringLiteral("7001|instock")}));
     }
 
     void refusedStarts()
@@ -281,13 +281,13 @@ private Q_SLOTS:
         open();
         run(true);
         QCOMPARE(f->prompter.texts(),
-                 QStringList({"使用下载当前店铺销售中列表前,请先选择组.(如果选择多组,将以第一个组为准)"}));
+                 QStringList({QStringLiteral("使用下载当前店铺销售中列表前,请先选择组.(如果选择多组,将以第一个组为准)")}));
         SetParameter(*f->db, nm::TargetGroup, QStringLiteral("默认组"));
         open();
         f->prompter.clear();
         f->prompter.answerNo();
         run(false);
-        QCOMPARE(f->prompter.texts(), QStringList({"是否下载当前店铺仓库中列表?"}));
+        QCOMPARE(f->prompter.texts(), QStringList({QStringLiteral("是否下载当前店铺仓库中列表?")}));
         QVERIFY(listCalls().isEmpty());
         QCOMPARE(entryCount(), 0);
     }
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);
         QCOMPARE(ended.first().first().value<CallChain::EndReason>(), CallChain::EndReason::Cancelled);
         QCOMPARE(listCalls().size(), 1);
-        QCOMPARE(f->prompter.texts(), QStringList({"是否下载当前店铺销售中列表?"}));
+        QCOMPARE(f->prompter.texts(), QStringList({QStringLiteral("是否下载当前店铺销售中列表?")}));
         // The window's list loading is not stopped by this cancel.
         dialog->config().loadList();
         QCOMPARE(dialog->listView()->model()->rowCount(), 200);

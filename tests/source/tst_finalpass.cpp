@@ -14,7 +14,7 @@ using namespace yq::test;
 
 class TestFinalPass : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void everyStatementOnTheSourceTableUsesAnIndex()
     {
         auto db = migratedDb();
@@ -30,7 +30,7 @@ private slots:
         QVERIFY(ApplyOuterIdReplacements(*db, {}));
         db->setStatementObserver({});
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, outer_id from TB_Source order by Uniqid")),
-                 (QStringList{"11|R1", "11|R1", "12|", "13|C"}));
+                 (QStringList{QStringLiteral("11|R1"), QStringLiteral("11|R1"), QStringLiteral("12|"), QStringLiteral("13|C")}));
 
         QVERIFY(!statements.isEmpty());
         for (const QString &sql : std::as_const(statements)) {

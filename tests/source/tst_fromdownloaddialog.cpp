@@ -44,9 +44,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filterCaption");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("source") << int(UrlListMode::Source) << "搜索添加宝贝链接(源店铺)"
-                                << "显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断" << QStringList{"S1"};
+                                << "显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断" << QStringList{QStringLiteral("S1")};
         QTest::newRow("target") << int(UrlListMode::Target) << "搜索添加宝贝链接(目标店铺)"
-                                << "显示[配置源下载源]没有的宝贝-以主商家编码关联判断" << QStringList{"T1"};
+                                << "显示[配置源下载源]没有的宝贝-以主商家编码关联判断" << QStringList{QStringLiteral("T1")};
     }
 
     void modesAndDelayedLoad()

@@ -78,28 +78,28 @@ private Q_SLOTS:
 
         const QString plain = QStringLiteral("1:11:颜色分类:黑色;2:21:尺码:S");
         QTest::newRow("colour first") << QStringList{plain} << "" << false << "3"
-                                      << QStringList{"黑色|S|3"} << 0;
-        QTest::newRow("colour second") << QStringList{"2:21:尺码:S;1:11:颜色分类:黑色"} << "" << false << "3"
-                                       << QStringList{"黑色|S|3"} << 0;
+                                      << QStringList{QStringLiteral("黑色|S|3")} << 0;
+        QTest::newRow("colour second") << QStringList{QStringLiteral("2:21:尺码:S;1:11:颜色分类:黑色")} << "" << false << "3"
+                                       << QStringList{QStringLiteral("黑色|S|3")} << 0;
         QTest::newRow("colour second, alias by its key")
-            << QStringList{"2:21:尺码:S;1:11:颜色分类:黑色"} << "2:21:小码;1:11:墨黑" << true << "3"
-            << QStringList{"墨黑|S|3"} << 0;
+            << QStringList{QStringLiteral("2:21:尺码:S;1:11:颜色分类:黑色")} << "2:21:小码;1:11:墨黑" << true << "3"
+            << QStringList{QStringLiteral("墨黑|S|3")} << 0;
         QTest::newRow("alias used when not simple") << QStringList{plain} << "21:11:错;1:11:象牙黑" << true << "3"
-                                                    << QStringList{"象牙黑|S|3"} << 0;
+                                                    << QStringList{QStringLiteral("象牙黑|S|3")} << 0;
         QTest::newRow("alias ignored in simple mode") << QStringList{plain} << "1:11:象牙黑" << false << "3"
-                                                      << QStringList{"黑色|S|3"} << 0;
+                                                      << QStringList{QStringLiteral("黑色|S|3")} << 0;
         QTest::newRow("plain colour label, last property")
-            << QStringList{"3:31:鞋码:42;1:11:颜色:黑"} << "" << false << "3" << QStringList{"黑|42|3"} << 0;
+            << QStringList{QStringLiteral("3:31:鞋码:42;1:11:颜色:黑")} << "" << false << "3" << QStringList{QStringLiteral("黑|42|3")} << 0;
         QTest::newRow("height wins over size label")
-            << QStringList{"1:11:颜色分类:红;2:21:尺码:M;3:31:参考身高:120cm"} << "" << false << "3"
-            << QStringList{"红|120cm|3"} << 0;
-        QTest::newRow("adult mark removed") << QStringList{"1:11:颜色分类:白;2:21:尺码:XL（成人）"} << "" << false << "3"
-                                            << QStringList{"白|XL|3"} << 0;
+            << QStringList{QStringLiteral("1:11:颜色分类:红;2:21:尺码:M;3:31:参考身高:120cm")} << "" << false << "3"
+            << QStringList{QStringLiteral("红|120cm|3")} << 0;
+        QTest::newRow("adult mark removed") << QStringList{QStringLiteral("1:11:颜色分类:白;2:21:尺码:XL（成人）")} << "" << false << "3"
+                                            << QStringList{QStringLiteral("白|XL|3")} << 0;
         QTest::newRow("no colour after a colour")
-            << QStringList{plain, "2:21:尺码:M"} << "" << false << "4" << QStringList{"黑色|S|3", "|M|4"} << 0;
+            << QStringList{plain, QStringLiteral("2:21:尺码:M")} << "" << false << "4" << QStringList{QStringLiteral("黑色|S|3"), QStringLiteral("|M|4")} << 0;
         QTest::newRow("non-numeric quantity ends the answer")
             << QStringList{plain, plain, plain} << "" << false << "x3"
-            << QStringList{"黑色|S|3", "黑色|S|3"} << 1;
+            << QStringList{QStringLiteral("黑色|S|3"), QStringLiteral("黑色|S|3")} << 1;
     }
 
     void propertyNames()
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(pane.first().contains(QStringLiteral("insert into TB_Source")));
         // Each SKU it cost is named (num_iid/sku_id).
         QVERIFY(pane.first().endsWith(QStringLiteral("\r\n未能保存的SKU(3): 72/1003, 73/1004, 74/1005")));
-        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({"70", "71"}));
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({QStringLiteral("70"), QStringLiteral("71")}));
 
         // The same writer goes on with the next answer.
         const SkuSaveResult next = writer.ProcessXML_Save(answerOf({{QStringLiteral("80"), QString()}}));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(result.failed, 0);
         QCOMPARE(result.unreadItems, unread);
         QVERIFY(result.error.startsWith(QStringLiteral("XML: ")));
-        QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{"0"});
+        QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{QStringLiteral("0")});
         QCOMPARE(pane.size(), 1);
         QCOMPARE(pane.first(), QStringLiteral("Error:") + result.error + QStringLiteral("\r\n未能保存的宝贝(%1): ")
                                    .arg(unread.size()) + unread.join(QStringLiteral(", ")));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(result.failed, 0);
         QCOMPARE(result.unreadItems, QStringList{});
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, color, sku from TB_Source order by Uniqid")),
-                 QStringList({"1|红|S", "2|" + colour + "|M", "3|白|L"}));
+                 QStringList({QStringLiteral("1|红|S"), QStringLiteral("2|") + colour + QStringLiteral("|M"), QStringLiteral("3|白|L")}));
     }
 
     void blankTextBeforeTheDeclaration_data()
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku, bcheck, "
                                           "sku_properties from TB_Object")),
                  QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S|1|1:11;2:21")});
-        QCOMPARE(rowsOf(*db, QStringLiteral("select bCheck from TB_Source")), QStringList{"0"});
+        QCOMPARE(rowsOf(*db, QStringLiteral("select bCheck from TB_Source")), QStringList{QStringLiteral("0")});
     }
 
     void replacementsOfTheFinalPass()
@@ -315,7 +315,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(seen, QList<int>({1, 2, 3}));
         QCOMPARE(rowsOf(*db, QStringLiteral("select outer_id from TB_Source order by num_iid")),
-                 QStringList({"R1", "", "C"}));
+                 QStringList({QStringLiteral("R1"), QStringLiteral(""), QStringLiteral("C")}));
     }
 };
 

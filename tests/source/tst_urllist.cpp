@@ -89,7 +89,7 @@ private Q_SLOTS:
 
         // The shipped filter ticks the default group only.
         f.openAndLoad(UrlListMode::Source);
-        QCOMPARE(f.column(UrlListModel::OuterIdColumn), QStringList({"", "C"}));
+        QCOMPARE(f.column(UrlListModel::OuterIdColumn), QStringList({QStringLiteral(""), QStringLiteral("C")}));
         QCOMPARE(f.config.statusText(), QStringLiteral(" 共 3 项  ,  当前显示2 项"));
         QVERIFY(f.config.model().tinted());
 
@@ -97,13 +97,13 @@ private Q_SLOTS:
         f.config.setAllGroupsChecked(false);
         QCOMPARE(GetParameter(*f.db, nm::SourceGroup), QString());
         f.config.loadList();
-        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({"1", "2", "3"}));
+        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
         f.config.setGroupChecked(1, true);
         QCOMPARE(GetParameter(*f.db, nm::SourceGroup), QStringLiteral("二组"));
         f.config.setKeyword(QStringLiteral("T3"));
         f.config.loadList();
-        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({"3"}));
+        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({QStringLiteral("3")}));
     }
 
     void onlyMissingHidesEntriesTheOtherSideHas()
@@ -117,7 +117,7 @@ private Q_SLOTS:
         f.config.open(UrlListMode::Source);
         f.config.setOnlyMissing(true);
         f.config.loadList();
-        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({"2"}));
+        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({QStringLiteral("2")}));
     }
 
     void ticksAreSavedOnlyByTheSaveCommand()
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.lastText(), QStringLiteral("删除组完成,请确认."));
         QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num_iid) from TB_URL")).toString(), QStringLiteral("3"));
         QCOMPARE(f.config.groups().size(), 2);
-        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({"3"}));
+        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({QStringLiteral("3")}));
     }
 
     void moveToGroup()
@@ -182,7 +182,7 @@ private Q_SLOTS:
         f.prompter.answerYes();
         QVERIFY(f.config.moveToGroup({f.rowOf(a)}, 1));
         QCOMPARE(f.prompter.texts().mid(2),
-                 QStringList({"确定要将所选的 1 项移动到组\"二组\" 吗?", "完成移动到组,共移动 1 项，请确认."}));
+                 QStringList({QStringLiteral("确定要将所选的 1 项移动到组\"二组\" 吗?"), QStringLiteral("完成移动到组,共移动 1 项，请确认.")}));
         QCOMPARE(f.value(QStringLiteral("select uGroup from TB_URL where Uniqid=?"), a).toLongLong(), target);
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         f.config.generateOuterIds({0});
         QCOMPARE(f.prompter.texts().first(), QStringLiteral("是否要将选中的 1 个项批量生成主商家编码?"));
         QCOMPARE(f.outerId2(7), QStringLiteral("QZ0000000007"));
-        QCOMPARE(f.column(0), QStringList({"QZ0000000007"}));
+        QCOMPARE(f.column(0), QStringList({QStringLiteral("QZ0000000007")}));
     }
 
     void cutFromTitle_data()
@@ -294,8 +294,8 @@ private Q_SLOTS:
         f.openAndLoad(UrlListMode::Source);
         f.prompter.answerFile(path);
         f.config.importOuterIds();
-        QCOMPARE(f.prompter.texts(), QStringList({"导入后，将自动更改对应宝贝的主商家编码,是否继续?",
-                                                  "导入被中断.\r\n原因:第 3 行 数据非宝贝数字ID", "完成导入，请确认"}));
+        QCOMPARE(f.prompter.texts(), QStringList({QStringLiteral("导入后，将自动更改对应宝贝的主商家编码,是否继续?"),
+                                                  QStringLiteral("导入被中断.\r\n原因:第 3 行 数据非宝贝数字ID"), QStringLiteral("完成导入，请确认")}));
         QCOMPARE(f.outerId2(a), QStringLiteral("编码1"));
         QCOMPARE(f.outerId2(b), QString());
         QCOMPARE(f.outerId2(t), QString());
@@ -311,14 +311,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         f.prompter.answerFile(dir.filePath(QStringLiteral("t.txt")));
         f.config.saveImportTemplate();
-        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("t.txt"))), QStringList({"主商家编码,宝贝数字ID"}));
+        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("t.txt"))), QStringList({QStringLiteral("主商家编码,宝贝数字ID")}));
         QCOMPARE(f.prompter.lastText(), QStringLiteral("下载完成，请确认."));
 
         f.prompter.answerFile(dir.filePath(QStringLiteral("l.csv")));
         f.config.exportList();
         QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("l.csv"))),
-                 QStringList({"主商家编码,宝贝数字ID,宝贝名称,宝贝链接地址(URL),宝贝状态,卖家昵称",
-                              "A,1,标题,http://item/1,销售中,店"}));
+                 QStringList({QStringLiteral("主商家编码,宝贝数字ID,宝贝名称,宝贝链接地址(URL),宝贝状态,卖家昵称"),
+                              QStringLiteral("A,1,标题,http://item/1,销售中,店")}));
         QCOMPARE(f.prompter.lastText(), QStringLiteral("完成导出列表数据,请确认"));
         QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("sExport")));
 
@@ -326,7 +326,7 @@ private Q_SLOTS:
         const int shown = int(f.prompter.texts().size());
         f.prompter.answerFile(dir.filePath(QStringLiteral("s.csv")));
         f.config.exportSelected({0});
-        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("s.csv"))), QStringList({"A,1,标题,http://item/1,销售中,店"}));
+        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("s.csv"))), QStringList({QStringLiteral("A,1,标题,http://item/1,销售中,店")}));
         QCOMPARE(f.prompter.texts().size(), shown);
         QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("urlExport")));
     }

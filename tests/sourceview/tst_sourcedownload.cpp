@@ -51,7 +51,7 @@ void waitForEnd(QSignalSpy &ended)
 
 class TestSourceDownload : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void downloadsTickedItemsInBatchesOfTwenty();
     void unsavedSkusAreReportedInTheCompletionMessage();
     void totalLineTellsWhatTheFilterHidesAfterADownload();

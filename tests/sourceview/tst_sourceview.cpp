@@ -79,7 +79,7 @@ struct Fixture {
 
 class TestSourceView : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void filtersAndSearch_data();
     void filtersAndSearch();
     void notInTargetUsesTheAssociationKey();
@@ -109,20 +109,20 @@ void TestSourceView::filtersAndSearch_data()
 
     const auto all = int(Filter::All);
     QTest::newRow("all, ordered by outer id, colour, size") << all << "" << false << 0
-                                                            << QStringList{"", "A1-S", "A1-XS", "B2-M"};
+                                                            << QStringList{QStringLiteral(""), QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")};
     QTest::newRow("with outer id (default)") << int(Filter::WithOuterId) << "" << false << 0
-                                             << QStringList{"A1-S", "A1-XS", "B2-M"};
-    QTest::newRow("without outer id") << int(Filter::WithoutOuterId) << "" << false << 0 << QStringList{""};
-    QTest::newRow("keyword in the title") << all << "  连衣裙 " << false << 0 << QStringList{"A1-S", "A1-XS"};
-    QTest::newRow("keyword in oldcode, any case") << all << "h2" << false << 0 << QStringList{"B2-M"};
-    QTest::newRow("keyword in sku_id") << all << "9004" << false << 0 << QStringList{""};
-    QTest::newRow("keyword % is literal") << all << "50%" << false << 0 << QStringList{"B2-M"};
+                                             << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")};
+    QTest::newRow("without outer id") << int(Filter::WithoutOuterId) << "" << false << 0 << QStringList{QStringLiteral("")};
+    QTest::newRow("keyword in the title") << all << "  连衣裙 " << false << 0 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
+    QTest::newRow("keyword in oldcode, any case") << all << "h2" << false << 0 << QStringList{QStringLiteral("B2-M")};
+    QTest::newRow("keyword in sku_id") << all << "9004" << false << 0 << QStringList{QStringLiteral("")};
+    QTest::newRow("keyword % is literal") << all << "50%" << false << 0 << QStringList{QStringLiteral("B2-M")};
     QTest::newRow("keyword with outer id filter") << int(Filter::WithOuterId) << "红色" << false << 0 << QStringList{};
-    QTest::newRow("field only: size must equal") << all << "S" << true << 3 << QStringList{"A1-S"};
-    QTest::newRow("field only: own pattern") << all << "%S" << true << 3 << QStringList{"A1-S", "A1-XS"};
-    QTest::newRow("field only: SKU outer id") << all << "B2-M" << true << 4 << QStringList{"B2-M"};
+    QTest::newRow("field only: size must equal") << all << "S" << true << 3 << QStringList{QStringLiteral("A1-S")};
+    QTest::newRow("field only: own pattern") << all << "%S" << true << 3 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
+    QTest::newRow("field only: SKU outer id") << all << "B2-M" << true << 4 << QStringList{QStringLiteral("B2-M")};
     QTest::newRow("field only: oldcode (default field)") << all << "H1" << true << 6
-                                                         << QStringList{"A1-S", "A1-XS"};
+                                                         << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
 }
 
 void TestSourceView::filtersAndSearch()
@@ -156,10 +156,10 @@ void TestSourceView::notInTargetUsesTheAssociationKey()
     q.outerId = Filter::NotInTarget;
     q.keyMode = 9; // 主商家编码, letter case ignored
     f.view.GetData_TB_Source(q);
-    QCOMPARE(f.shown(), (QStringList{"", "B2-M"}));
+    QCOMPARE(f.shown(), (QStringList{QStringLiteral(""), QStringLiteral("B2-M")}));
     q.keyMode = 0; // 主商家编码+颜色+SKU(尺码)
     f.view.GetData_TB_Source(q);
-    QCOMPARE(f.shown(), (QStringList{"", "A1-XS", "B2-M"}));
+    QCOMPARE(f.shown(), (QStringList{QStringLiteral(""), QStringLiteral("A1-XS"), QStringLiteral("B2-M")}));
 }
 
 void TestSourceView::totalLineForms()
@@ -237,13 +237,13 @@ void TestSourceView::deleteAsksAndRemovesByUniqid()
     f.prompter.answerYes();
     QVERIFY(f.view.deleteRows({0, 2}, 0));
     QCOMPARE(f.prompter.lastText(), QStringLiteral("是否要删除选中的 2 条记录"));
-    QCOMPARE(f.shown(), QStringList{"A1-XS"});
+    QCOMPARE(f.shown(), QStringList{QStringLiteral("A1-XS")});
     QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 1 项"));
     Statement left = f.db->prepare(QStringLiteral("select outer_id_sku from TB_Source order by outer_id_sku"));
     QStringList remaining;
     while (left.step())
         remaining << left.text(0);
-    QCOMPARE(remaining, (QStringList{"", "A1-XS"}));
+    QCOMPARE(remaining, (QStringList{QStringLiteral(""), QStringLiteral("A1-XS")}));
 }
 
 // The error is told in the list's own message; nothing is deleted.
@@ -258,7 +258,7 @@ void TestSourceView::deleteKeepsEveryRowOnADatabaseError()
     QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
     QCOMPARE(f.prompter.shown().last().title, QStringLiteral("提示"));
     QCOMPARE(f.prompter.lastText(), QStringLiteral("B2 is kept"));
-    QCOMPARE(f.shown(), (QStringList{"A1-S", "A1-XS", "B2-M"}));
+    QCOMPARE(f.shown(), (QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")}));
     QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 4);
 }
 
@@ -284,20 +284,20 @@ void TestSourceView::sortComparesNumbersByRoundedValue()
     Fixture f;
     f.load(Filter::WithOuterId); // A1-S (9, 12.4), A1-XS (10, 12.3), B2-M (3, 30)
     f.view.sortByColumn(SourceViewRows::Quantity); // first click: descending
-    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{"10", "9", "3"}));
+    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("3")}));
     f.view.sortByColumn(SourceViewRows::Quantity);
-    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{"3", "9", "10"}));
+    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10")}));
     // 12.4 and 12.3 both round to 12 and keep their order.
     f.view.sortByColumn(SourceViewRows::Price); // descending
-    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{"30", "12.4", "12.3"}));
+    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{QStringLiteral("30"), QStringLiteral("12.4"), QStringLiteral("12.3")}));
     f.view.sortByColumn(SourceViewRows::Price);
-    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{"12.4", "12.3", "30"}));
+    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{QStringLiteral("12.4"), QStringLiteral("12.3"), QStringLiteral("30")}));
     // Item numbers past the 32-bit range all compare equal.
     f.db->exec(QStringLiteral("update TB_Source set num_iid = case outer_id_sku when 'A1-S' then '30000000001' "
                               "when 'A1-XS' then '30000000003' else '30000000002' end"));
     f.load(Filter::WithOuterId);
     f.view.sortByColumn(SourceViewRows::NumIid);
-    QCOMPARE(f.shown(), (QStringList{"A1-S", "A1-XS", "B2-M"}));
+    QCOMPARE(f.shown(), (QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")}));
 }
 
 void TestSourceView::copyTextAndExport()

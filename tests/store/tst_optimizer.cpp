@@ -65,7 +65,7 @@ private Q_SLOTS:
         m_seen.clear();
         ScriptedPrompter prompter;
         OptimizeDatabase(*m_db, prompter);
-        QCOMPARE(createdIndexes(m_seen), (QStringList{"IX_TB_Source_Price_01", "IX_Source_03", "IX_Object_07"}));
+        QCOMPARE(createdIndexes(m_seen), (QStringList{QStringLiteral("IX_TB_Source_Price_01"), QStringLiteral("IX_Source_03"), QStringLiteral("IX_Object_07")}));
         QCOMPARE(m_db->scalar(QStringLiteral("select group_concat(name) from pragma_index_info('IX_Object_07')")).toString(),
                  QStringLiteral("outer_id_sku"));
     }

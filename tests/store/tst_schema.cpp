@@ -154,9 +154,9 @@ private Q_SLOTS:
         auto t = db->prepare(QStringLiteral("select name from sqlite_master where type='table' and name<>'sqlite_sequence' order by name"));
         while (t.step())
             tables << t.text(0);
-        QCOMPARE(tables, (QStringList{"TB_Groups", "TB_Object", "TB_Object_Inventory", "TB_Object_Tmp", "TB_Source",
-                                      "TB_Source_Price", "TB_Source_Promotion", "TB_Source_Stock", "TB_Source_Stock_Tmp",
-                                      "TB_Source_Tmp", "TB_SyncLog", "TB_URL", "_Account", "_AppKey", "_Parameter"}));
+        QCOMPARE(tables, (QStringList{QStringLiteral("TB_Groups"), QStringLiteral("TB_Object"), QStringLiteral("TB_Object_Inventory"), QStringLiteral("TB_Object_Tmp"), QStringLiteral("TB_Source"),
+                                      QStringLiteral("TB_Source_Price"), QStringLiteral("TB_Source_Promotion"), QStringLiteral("TB_Source_Stock"), QStringLiteral("TB_Source_Stock_Tmp"),
+                                      QStringLiteral("TB_Source_Tmp"), QStringLiteral("TB_SyncLog"), QStringLiteral("TB_URL"), QStringLiteral("_Account"), QStringLiteral("_AppKey"), QStringLiteral("_Parameter")}));
 
         QStringList indexes;
         auto i = db->prepare(QStringLiteral(
@@ -165,8 +165,8 @@ private Q_SLOTS:
             " from sqlite_master m where m.type='index' and m.name not like 'sqlite_%' order by m.name"));
         while (i.step())
             indexes << QStringLiteral("%1 %2(%3)%4").arg(i.text(0), i.text(1), i.text(2), i.integer(3) ? QStringLiteral(" unique") : QString());
-        const QStringList eight{"outer_id,color,sku", "sku", "outer_id,color,sku,outer_id_sku", "outer_id,outer_id_sku",
-                                "outer_id,color,outer_id_sku", "oldcode,color,sku", "oldcode,color", "oldcode,sku"};
+        const QStringList eight{QStringLiteral("outer_id,color,sku"), QStringLiteral("sku"), QStringLiteral("outer_id,color,sku,outer_id_sku"), QStringLiteral("outer_id,outer_id_sku"),
+                                QStringLiteral("outer_id,color,outer_id_sku"), QStringLiteral("oldcode,color,sku"), QStringLiteral("oldcode,color"), QStringLiteral("oldcode,sku")};
         QStringList expected;
         for (int n = 0; n < eight.size(); ++n)
             expected << QStringLiteral("IX_Object_0%1 TB_Object(%2)").arg(n + 1).arg(eight[n]);

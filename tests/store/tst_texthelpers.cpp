@@ -96,10 +96,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("trailing separator") << "a,b," << QStringList{"a", "b", ""};
-        QTest::newRow("empty piece inside") << "a,,b" << QStringList{"a", "", "b"};
-        QTest::newRow("empty text") << "" << QStringList{""};
-        QTest::newRow("no separator") << "颜色" << QStringList{"颜色"};
+        QTest::newRow("trailing separator") << "a,b," << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")};
+        QTest::newRow("empty piece inside") << "a,,b" << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+        QTest::newRow("empty text") << "" << QStringList{QStringLiteral("")};
+        QTest::newRow("no separator") << "颜色" << QStringList{QStringLiteral("颜色")};
     }
     void splitText()
     {
@@ -114,13 +114,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("unlimited") << "a--b--c" << "--" << 99999 << QStringList{"a", "b", "c"};
-        QTest::newRow("zero is unlimited") << "a--b--" << "--" << 0 << QStringList{"a", "b", ""};
-        QTest::newRow("limit keeps remainder") << "a--b--c" << "--" << 1 << QStringList{"a", "b--c"};
-        QTest::newRow("leading separator") << "--a" << "--" << 99999 << QStringList{"", "a"};
-        QTest::newRow("not found") << "abc" << "--" << 99999 << QStringList{"abc"};
-        QTest::newRow("empty separator") << "abc" << "" << 99999 << QStringList{"abc"};
-        QTest::newRow("no overlap") << "a---b" << "--" << 99999 << QStringList{"a", "-b"};
+        QTest::newRow("unlimited") << "a--b--c" << "--" << 99999 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("zero is unlimited") << "a--b--" << "--" << 0 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")};
+        QTest::newRow("limit keeps remainder") << "a--b--c" << "--" << 1 << QStringList{QStringLiteral("a"), QStringLiteral("b--c")};
+        QTest::newRow("leading separator") << "--a" << "--" << 99999 << QStringList{QStringLiteral(""), QStringLiteral("a")};
+        QTest::newRow("not found") << "abc" << "--" << 99999 << QStringList{QStringLiteral("abc")};
+        QTest::newRow("empty separator") << "abc" << "" << 99999 << QStringList{QStringLiteral("abc")};
+        QTest::newRow("no overlap") << "a---b" << "--" << 99999 << QStringList{QStringLiteral("a"), QStringLiteral("-b")};
     }
     void splitTextLimited()
     {
@@ -249,10 +249,10 @@ private Q_SLOTS:
             "</items><total_results>2</total_results></items_list_get_response>");
         const QString dashes(54, QLatin1Char('-'));
         const QStringList expected{
-            "item" + dashes, "<num_iid>=11", "<title>=黑 & 白",
-            "sku" + dashes, "<sku_id>=7", "<quantity>=3",
-            "item" + dashes, "<num_iid>=12", "<title>=a<b", "<outer_id>=",
-            "<total_results>=2",
+            QStringLiteral("item") + dashes, QStringLiteral("<num_iid>=11"), QStringLiteral("<title>=黑 & 白"),
+            QStringLiteral("sku") + dashes, QStringLiteral("<sku_id>=7"), QStringLiteral("<quantity>=3"),
+            QStringLiteral("item") + dashes, QStringLiteral("<num_iid>=12"), QStringLiteral("<title>=a<b"), QStringLiteral("<outer_id>="),
+            QStringLiteral("<total_results>=2"),
         };
         QString error = QStringLiteral("stale");
         QCOMPARE(FlattenResponseXml(xml, &error), expected);
@@ -328,8 +328,8 @@ private Q_SLOTS:
     {
         const QStringList lines = FlattenResponseXml(QStringLiteral(
             "<item_get_response>\n  <item>\n    <num>5</num>\n  </item>\n</item_get_response>"));
-        const QStringList expected{"<item_get_response>=", FlattenSeparator(QStringLiteral("item")),
-                                   "<num>=5"};
+        const QStringList expected{QStringLiteral("<item_get_response>="), FlattenSeparator(QStringLiteral("item")),
+                                   QStringLiteral("<num>=5")};
         QCOMPARE(lines, expected);
     }
 

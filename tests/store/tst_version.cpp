@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(FileVersionText(), QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
         QCOMPARE(FileVersionOf(QCoreApplication::applicationFilePath()),
                  QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
-        QCOMPARE(FileVersionText().split('.').size(), 4);
+        QCOMPARE(FileVersionText().split(QLatin1Char('.')).size(), 4);
     }
 
     void noteIsAProperNote()
@@ -64,7 +64,7 @@ private Q_SLOTS:
             numbers << QString::number(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16
                                        | quint32(p[3]) << 24);
         }
-        QCOMPARE(numbers.join('.'), QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
+        QCOMPARE(numbers.join(QLatin1Char('.')), QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
     }
 
     void filesWithoutNoteGiveZero_data()

@@ -28,7 +28,7 @@ void ScriptedPrompter::error(const QString &text, const QString &title)
     m_shown.append({Kind::Error, title, text});
 }
 
-std::optional<QString> ScriptedPrompter::askText(const QString &title, const QString &label, const QString &initial)
+std::optional<QString> ScriptedPrompter::askText(const QString &title, const QString &label, const QString &)
 {
     m_shown.append({Kind::Question, title, label});
     if (m_texts.isEmpty())

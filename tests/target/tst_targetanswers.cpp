@@ -59,7 +59,7 @@ private Q_SLOTS:
 
         QVERIFY(f.run());
         QCOMPARE(rowsOf(*f.db, QStringLiteral("select count(*), sum(bcheck) from TB_Object where UserID='myshop'")),
-                 QStringList{"4|4"});
+                 QStringList{QStringLiteral("4|4")});
 
         updtest::TestView view(*f.db);
         view.settings.account = QStringLiteral("myshop");
@@ -88,7 +88,7 @@ private Q_SLOTS:
         };
         QCOMPARE(sentSkus(), 4);
         QCOMPARE(rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
-                 QStringList({"8|0", "3|0", "9|0", "3|0"}));
+                 QStringList({QStringLiteral("8|0"), QStringLiteral("3|0"), QStringLiteral("9|0"), QStringLiteral("3|0")}));
 
         // Sent once: nothing is ticked any more, a second upload sends nothing.
         view.load();
@@ -101,7 +101,7 @@ private Q_SLOTS:
         // A new download replaces the rows with pending ones of the new quantities.
         QVERIFY(f.run());
         QCOMPARE(rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
-                 QStringList({"8|1", "3|1", "9|1", "3|1"}));
+                 QStringList({QStringLiteral("8|1"), QStringLiteral("3|1"), QStringLiteral("9|1"), QStringLiteral("3|1")}));
     }
 
     // A vertical tab, "&#11;" or "&nbsp;" in one item's texts costs nothing:
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(f.objectRows(QStringLiteral("myshop")), 50);
         QCOMPARE(rowsOf(*f.db, QStringLiteral("select count(*) from TB_Object where num_iid in (%1)")
                                    .arg(f.numIids.mid(20, 20).join(QLatin1Char(',')))),
-                 QStringList{"0"});
+                 QStringList{QStringLiteral("0")});
         QCOMPARE(f.prompter.lastText(),
                  kDone + QStringLiteral("\r\n(有 20 个宝贝的数据无法读取,未能保存,详情见调试信息.)"));
         const QStringList named = pane.filter(QStringLiteral("未能保存的宝贝(20): "));

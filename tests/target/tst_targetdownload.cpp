@@ -64,8 +64,8 @@ private Q_SLOTS:
         QCOMPARE(batches.at(2), f.numIids.mid(40, 5).join(QLatin1Char(',')));
         QCOMPARE(f.batchesReceived(methodOf(!simpleSku)).size(), 0);
         QCOMPARE(f.panel2.captions.mid(0, 4),
-                 QStringList({"店铺:myshop\r\n正在下载中...(0%)", "正在下载目标店铺宝贝数据...(33%)",
-                              "正在下载目标店铺宝贝数据...(67%)", "下载完毕,正在刷新并保存数据..."}));
+                 QStringList({QStringLiteral("店铺:myshop\r\n正在下载中...(0%)"), QStringLiteral("正在下载目标店铺宝贝数据...(33%)"),
+                              QStringLiteral("正在下载目标店铺宝贝数据...(67%)"), QStringLiteral("下载完毕,正在刷新并保存数据...")}));
         QVERIFY(!f.panel2.visible);
 
         QCOMPARE(f.objectRows(QStringLiteral("myshop")), 90);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                     .match(GetParameter(*f.db, nm::LastTargetRun))
                     .hasMatch());
-        QCOMPARE(f.prompter.texts(), QStringList({"是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?", kDone}));
+        QCOMPARE(f.prompter.texts(), QStringList({QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?"), kDone}));
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Information);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(quota.count(), 1);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         addTargetEntry(*f.db, f.numIids.at(1));
         addTargetEntry(*f.db, f.numIids.at(0));
         QVERIFY(f.run());
-        QCOMPARE(f.batchesReceived(methodOf(true)), QStringList{f.numIids.at(0) + "," + f.numIids.at(1) + "," +
+        QCOMPARE(f.batchesReceived(methodOf(true)), QStringList{f.numIids.at(0) + QStringLiteral(",") + f.numIids.at(1) + QStringLiteral(",") +
                                                                 f.numIids.at(0)});
         QCOMPARE(f.objectRows(QStringLiteral("myshop")), 6);
     }
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Warning);
         QCOMPARE(ended.last().at(0).value<CallChain::EndReason>(), CallChain::EndReason::Stopped);
         QCOMPARE(f.batchesReceived(methodOf(false)).size(), 1);
-        QCOMPARE(rowsOf(*f.db, QStringLiteral("select count(*) from TB_Object")), QStringList{"0"});
+        QCOMPARE(rowsOf(*f.db, QStringLiteral("select count(*) from TB_Object")), QStringList{QStringLiteral("0")});
         QCOMPARE(GetParameter(*f.db, nm::LastTargetRun), QString());
     }
 

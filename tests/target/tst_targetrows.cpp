@@ -43,23 +43,23 @@ QString answerOf(const QList<TItem> &items)
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><items_seller_list_get_response>"
                                  "<items list=\"true\">");
     for (const TItem &it : items) {
-        xml += QStringLiteral("<item>") + element("approve_status", it.approveStatus) + element("is_fenxiao", "1")
-               + element("nick", it.nick) + element("num", "5") + element("num_iid", it.numIid)
-               + element("outer_id", it.outerId) + element("price", it.price) + element("property_alias", it.alias)
-               + element("props_name", it.propsName);
+        xml += QStringLiteral("<item>") + element(QStringLiteral("approve_status"), it.approveStatus) + element(QStringLiteral("is_fenxiao"), QStringLiteral("1"))
+               + element(QStringLiteral("nick"), it.nick) + element(QStringLiteral("num"), QStringLiteral("5")) + element(QStringLiteral("num_iid"), it.numIid)
+               + element(QStringLiteral("outer_id"), it.outerId) + element(QStringLiteral("price"), it.price) + element(QStringLiteral("property_alias"), it.alias)
+               + element(QStringLiteral("props_name"), it.propsName);
         if (!it.skus.isEmpty()) {
             xml += QStringLiteral("<skus list=\"true\">");
             int n = 0;
             for (const TSku &s : it.skus) {
                 ++n;
-                xml += QStringLiteral("<sku>") + element("outer_id", QStringLiteral("K%1").arg(n))
-                       + element("price", s.price) + element("properties", QStringLiteral("1:%1").arg(n))
-                       + element("properties_name", s.propertiesName) + element("quantity", s.quantity)
-                       + element("sku_id", it.numIid + QString::number(n)) + QStringLiteral("</sku>");
+                xml += QStringLiteral("<sku>") + element(QStringLiteral("outer_id"), QStringLiteral("K%1").arg(n))
+                       + element(QStringLiteral("price"), s.price) + element(QStringLiteral("properties"), QStringLiteral("1:%1").arg(n))
+                       + element(QStringLiteral("properties_name"), s.propertiesName) + element(QStringLiteral("quantity"), s.quantity)
+                       + element(QStringLiteral("sku_id"), it.numIid + QString::number(n)) + QStringLiteral("</sku>");
             }
             xml += QStringLiteral("</skus>");
         }
-        xml += element("title", it.title) + QStringLiteral("</item>");
+        xml += element(QStringLiteral("title"), it.title) + QStringLiteral("</item>");
     }
     return xml + QStringLiteral("</items><request_id>abc</request_id></items_seller_list_get_response>");
 }
@@ -134,14 +134,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("SKU rows, main account owned by the nick")
             << "Shop" << "shop" << true
-            << QStringList{"shop|标题|AB12|AB12|白色|XL|3|9.5|12|1:1|K1|1001|onsale|1",
-                           "shop|标题|AB12|AB12|黑色|L|4|8|12|1:2|K2|1002|onsale|1"};
+            << QStringList{QStringLiteral("shop|标题|AB12|AB12|白色|XL|3|9.5|12|1:1|K1|1001|onsale|1"),
+                           QStringLiteral("shop|标题|AB12|AB12|黑色|L|4|8|12|1:2|K2|1002|onsale|1")};
         QTest::newRow("sub-account owns under its full name")
             << "shop:op" << "SHOP" << true
-            << QStringList{"shop:op|标题|AB12|AB12|白色|XL|3|9.5|12|1:1|K1|1001|onsale|1",
-                           "shop:op|标题|AB12|AB12|黑色|L|4|8|12|1:2|K2|1002|onsale|1"};
+            << QStringList{QStringLiteral("shop:op|标题|AB12|AB12|白色|XL|3|9.5|12|1:1|K1|1001|onsale|1"),
+                           QStringLiteral("shop:op|标题|AB12|AB12|黑色|L|4|8|12|1:2|K2|1002|onsale|1")};
         QTest::newRow("item without SKUs") << "shop" << "shop" << false
-                                           << QStringList{"shop|标题|AB12|AB12|||5|12|12||||onsale|1"};
+                                           << QStringList{QStringLiteral("shop|标题|AB12|AB12|||5|12|12||||onsale|1")};
     }
     void rowsOfAnItem()
     {
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, TargetRowsResult::Outcome::SellerMismatch);
         QCOMPARE(result.message, QStringLiteral("下载失败，选择的登录帐号与下载的宝贝所属卖家不一致,请选择正确的帐号再下载."
                                                 "\r\n(登录:shop-宝贝归属:shop2)"));
-        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Object")), QStringList{"100"});
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Object")), QStringList{QStringLiteral("100")});
     }
 
     void storageFailures_data()
@@ -218,18 +218,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("diagnostic"); // start of the pane's line
         QTest::addColumn<bool>("refuseSecondItem"); // the database refuses rows of item 200
         TItem item;
-        item.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}, TSku{QStringLiteral("1:12:颜色分类:黑色"), "x"},
+        item.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}, TSku{QStringLiteral("1:12:颜色分类:黑色"), QStringLiteral("x")},
                      TSku{QStringLiteral("1:13:颜色分类:红色")}};
         TItem next = item;
         next.numIid = QStringLiteral("200");
         next.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}};
         QTest::newRow("quantity not a number")
-            << answerOf({item, next}) << QStringList{"100|1001"}
+            << answerOf({item, next}) << QStringList{QStringLiteral("100|1001")}
             << "Error:'x' is not a valid integer value (quantity, num_iid 100)\r\ninsert into TB_Object" << false;
         TItem good = item;
         good.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}};
         QTest::newRow("database refuses a row")
-            << answerOf({good, next}) << QStringList{"100|1001"}
+            << answerOf({good, next}) << QStringList{QStringLiteral("100|1001")}
             << "Error:refused\r\ninsert into TB_Object (title, oldcode, is_fenxiao, sku_properties, UserID, "
                "outer_id_sku, approve_status, outer_id, color, sku, num, price, num_iid, sku_id, Item_Price, bcheck) "
                "values ('标题'" << true;
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("named");
         const QStringList batch{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")};
         QTest::newRow("the batch asked for") << batch << batch;
-        QTest::newRow("no batch: the items read") << QStringList{} << QStringList{"100", "200"};
+        QTest::newRow("no batch: the items read") << QStringList{} << QStringList{QStringLiteral("100"), QStringLiteral("200")};
     }
     void unreadableAnswerStoresNothing()
     {
@@ -285,14 +285,14 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, TargetRowsResult::Outcome::Unreadable);
         QCOMPARE(result.stored, 0);
         QCOMPARE(result.unreadItems, named);
-        QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{"0"});
+        QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{QStringLiteral("0")});
         QCOMPARE(lines, QStringList{QStringLiteral("Error:") + result.message
                                     + QStringLiteral("\r\n未能保存的宝贝(%1): ").arg(named.size())
                                     + named.join(QStringLiteral(", "))});
         QVERIFY(result.message.startsWith(QStringLiteral("XML: ")));
         QCOMPARE(builder.build(whole, false).outcome, TargetRowsResult::Outcome::Stored);
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, bcheck from TB_Object order by Uniqid")),
-                 QStringList({"100|1", "200|1"}));
+                 QStringList({QStringLiteral("100|1"), QStringLiteral("200|1")}));
     }
 
     // The item's target entries after its rows: with the option every entry
@@ -329,7 +329,7 @@ private Q_SLOTS:
         TargetItemRowBuilder builder(*db, QStringLiteral("shop"));
         QCOMPARE(builder.build(answerOf({item}), noOuterId).outcome, TargetRowsResult::Outcome::Stored);
         QCOMPARE(rowsOf(*db, QStringLiteral("select outer_id, title, nick, approve_status from TB_URL order by Tag")),
-                 QStringList({entryOuterId + "|旧|旧店|" + entryStatus, expected}));
+                 QStringList({entryOuterId + QStringLiteral("|旧|旧店|") + entryStatus, expected}));
     }
 };
 

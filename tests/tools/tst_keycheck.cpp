@@ -29,25 +29,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QStringList>("expected");
         // Rows: (O1,红,M,S1,H1) (O2,红,M,S1,H1) (O3,蓝,L,S2,H2) (O3,蓝,L,S2,H2) (O4,白,,,H3) (O4,黑,,,H3)
-        QTest::newRow("0 outer id+colour+size") << 0 << QStringList{"O3|O3蓝L|2"};
+        QTest::newRow("0 outer id+colour+size") << 0 << QStringList{QStringLiteral("O3|O3蓝L|2")};
         // The same SKU outer id under two outer ids is two groups of one.
         QTest::newRow("1 SKU outer id: grouped with the code, empty values too")
-            << 1 << QStringList{"O3|S2|2", "O4||2"};
-        QTest::newRow("3 outer id+SKU outer id") << 3 << QStringList{"O3|O3S2|2", "O4|O4|2"};
-        QTest::newRow("4 key order outer id, SKU outer id, colour") << 4 << QStringList{"O3|O3S2蓝|2"};
+            << 1 << QStringList{QStringLiteral("O3|S2|2"), QStringLiteral("O4||2")};
+        QTest::newRow("3 outer id+SKU outer id") << 3 << QStringList{QStringLiteral("O3|O3S2|2"), QStringLiteral("O4|O4|2")};
+        QTest::newRow("4 key order outer id, SKU outer id, colour") << 4 << QStringList{QStringLiteral("O3|O3S2蓝|2")};
         QTest::newRow("7 article number+colour by article number")
-            << 7 << QStringList{"H1|H1红|2", "H2|H2蓝|2"};
-        QTest::newRow("8 article number+size") << 8 << QStringList{"H1|H1M|2", "H2|H2L|2", "H3|H3|2"};
-        QTest::newRow("9 outer id") << 9 << QStringList{"O3|O3|2", "O4|O4|2"};
+            << 7 << QStringList{QStringLiteral("H1|H1红|2"), QStringLiteral("H2|H2蓝|2")};
+        QTest::newRow("8 article number+size") << 8 << QStringList{QStringLiteral("H1|H1M|2"), QStringLiteral("H2|H2L|2"), QStringLiteral("H3|H3|2")};
+        QTest::newRow("9 outer id") << 9 << QStringList{QStringLiteral("O3|O3|2"), QStringLiteral("O4|O4|2")};
     }
     void sourceDuplicates()
     {
         QFETCH(int, mode);
         QFETCH(QStringList, expected);
         ToolsFixture f;
-        for (const Row &r : {Row{"O1", "红", "M", "S1", "H1"}, Row{"O2", "红", "M", "S1", "H1"},
-                             Row{"O3", "蓝", "L", "S2", "H2"}, Row{"O3", "蓝", "L", "S2", "H2"},
-                             Row{"O4", "白", "", "", "H3"}, Row{"O4", "黑", "", "", "H3"}})
+        for (const Row &r : {Row{QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("S1"), QStringLiteral("H1")}, Row{QStringLiteral("O2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("S1"), QStringLiteral("H1")},
+                             Row{QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("S2"), QStringLiteral("H2")}, Row{QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("S2"), QStringLiteral("H2")},
+                             Row{QStringLiteral("O4"), QStringLiteral("白"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H3")}, Row{QStringLiteral("O4"), QStringLiteral("黑"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H3")}})
             f.addSource(r);
         QCOMPARE(texts(KeyCheck(*f.db).sourceDuplicates(KeyMode(mode))), expected);
     }
@@ -55,18 +55,18 @@ private Q_SLOTS:
     void targetDuplicatesOfOneAccount()
     {
         ToolsFixture f;
-        f.addTarget({"A1", "红", "M", "", ""});
-        f.addTarget({"A1", "红", "M", "", ""});
+        f.addTarget({QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget({QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
         // Across accounts: no duplicate of either.
-        f.addTarget({"B2", "红", "M", "", ""});
-        f.addTarget({"B2", "红", "M", "", ""}, QStringLiteral("shop2"));
+        f.addTarget({QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget({QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")}, QStringLiteral("shop2"));
         // Letter case does not tell keys apart, as in the matching.
-        f.addTarget({"C3", "Red", "m", "", ""});
-        f.addTarget({"c3", "RED", "M", "", ""});
+        f.addTarget({QStringLiteral("C3"), QStringLiteral("Red"), QStringLiteral("m"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget({QStringLiteral("c3"), QStringLiteral("RED"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
         KeyCheck check(*f.db);
         const QList<DuplicateKey> keys = check.targetDuplicates(KeyMode::OuterColorSku, QStringLiteral("shop1"));
         QCOMPARE(keys.size(), 2);
-        QCOMPARE(texts({keys.first()}), QStringList{"A1|A1红M|2"});
+        QCOMPARE(texts({keys.first()}), QStringList{QStringLiteral("A1|A1红M|2")});
         QCOMPARE(keys.last().count, 2);
         QCOMPARE(keys.last().code.toUpper(), QStringLiteral("C3"));
         QVERIFY(check.targetDuplicates(KeyMode::OuterColorSku, QStringLiteral("shop2")).isEmpty());

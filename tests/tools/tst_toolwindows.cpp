@@ -34,12 +34,12 @@ namespace {
 
 void fillStats(ToolsFixture &f)
 {
-    for (const Row &r : {Row{"A1", "红", "S", "", "H1"}, Row{"B2", "红", "M", "", "H2"}, Row{"B2", "红", "L", "", "H2"},
-                         Row{"B2", "红", "XL", "", "H2"}})
+    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral(""), QStringLiteral("H2")}})
         f.addSource(r);
-    f.addStock({"E5", "", "", "", ""});
-    for (const Row &r : {Row{"A1", "红", "S", "", "H1"}, Row{"B2", "红", "M", "", "H2"}, Row{"B2", "红", "L", "", "H2"},
-                         Row{"D4", "白", "S", "", "H2"}})
+    f.addStock({QStringLiteral("E5"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
+    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")},
+                         Row{QStringLiteral("D4"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H2")}})
         f.addTarget(r);
 }
 
@@ -97,9 +97,9 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral("源与目标宝贝检查统计工具"));
         w.show();
         ToolListModel &summary = w.summaryModel();
-        QCOMPARE(captions(summary), (QStringList{"NO", "主商家编码", "源:个数", "目标:个数"}));
-        QCOMPARE(column(summary, 1), (QStringList{"A1", "B2"}));
-        QCOMPARE(column(summary, 2), (QStringList{"1", "3"}));
+        QCOMPARE(captions(summary), (QStringList{QStringLiteral("NO"), QStringLiteral("主商家编码"), QStringLiteral("源:个数"), QStringLiteral("目标:个数")}));
+        QCOMPARE(column(summary, 1), (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
+        QCOMPARE(column(summary, 2), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
         QVERIFY(!isRed(summary, 0));
         QVERIFY(isRed(summary, 1));
         QCOMPARE(summary.data(summary.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 240));
@@ -107,35 +107,35 @@ private Q_SLOTS:
         // Details of B2: the size the target lacks is red.
         selectRows(w.summaryList(), {1});
         w.showDetails();
-        QCOMPARE(column(w.targetModel(), 3), (QStringList{"M", "L"}));
-        QCOMPARE(column(w.sourceModel(), 0), (QStringList{"1", "2", "3"}));
-        QCOMPARE(column(w.sourceModel(), 3), (QStringList{"M", "L", "XL"}));
-        QCOMPARE(column(w.sourceModel(), 5), (QStringList{"0", "0", "1"}));
+        QCOMPARE(column(w.targetModel(), 3), (QStringList{QStringLiteral("M"), QStringLiteral("L")}));
+        QCOMPARE(column(w.sourceModel(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(column(w.sourceModel(), 3), (QStringList{QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("XL")}));
+        QCOMPARE(column(w.sourceModel(), 5), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}));
         QVERIFY(isRed(w.sourceModel(), 2) && !isRed(w.sourceModel(), 0));
 
         // By target code: D4 has no source count and is red.
         child<QRadioButton>(&w, "_optotal2")->click();
         QCOMPARE(w.sourceModel().rowCount(), 0);
-        QCOMPARE(column(summary, 1), (QStringList{"A1", "B2", "D4"}));
+        QCOMPARE(column(summary, 1), (QStringList{QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D4")}));
         QCOMPARE(summary.text(2, 2), QString());
         QVERIFY(isRed(summary, 2));
         child<QCheckBox>(&w, "_chkOnly")->click();
-        QCOMPARE(column(summary, 1), (QStringList{"B2", "D4"}));
-        QCOMPARE(column(summary, 0), (QStringList{"1", "2"}));
+        QCOMPARE(column(summary, 1), (QStringList{QStringLiteral("B2"), QStringLiteral("D4")}));
+        QCOMPARE(column(summary, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 
         // The custom stock list as source side, and its heading.
         child<QRadioButton>(&w, "_optotal1")->click();
         child<QRadioButton>(&w, "_OP2")->click();
         QCOMPARE(child<QLabel>(&w, "lblSourceHeading")->text(), QStringLiteral("自定义商品库存列表"));
-        QCOMPARE(column(summary, 1), (QStringList{"E5"}));
+        QCOMPARE(column(summary, 1), (QStringList{QStringLiteral("E5")}));
         child<QRadioButton>(&w, "_OP1")->click();
         QCOMPARE(child<QLabel>(&w, "lblSourceHeading")->text(), QStringLiteral("源宝贝列表(对方店铺)"));
 
         // An article-number key counts and names by article number.
         mode = KeyMode::OldcodeColor;
         child<QCheckBox>(&w, "_chkOnly")->click();
-        QCOMPARE(column(summary, 1), (QStringList{"H1", "H2"}));
-        QCOMPARE(column(summary, 3), (QStringList{"1", "3"}));
+        QCOMPARE(column(summary, 1), (QStringList{QStringLiteral("H1"), QStringLiteral("H2")}));
+        QCOMPARE(column(summary, 3), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
         for (ToolListModel *model : {&w.summaryModel(), &w.sourceModel(), &w.targetModel()})
             QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("货号"));
         QCOMPARE(child<QRadioButton>(&w, "_optotal1")->text(), QStringLiteral("以源货号统计"));
@@ -178,9 +178,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("written") << "out.csv" << QStringList{"完成导出列表数据,请确认"};
+        QTest::newRow("written") << "out.csv" << QStringList{QStringLiteral("完成导出列表数据,请确认")};
         QTest::newRow("cancelled") << "" << QStringList{};
-        QTest::newRow("unwritable") << "missing/dir/out.csv" << QStringList{"error"};
+        QTest::newRow("unwritable") << "missing/dir/out.csv" << QStringList{QStringLiteral("error")};
     }
     void exportList()
     {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         ToolsFixture f;
         fillStats(f);
-        f.addTarget({"A,1", "红", "S", "", ""}); // a comma shifts the fields: no quoting
+        f.addTarget({QStringLiteral("A,1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("")}); // a comma shifts the fields: no quoting
         CheckStatsWindow w(*f.db, f.prompter, [] { return KeyMode::OuterColorSku; },
                            [] { return QStringLiteral("shop1"); });
         child<QRadioButton>(&w, "_optotal2")->setChecked(true);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         f.prompter.answerFile(path);
         child<QAction>(&w, "actExportSummary")->trigger();
         QVERIFY(QRegularExpression(QStringLiteral("^sExport\\d{14}$")).match(f.prompter.proposedNames().value(0)).hasMatch());
-        if (shown == QStringList{"error"}) {
+        if (shown == QStringList{QStringLiteral("error")}) {
             QCOMPARE(f.prompter.shown().size(), 1);
             QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Error);
             return;
@@ -214,10 +214,10 @@ private Q_SLOTS:
     void keyCheckWindow()
     {
         ToolsFixture f;
-        f.addSource({"O1", "红", "M", "", "H1"});
-        f.addSource({"O1", "红", "M", "", "H1"});
-        f.addTarget({"O2", "蓝", "L", "", "H2"});
-        f.addTarget({"O3", "蓝", "L", "", "H2"});
+        f.addSource({QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H1")});
+        f.addSource({QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H1")});
+        f.addTarget({QStringLiteral("O2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")});
+        f.addTarget({QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")});
         KeyMode mode = KeyMode::OuterColorSku;
         QString caption = QStringLiteral("主商家编码+颜色+SKU(尺码)");
         KeyCheckWindow w(*f.db, f.prompter, [&] { return mode; }, [&] { return caption; },
@@ -225,9 +225,9 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), QStringLiteral(" 关联值检查工具"));
         w.show();
         QCOMPARE(w.keyLabel()->text(), caption);
-        QCOMPARE(captions(w.sourceModel()), (QStringList{"序号", "主商家编码", "唯一值", "个数"}));
-        QCOMPARE(column(w.sourceModel(), 2), QStringList{"O1红M"});
-        QCOMPARE(column(w.sourceModel(), 3), QStringList{"2"});
+        QCOMPARE(captions(w.sourceModel()), (QStringList{QStringLiteral("序号"), QStringLiteral("主商家编码"), QStringLiteral("唯一值"), QStringLiteral("个数")}));
+        QCOMPARE(column(w.sourceModel(), 2), QStringList{QStringLiteral("O1红M")});
+        QCOMPARE(column(w.sourceModel(), 3), QStringList{QStringLiteral("2")});
         QCOMPARE(w.targetModel().rowCount(), 0);
         QCOMPARE(child<QAction>(&w, "actObjectCopy")->text(), QStringLiteral("复制主商家编码(&C)    "));
 
@@ -237,8 +237,8 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.keyLabel()->text(), caption);
         QCOMPARE(w.targetModel().headerData(1, Qt::Horizontal).toString(), QStringLiteral("货号"));
-        QCOMPARE(column(w.targetModel(), 1), QStringList{"H2"});
-        QCOMPARE(column(w.targetModel(), 2), QStringList{"H2蓝L"});
+        QCOMPARE(column(w.targetModel(), 1), QStringList{QStringLiteral("H2")});
+        QCOMPARE(column(w.targetModel(), 2), QStringList{QStringLiteral("H2蓝L")});
         QCOMPARE(child<QAction>(&w, "actObjectCopy")->text(), QStringLiteral("复制货号(&C)    "));
         QCOMPARE(child<QAction>(&w, "actSourceCopy")->text(), QStringLiteral("复制主商家编码(&C)    "));
 
@@ -252,9 +252,9 @@ private Q_SLOTS:
         ToolsFixture f;
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("0"));
         Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
-        f.addTarget({"B1", "红", "M", "", "A1"}, QStringLiteral("a"), QStringLiteral("t-b1"));
-        f.addTarget({"A2", "蓝", "L", "", "A10"}, QStringLiteral("a"), QStringLiteral("t-a2"));
-        f.addTarget({"C3", "", "", "", "A1"}, QStringLiteral("b"), QStringLiteral("t-c3"));
+        f.addTarget({QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("A1")}, QStringLiteral("a"), QStringLiteral("t-b1"));
+        f.addTarget({QStringLiteral("A2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("A10")}, QStringLiteral("a"), QStringLiteral("t-a2"));
+        f.addTarget({QStringLiteral("C3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("A1")}, QStringLiteral("b"), QStringLiteral("t-c3"));
         QList<QUrl> opened;
         TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("a,b"); },
                            [&](const QUrl &url) { opened << url; });
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(w.model().rowCount(), 3);
         child<QLineEdit>(&w, "_ObjectKeyword")->setText(QStringLiteral("A1"));
         child<QPushButton>(&w, "btnSearch")->click();
-        QCOMPARE(column(w.model(), 1), (QStringList{"t-b1", "t-c3"}));
+        QCOMPARE(column(w.model(), 1), (QStringList{QStringLiteral("t-b1"), QStringLiteral("t-c3")}));
         QCOMPARE(total->text(), QStringLiteral(" 当前显示共 2 项"));
 
         selectRows(w.list(), {0, 1});
@@ -294,7 +294,7 @@ private Q_SLOTS:
         f.prompter.answerYes();
         child<QAction>(&w, "actDelete")->trigger();
         QCOMPARE(f.prompter.lastText(), QStringLiteral("是否要删除:t-c3.b"));
-        QCOMPARE(column(w.model(), 1), QStringList{"t-b1"});
+        QCOMPARE(column(w.model(), 1), QStringList{QStringLiteral("t-b1")});
         QCOMPARE(total->text(), QStringLiteral(" 当前显示共 1 项"));
         QCOMPARE(f.targetCount(), qint64(2));
 
@@ -314,7 +314,7 @@ private Q_SLOTS:
     {
         ToolsFixture f;
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("100000"));
-        f.addTarget({"B1", "", "", "", ""});
+        f.addTarget({QStringLiteral("B1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
         TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("shop1"); }, {});
         w.show();
         w.progressPanel()->show();
@@ -340,7 +340,7 @@ private Q_SLOTS:
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("100000"));
         Settings::instance().overrideValue(kTargetDataProgressMs, QStringLiteral("0"));
         for (int i = 0; i < 20; ++i)
-            f.addTarget({QStringLiteral("O%1").arg(i, 2, 10, QLatin1Char('0')), "", "", "", ""});
+            f.addTarget({QStringLiteral("O%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
         TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("shop1"); }, {});
         w.show();
         QString caption;

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction *a : menu->actions())
             captions << a->text();
-        QCOMPARE(captions, (QStringList{"源与目标宝贝检查统计工具", "关联值自动检查工具"}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("源与目标宝贝检查统计工具"), QStringLiteral("关联值自动检查工具")}));
     }
 
     void viewerRefusedWhileAPanelShows()
@@ -120,7 +120,7 @@ private Q_SLOTS:
                           seen << check->keyLabel()->text() << check->targetModel().text(0, 1)
                                << check->targetModel().text(0, 3);
                       });
-        QCOMPARE(seen, (QStringList{"货号+颜色", "H1", "2"}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("货号+颜色"), QStringLiteral("H1"), QStringLiteral("2")}));
 
         seen.clear();
         modalOpenedBy([&] { w.command(QStringLiteral("actCheckStats"))->trigger(); },
@@ -129,7 +129,7 @@ private Q_SLOTS:
                           stats->findChild<QAbstractButton *>(QStringLiteral("_optotal2"))->click();
                           seen << stats->summaryModel().text(0, 1) << stats->summaryModel().text(0, 3);
                       });
-        QCOMPARE(seen, (QStringList{"H1", "2"}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("H1"), QStringLiteral("2")}));
     }
 };
 

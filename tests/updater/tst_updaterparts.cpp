@@ -131,10 +131,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("portable");
         QTest::addColumn<QString>("folder"); // under the temporary folder
-        QTest::newRow("per-user folder") << QStringList{"yunque-update"} << false << "user";
-        QTest::newRow("portable install") << QStringList{"yunque-update"} << true << "program/TBData";
-        QTest::newRow("--data-dir over both") << QStringList{"yunque-update", "--data-dir", "@/shop2"} << true << "shop2";
-        QTest::newRow("--data-dir=") << QStringList{"yunque-update", "--data-dir=@/shop2"} << false << "shop2";
+        QTest::newRow("per-user folder") << QStringList{QStringLiteral("yunque-update")} << false << QStringLiteral("user");
+        QTest::newRow("portable install") << QStringList{QStringLiteral("yunque-update")} << true << "program/TBData";
+        QTest::newRow("--data-dir over both") << QStringList{QStringLiteral("yunque-update"), QStringLiteral("--data-dir"), QStringLiteral("@/shop2")} << true << "shop2";
+        QTest::newRow("--data-dir=") << QStringList{QStringLiteral("yunque-update"), QStringLiteral("--data-dir=@/shop2")} << false << "shop2";
     }
     void settingsFile()
     {

@@ -132,8 +132,8 @@ private Q_SLOTS:
         QVERIFY(!screen.progressVisible);
         QVERIFY(s.prompter.shown.isEmpty());
 
-        QCOMPARE(requestsSeen(s.market), (QStringList{"GET /Yunque/versioninfo.asp", "HEAD /Yunque/Yunque.exe",
-                                                      "GET /Yunque/Yunque.exe", "GET /Yunque/Yunque.exe.sig"}));
+        QCOMPARE(requestsSeen(s.market), (QStringList{QStringLiteral("GET /Yunque/versioninfo.asp"), QStringLiteral("HEAD /Yunque/Yunque.exe"),
+                                                      QStringLiteral("GET /Yunque/Yunque.exe"), QStringLiteral("GET /Yunque/Yunque.exe.sig")}));
         for (const auto &r : s.market.received()) {
             QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
             QCOMPARE(r.header("Accept"), QByteArray("text/html, */*"));
@@ -156,8 +156,8 @@ private Q_SLOTS:
         QTest::newRow("another maker's key") << "other key" << UpdateRun::kBadSignature << true;
         QTest::newRow("no key set") << "no key" << UpdateRun::kNoPublicKey << true;
         QTest::newRow("malformed key") << "bad key" << UpdateRun::kNoPublicKey << true;
-        QTest::newRow("signed older release") << "older" << UpdateRun::notNewerText("2.5.0.5", "2.5.0.6") << true;
-        QTest::newRow("signed same release") << "same" << UpdateRun::notNewerText("2.5.0.6", "2.5.0.6") << true;
+        QTest::newRow("signed older release") << "older" << UpdateRun::notNewerText(QStringLiteral("2.5.0.5"), QStringLiteral("2.5.0.6")) << true;
+        QTest::newRow("signed same release") << "same" << UpdateRun::notNewerText(QStringLiteral("2.5.0.6"), QStringLiteral("2.5.0.6")) << true;
         QTest::newRow("no signature published") << "unsigned" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download cut off") << "reset" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download stalls") << "stall" << UpdateRun::kNetworkFailure << false;

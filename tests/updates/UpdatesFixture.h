@@ -22,7 +22,7 @@ namespace updtest {
 using FakePanel = yq::test::RecordingPanel;
 
 struct TestView : yq::MatchedViewAccess {
-    explicit TestView(yq::Database &db) : db(db) { settings.account = QStringLiteral("shop1"); }
+    explicit TestView(yq::Database &database) : db(database) { settings.account = QStringLiteral("shop1"); }
     const yq::MatchedRows &rows() const override { return store; }
     void setChecked(int row, bool checked) override
     {

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QStringList skuIds;
         for (const auto &r : singles)
             skuIds << r.param(QStringLiteral("sku_id"));
-        QCOMPARE(skuIds, (QStringList{"9000", "9001", "9002", "9010", ""}));
+        QCOMPARE(skuIds, (QStringList{QStringLiteral("9000"), QStringLiteral("9001"), QStringLiteral("9002"), QStringLiteral("9010"), QStringLiteral("")}));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.skuQuantity(QStringLiteral("900"), QString::number(9000 + i)), 7 + i);
         QCOMPARE(f.objectValue(ids[2], QStringLiteral("num")).toInt(), 9);

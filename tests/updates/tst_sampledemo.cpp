@@ -152,7 +152,7 @@ private Q_SLOTS:
             QVERIFY(theirs);
             for (const sandbox::Sku &sku : mine.skus) {
                 const auto it = std::find_if(theirs->skus.begin(), theirs->skus.end(),
-                                             [&](const sandbox::Sku &s) { return s.properties == sku.properties; });
+                                             [&](const sandbox::Sku &theirSku) { return theirSku.properties == sku.properties; });
                 QVERIFY(it != theirs->skus.end());
                 QCOMPARE(sku.quantity, it->quantity);
                 ++synced;

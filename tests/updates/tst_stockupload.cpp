@@ -41,7 +41,7 @@ private Q_SLOTS:
             QCOMPARE(f.objectValue(ids[i], QStringLiteral("num")).toInt(), i + 7);
         }
         QCOMPARE(checkedAtSend, (QList<int>{3, 2, 1}));
-        QCOMPARE(firstRowAtSend, (QStringList{"1", "7", "7"}));
+        QCOMPARE(firstRowAtSend, (QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("7")}));
         QCOMPARE(f.panel2.captions,
                  (QStringList{QStringLiteral("店铺:shop1\r\n正在上传最新库存...(0%)"),
                               QStringLiteral("正在上传最新库存数量到目标店铺...(33%)"),
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QStringList sent;
         for (const auto &call : f.requests(QStringLiteral("taobao.item.quantity.update")))
             sent << call.param(QStringLiteral("num_iid"));
-        QCOMPARE(sent, (QStringList{"601", "600"}));
+        QCOMPARE(sent, (QStringList{QStringLiteral("601"), QStringLiteral("600")}));
         QCOMPARE(f.skuQuantity(QStringLiteral("602"), QStringLiteral("6002")), 3);
     }
 

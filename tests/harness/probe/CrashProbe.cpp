@@ -9,7 +9,7 @@
 
 class CrashProbe : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void coreLimit()
     {
         rlimit limit{};
