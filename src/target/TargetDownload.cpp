@@ -15,7 +15,7 @@ namespace yq {
 
 namespace {
 
-ChainOptions targetListSpec()
+ChainOptions targetListOptions()
 {
     return {QString::fromLatin1(kComponentTargetList), kPaceTargetListMs, 2, QStringLiteral("下载失败."),
             MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Object3")};
@@ -34,7 +34,7 @@ QStringList TargetDownloadItems(Database &db)
 }
 
 TargetDownload::TargetDownload(Database &db, ChainHost &host, QObject *parent)
-    : CallChain(host, targetListSpec(), parent)
+    : CallChain(host, targetListOptions(), parent)
     , m_db(db)
 {
 }

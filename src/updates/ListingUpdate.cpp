@@ -6,7 +6,7 @@ namespace yq {
 
 namespace {
 
-ChainOptions listingSpec(ListingUpdate::Kind kind)
+ChainOptions listingOptions(ListingUpdate::Kind kind)
 {
     const bool listing = kind == ListingUpdate::Kind::Listing;
     return {QString::fromLatin1(listing ? kComponentListing : kComponentDelisting), kPaceUpdateMs, 2,
@@ -19,7 +19,7 @@ ChainOptions listingSpec(ListingUpdate::Kind kind)
 
 ListingUpdate::ListingUpdate(Kind kind, ChainHost &host, Database &db, MatchedViewAccess &view,
                              const PlanHooks &plan, QObject *parent)
-    : RowUpdateChain(host, db, view, plan, listingSpec(kind), parent)
+    : RowUpdateChain(host, db, view, plan, listingOptions(kind), parent)
     , m_kind(kind)
 {
 }

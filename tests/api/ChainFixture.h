@@ -44,14 +44,14 @@ protected:
     void onSkipped(const yq::WorkItem &item) override { skipped << item.id; }
 };
 
-inline yq::ChainOptions sourceSpec()
+inline yq::ChainOptions sourceOptions()
 {
     return {QString::fromLatin1(yq::kComponentSource), yq::kPaceSourceMs, 1,
             QStringLiteral("下载失败."), yq::MarketErrorPolicy::Retry,
             yq::TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Source")};
 }
 
-inline yq::ChainOptions listingSpec()
+inline yq::ChainOptions listingOptions()
 {
     return {QString::fromLatin1(yq::kComponentListing), yq::kPaceUpdateMs, 2,
             QStringLiteral("商品上架失败."), yq::MarketErrorPolicy::Skip,

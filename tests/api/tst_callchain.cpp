@@ -44,7 +44,7 @@ private Q_SLOTS:
     void runsBatchesPacedAgainstTheGateway()
     {
         ChainFixture f(41);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         const QList<WorkItem> batches = MakeBatches(f.numIids);
         QCOMPARE(batches.size(), 3);
@@ -82,7 +82,7 @@ private Q_SLOTS:
         apiConfig().apiUrl = f.market.relayUrl();
         apiConfig().relaySuffix = BuildRelaySuffix(QStringLiteral("a b&t=x"),
                                                    QStringLiteral("1.0.0.1"), false);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids));
         QVERIFY(chain.begin(QStringLiteral("start")));
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QStringList pane;
         Diagnostics::instance().setSink([&](const QString &line) { pane << line; });
         f.market.injectFault(fault, QStringLiteral("taobao.item.skus.get"), 1);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids, 1));
         QVERIFY(chain.begin(QStringLiteral("start")));
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         ChainFixture f(1);
         f.market.injectFault(Fault::Limited, QStringLiteral("taobao.item.skus.get"), 1);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids));
         QVERIFY(chain.begin(QStringLiteral("start")));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         ChainFixture f(41);
         apiConfig().retryOn = retryOn;
         f.market.injectFault(fault, QStringLiteral("taobao.item.skus.get"), 1);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids));
         QVERIFY(chain.begin(QStringLiteral("start")));
@@ -235,7 +235,7 @@ private Q_SLOTS:
         ChainFixture f(1);
         Settings::instance().overrideValue(kRetryCountdown, QStringLiteral("1"));
         f.market.injectFault(Fault::Limited, QStringLiteral("taobao.item.skus.get"), 31);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids));
         f.panel2.visible = false;
@@ -257,7 +257,7 @@ private Q_SLOTS:
         ChainFixture f(1);
         Settings::instance().overrideValue(kTransportTimeoutMs, QStringLiteral("4321"));
         f.market.injectFault(Fault::Http500, QStringLiteral("taobao.item.skus.get"), 6);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         QSignalSpy sent(&chain, &CallChain::requestSent);
         const HttpComponent *first = chain.component();
@@ -298,7 +298,7 @@ private Q_SLOTS:
         ChainFixture f(3);
         Settings::instance().overrideValue(kTransportTimeoutMs, timeout);
         f.market.injectFault(fault, QStringLiteral("taobao.item.skus.get"), 1);
-        BatchChain chain(f.host, listingSpec());
+        BatchChain chain(f.host, listingOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         const HttpComponent *first = chain.component();
         chain.setWorkList(MakeBatches(f.numIids, 1));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QFETCH(bool, skips);
         ChainFixture f(3);
         f.market.injectFault(fault, QStringLiteral("taobao.item.skus.get"), 1);
-        BatchChain chain(f.host, listingSpec());
+        BatchChain chain(f.host, listingOptions());
         chain.ignore = ignore;
         QSignalSpy ended(&chain, &CallChain::ended);
         const QList<WorkItem> rows = MakeBatches(f.numIids, 1);
@@ -367,7 +367,7 @@ private Q_SLOTS:
             if (text == QStringLiteral("淘宝错误重试 = 30"))
                 f.host.cancel(1);
         };
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids));
         QVERIFY(chain.begin(QStringLiteral("start")));
@@ -386,7 +386,7 @@ private Q_SLOTS:
     void answerAfterCancelGoesToTheItemItWasSentFor()
     {
         ChainFixture f(41);
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         const QList<WorkItem> batches = MakeBatches(f.numIids);
         connect(&chain, &CallChain::requestSent, this, [&] {
@@ -410,7 +410,7 @@ private Q_SLOTS:
     {
         ChainFixture f(1);
         f.panel2.visible = true;
-        BatchChain chain(f.host, sourceSpec());
+        BatchChain chain(f.host, sourceOptions());
         QSignalSpy sent(&chain, &CallChain::requestSent);
         chain.setWorkList(MakeBatches(f.numIids));
         QVERIFY(!chain.canStart());
@@ -422,7 +422,7 @@ private Q_SLOTS:
         f.panel2.visible = false;
         f.market.injectFault(Fault::Stall, QStringLiteral("taobao.item.skus.get"), 1);
         QVERIFY(chain.begin(QStringLiteral("start")));
-        BatchChain other(f.host, listingSpec());
+        BatchChain other(f.host, listingOptions());
         other.setWorkList(MakeBatches(f.numIids));
         QVERIFY(!other.begin(QStringLiteral("start")));
         QTRY_COMPARE_WITH_TIMEOUT(f.market.received().size(), 1, kWait);
