@@ -56,14 +56,21 @@ bool DeleteSelectedRows(Database &db, Prompter &prompter, MatchedRows &rows, con
         : QStringLiteral("是否要删除选中的 %1 条记录").arg(valid.size());
     if (!prompter.askYesNo(question, QStringLiteral("提示")))
         return false;
-    Transaction tx(db);
-    Statement st = db.prepare(QStringLiteral("delete from TB_Object where Uniqid=?"));
-    for (int row : valid) {
-        st.bind(1, rows.uniqid(row));
-        st.exec();
-        st.reset();
+    // A refused delete is shown here, inside the command: the rows and the
+    // store stay as they were and the view's reset is still closed.
+    try {
+        Transaction tx(db);
+        Statement st = db.prepare(QStringLiteral("delete from TB_Object where Uniqid=?"));
+        for (int row : valid) {
+            st.bind(1, rows.uniqid(row));
+            st.exec();
+            st.reset();
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        prompter.error(e.text(), QStringLiteral("错误"));
+        return false;
     }
-    tx.commit();
     rows.removeRows(valid);
     return true;
 }
@@ -72,14 +79,19 @@ bool ClearAccountRows(Database &db, Prompter &prompter, const QString &account, 
 {
     if (!prompter.askYesNo(QStringLiteral("是否要清空目标店铺所有已下载数据?"), QStringLiteral("提示")))
         return false;
-    Transaction tx(db);
-    Statement st = db.prepare(QStringLiteral("delete from TB_Object where UserID=?"));
-    for (const QString &name : SplitText(account, QLatin1Char(','))) {
-        st.bind(1, name);
-        st.exec();
-        st.reset();
+    try {
+        Transaction tx(db);
+        Statement st = db.prepare(QStringLiteral("delete from TB_Object where UserID=?"));
+        for (const QString &name : SplitText(account, QLatin1Char(','))) {
+            st.bind(1, name);
+            st.exec();
+            st.reset();
+        }
+        tx.commit();
+    } catch (const DbError &e) {
+        prompter.error(e.text(), QStringLiteral("错误"));
+        return false;
     }
-    tx.commit();
     prompter.inform(QStringLiteral("完成清空目标店铺所有已下载数据，请确认."), QStringLiteral("提示"));
     rows.clear();
     return true;

@@ -31,11 +31,13 @@ bool ConfirmStockUpdateModeChange(Database &db, Prompter &prompter, StockUpdateM
 
 // "删除选中项(&D)": warns "请选择要删除的项" with no selection, else asks and
 // deletes the TB_Object rows of the selected rows' identities (whatever their
-// account) and removes them from rows. True when rows were deleted.
+// account) and removes them from rows. True when rows were deleted; a
+// database error is shown and changes neither the store nor rows.
 bool DeleteSelectedRows(Database &db, Prompter &prompter, MatchedRows &rows, const QList<int> &selected);
 
 // "清空目标店铺当前用户所有已下载的数据": asks, deletes the current account's
-// TB_Object rows, confirms and empties rows. True when cleared.
+// TB_Object rows, confirms and empties rows. True when cleared; a database
+// error is shown and changes neither the store nor rows.
 bool ClearAccountRows(Database &db, Prompter &prompter, const QString &account, MatchedRows &rows);
 
 } // namespace yq

@@ -80,6 +80,40 @@ private Q_SLOTS:
                  QStringLiteral("shop2"));
     }
 
+    void refusedDeleteChangesNothing_data()
+    {
+        QTest::addColumn<bool>("clearAccount");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("delete selected") << false << QStringLiteral("是否要删除选中的 2 条记录");
+        QTest::newRow("clear account") << true << QStringLiteral("是否要清空目标店铺所有已下载数据?");
+    }
+
+    // The store refuses the second row's delete: the message shows the
+    // database's text, the first row's delete is rolled back, the list keeps
+    // its rows, and nothing escapes to the application's handler.
+    void refusedDeleteChangesNothing()
+    {
+        QFETCH(bool, clearAccount);
+        QFETCH(QString, question);
+        MatchingFixture f;
+        for (const char *outer : {"A", "B"}) {
+            f.addTarget(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1}, QStringLiteral("shop1"));
+            f.addSource(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1});
+        }
+        f.settings.keyMode = KeyMode::OuterId;
+        f.reload();
+        QCOMPARE(f.rows.rowCount(), 2);
+        f.db->exec(QStringLiteral("create trigger refuse before delete on TB_Object when old.outer_id='B' "
+                                  "begin select raise(abort, 'disk full'); end"));
+        f.prompter.answerYes();
+        const bool done = clearAccount ? ClearAccountRows(*f.db, f.prompter, QStringLiteral("shop1"), f.rows)
+                                       : DeleteSelectedRows(*f.db, f.prompter, f.rows, {0, 1});
+        QVERIFY(!done);
+        QCOMPARE(f.prompter.texts(), (QStringList{question, QStringLiteral("disk full")}));
+        QCOMPARE(f.rows.rowCount(), 2);
+        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(outer_id) from TB_Object")).toString(),
+                 QStringLiteral("A,B"));
+    }
 };
 
 YQ_REGISTER_TEST(TestMatchedViewCommands)
