@@ -22,7 +22,14 @@ bool ConfirmKeyModeChange(Database &db, Prompter &prompter, KeyMode confirmed, K
                                           "如源与目标不一致,将不能同步到数据)"),
                            QStringLiteral("提示")))
         return false;
-    SetParameter(db, nm::AssociationKey, KeyModeText(selected));
+    // Refused by the store, the change is not in force: the caller shows the
+    // confirmed mode again.
+    try {
+        SetParameter(db, nm::AssociationKey, KeyModeText(selected));
+    } catch (const DbError &e) {
+        prompter.error(e.text(), QStringLiteral("错误"));
+        return false;
+    }
     return true;
 }
 
@@ -36,7 +43,12 @@ bool ConfirmStockUpdateModeChange(Database &db, Prompter &prompter, StockUpdateM
                                           "             (如果减少库存,源库存数量填负数)"),
                            QStringLiteral("提示")))
         return false;
-    SetParameter(db, nm::StockUpdateMode, QString::number(int(selected)));
+    try {
+        SetParameter(db, nm::StockUpdateMode, QString::number(int(selected)));
+    } catch (const DbError &e) {
+        prompter.error(e.text(), QStringLiteral("错误"));
+        return false;
+    }
     return true;
 }
 

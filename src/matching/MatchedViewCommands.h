@@ -23,8 +23,9 @@ QColor ModeComboColor(int value);
 
 // When selected differs from confirmed, asks the mode's question; on Yes
 // writes the new mode (parameter 9999 / 9998) and returns true: the caller
-// colours the combo and reloads. On No (or no change) returns false and the
-// combo shows the confirmed value again.
+// colours the combo and reloads. On No (or no change, or when the store
+// refuses the new mode: its error is shown) returns false and the combo
+// shows the confirmed value again.
 bool ConfirmKeyModeChange(Database &db, Prompter &prompter, KeyMode confirmed, KeyMode selected);
 bool ConfirmStockUpdateModeChange(Database &db, Prompter &prompter, StockUpdateMode confirmed,
                                   StockUpdateMode selected);

@@ -36,6 +36,33 @@ private Q_SLOTS:
         QCOMPARE(ModeComboColor(1), QColor(252, 247, 186));
     }
 
+    void refusedModeChangeIsNotInForce_data()
+    {
+        QTest::addColumn<bool>("stockMode");
+        QTest::newRow("association key") << false;
+        QTest::newRow("stock update mode") << true;
+    }
+
+    // The store refuses to keep the new mode: the database's text is shown and
+    // the change reports false, so the box goes back to the mode in force.
+    void refusedModeChangeIsNotInForce()
+    {
+        QFETCH(bool, stockMode);
+        MatchingFixture f;
+        const KeyMode keyBefore = LoadKeyMode(*f.db);
+        const StockUpdateMode stockBefore = LoadStockUpdateMode(*f.db);
+        f.db->exec(QStringLiteral("create trigger refuse before update on _Parameter "
+                                  "begin select raise(abort, 'disk full'); end"));
+        f.prompter.answerYes();
+        QVERIFY(stockMode ? !ConfirmStockUpdateModeChange(*f.db, f.prompter, stockBefore,
+                                                          StockUpdateMode::Increment)
+                          : !ConfirmKeyModeChange(*f.db, f.prompter, keyBefore, KeyMode::OuterId));
+        QCOMPARE(f.prompter.shown().size(), 2);
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("disk full"));
+        QCOMPARE(LoadStockUpdateMode(*f.db), stockBefore);
+        QCOMPARE(LoadKeyMode(*f.db), keyBefore);
+    }
+
     void deleteSelectedRows()
     {
         MatchingFixture f;
