@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QMainWindow>
 #include <QToolBar>
 
 #include <cstring>
@@ -50,14 +49,15 @@ const char *CommandIconPath(const char *commandName)
     return "";
 }
 
-void ApplyCommandIcons(QMainWindow &window)
+void ApplyCommandIcons(const QList<QAction *> &commands, const QList<QToolBar *> &bars)
 {
     initCommandIcons();
-    for (const CommandIcon &icon : kIcons) {
-        if (auto *action = window.findChild<QAction *>(QString::fromLatin1(icon.command)))
-            action->setIcon(QIcon(QString::fromLatin1(icon.path)));
+    for (QAction *action : commands) {
+        const char *path = CommandIconPath(action->objectName().toLatin1().constData());
+        if (*path)
+            action->setIcon(QIcon(QString::fromLatin1(path)));
     }
-    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+    for (QToolBar *bar : bars) {
         bar->setIconSize(QSize(16, 16));
         bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }

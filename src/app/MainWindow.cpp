@@ -2,37 +2,22 @@
 
 #include "app/AboutWindow.h"
 #include "app/CommandIcons.h"
+#include "app/Composition.h"
 #include "app/DesktopServices.h"
 #include "app/MarqueeLabel.h"
 #include "app/NewsTips.h"
 #include "app/PlatformServices.h"
 #include "widgets/ProgressPanel.h"
 #include "app/ShellSettings.h"
-#include "accounts/AccountBox.h"
 #include "accounts/AppKeyConfig.h"
-#include "accounts/AppKeyDialog.h"
-#include "accounts/LoginFlow.h"
-#include "api/CallChain.h"
 #include "api/QuotaDisplay.h"
-#include "source/AddUrlDialog.h"
-#include "source/CustomListsController.h"
-#include "source/SourceViewController.h"
-#include "source/ShopItemList.h"
-#include "matching/MatchedViewController.h"
 #include "store/AppPaths.h"
 #include "widgets/ColumnWidths.h"
 #include "store/DataModule.h"
 #include "store/DatabaseOptimizer.h"
 #include "store/Diagnostics.h"
-#include "store/ParameterKeys.h"
-#include "store/Parameters.h"
 #include "store/Prompter.h"
 #include "store/Version.h"
-#include "target/TargetCommands.h"
-#include "tools/CheckTools.h"
-#include "updates/MarketUpdates.h"
-#include "updates/WindowBinding.h"
-#include "plan/PlanBinding.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -54,24 +39,6 @@
 #include <cmath>
 
 namespace yq {
-
-namespace {
-
-// The custom price and stock lists and the CSV imports of the source area
-// (findChild<CustomListsController *>()).
-void wireImports(MainWindow &w)
-{
-    CustomListsController::Hooks hooks;
-    hooks.busy = [&w] { return w.isProgressShowing(); };
-    hooks.placePanel = [&w] { w.progressPanel1()->centreOver(w.sourcePane()); };
-    hooks.appendDebug = [&w](const QString &text) { w.debugPane()->appendPlainText(text); };
-    hooks.refreshSource = [&w] { w.sourceView().refreshAfterChange(); };
-    hooks.reloadTargetView = [&w] { w.matchedView().reload(); };
-    auto *lists = new CustomListsController(&w, w.db(), w.prompter(), *w.progressPanel1(), std::move(hooks), &w);
-    lists->setObjectName(QStringLiteral("CustomLists"));
-}
-
-} // namespace
 
 QString MainWindow::productName()
 {
@@ -118,24 +85,18 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     buildStatusBar();
     buildFloatingPanels();
     nameTextlessControls();
-    wireMatchedView();
+    // The features over the frame: see Composition.h.
+    m_composition = new Composition(*this, m_db, m_prompter);
+    m_flow->installEventFilter(this);
 
-    m_chainHost = new ChainHost(m_prompter, *m_panel1, *m_panel2, this);
-    m_accounts = new AccountBox(m_users, m_db, this);
-    wireCommands();
-    wireSourceView();
-    wireImports(*this);
-    wireTargetDownload();
-    // Stock upload, price update, listing and delisting on the matched list
-    // (findChild<MarketUpdates *>() for the sync plan).
-    BindMarketUpdates({this, m_chainHost, &m_db, m_matchedView, m_ignoreError, [this] { showQuota(); },
-                       [this](const QString &name) { return command(name); }});
-
-    wireTools();
     // Both lists widen their columns to what they hold, or keep the user's widths.
     ColumnWidths::attach(m_sourceList, QStringLiteral("source"), 0);
     ColumnWidths::attach(m_targetList, QStringLiteral("target"), 1);
-    ApplyCommandIcons(*this);
+    ApplyCommandIcons({m_commands.sourceConfigTool, m_commands.sourceDownloadTool, m_commands.refreshSource,
+                       m_commands.accountAdminTool, m_commands.login, m_commands.targetConfigTool,
+                       m_commands.targetDownloadTool, m_commands.uploadTool, m_commands.refreshTarget,
+                       m_commands.listing, m_commands.delisting, m_commands.otherFunction},
+                      {m_sourceToolbar, m_objectToolbar, m_hiddenToolbar});
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);
@@ -144,12 +105,6 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     toggleDebug->setShortcutContext(Qt::WindowShortcut);
     connect(toggleDebug, &QAction::triggered, this, &MainWindow::toggleDebugPane);
     addAction(toggleDebug);
-
-    // The sync plan over the source download and the stock upload
-    // (findChild<SyncPlan *>()).
-    BindSyncPlan({this, &m_db, &m_prompter, m_chainHost, &m_sourceView->download(),
-                  findChild<MarketUpdates *>(QStringLiteral("MarketUpdates")), m_matchedView, m_users,
-                  [this](const QString &name) { return command(name); }});
 
     m_timerShow = new QTimer(this);
     m_timerShow->setObjectName(QStringLiteral("_TimerShow"));
@@ -161,13 +116,44 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     m_versionStatus->setText(QStringLiteral("版本:") + version);
     setWindowTitle(productName() + QStringLiteral(" V") + version.left(3));
     SetColor();
-    loadApiConfiguration();
+    // The application key and the relay into apiConfig().
+    LoadApiConfig(m_db, &m_prompter);
 }
 
 MainWindow::~MainWindow()
 {
     if (isDebugPaneShown())
         Diagnostics::instance().setSink({});
+}
+
+ChainHost &MainWindow::chainHost() const
+{
+    return m_composition->chainHost();
+}
+
+AccountBox &MainWindow::accounts() const
+{
+    return m_composition->accounts();
+}
+
+MatchedViewController &MainWindow::matchedView() const
+{
+    return m_composition->matchedView();
+}
+
+LoginFlow &MainWindow::login() const
+{
+    return m_composition->login();
+}
+
+TargetCommands &MainWindow::targetCommands() const
+{
+    return m_composition->targetCommands();
+}
+
+SourceViewController &MainWindow::sourceView() const
+{
+    return m_composition->sourceView();
 }
 
 bool MainWindow::isProgressShowing() const
@@ -317,25 +303,7 @@ void MainWindow::runFirstShowSteps()
     m_sourcePage->setCurrentIndex(0);
     m_objectPage->setCurrentIndex(0);
 
-    loadFormula();
-
-    if (!ParameterExists(m_db, nm::SimpleSku))
-        InsertParameter(m_db, nm::SimpleSku, QStringLiteral("1"), QStringLiteral("使用简易sku(尺码)"));
-    m_chkEasy->setChecked(GetParameter(m_db, nm::SimpleSku) == QLatin1String("1"));
-
-    // A stored mode outside the box's entries falls back to the first one.
-    const auto readMode = [this](int key, QComboBox *box) {
-        int mode = GetParameter(m_db, key).trimmed().toInt();
-        if (mode < 0 || mode >= box->count())
-            mode = 0;
-        box->setCurrentIndex(mode);
-        box->setProperty("tag", mode);
-        colourModeBox(box, mode);
-    };
-    readMode(nm::AssociationKey, m_uniqid);
-    readMode(nm::StockUpdateMode, m_upgradeStock);
-
-    applyAssociationKeyOptions();
+    m_composition->loadSettings();
 
     m_timerShow->start();
     QTimer::singleShot(Settings::instance().intValue(kTipsDelayMs), this, &MainWindow::startNewsTips);
@@ -344,14 +312,7 @@ void MainWindow::runFirstShowSteps()
 void MainWindow::timerShowTick()
 {
     m_timerShow->stop();
-    if (isSourceListShown())
-        fillSourceList();
-    else
-        m_sourceUpdate->setText(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
-    showSourceTotals();
-    loadAccountList();
-    reloadTargetView();
-    showQuota();
+    m_composition->fillViews();
 }
 
 void MainWindow::startNewsTips()
@@ -367,137 +328,6 @@ void MainWindow::startNewsTips()
     }
 }
 
-void MainWindow::loadApiConfiguration()
-{
-    LoadApiConfig(m_db, &m_prompter);
-}
-
-void MainWindow::wireCommands()
-{
-    connect(m_panel1, &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(1); });
-    connect(m_panel2, &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(2); });
-    m_accounts->setBusyCheck([this] { return isProgressShowing(); });
-    connect(m_accounts, &AccountBox::accountChanged, this, [this] {
-        showQuota();
-        // The new account's rows under the keyword the box shows.
-        m_matchedView->reloadWithKeyword();
-    });
-    for (const char *name : {"actAccountAdmin", "_AccountAdmin"}) {
-        if (QAction *action = command(QString::fromLatin1(name)))
-            connect(action, &QAction::triggered, this, &MainWindow::accountAdminCommand);
-    }
-    if (QAction *action = command(QStringLiteral("actAppKey")))
-        connect(action, &QAction::triggered, this, &MainWindow::appKeyCommand);
-    m_flow->installEventFilter(this);
-    wireLogin();
-}
-
-void MainWindow::wireLogin()
-{
-    LoginControls controls;
-    controls.window = this;
-    controls.browserPanel = m_browser1;
-    controls.browserHost = m_browserHost1;
-    controls.framePanel = m_browser2;
-    controls.closeLabel = m_browser1->findChild<QLabel *>(QStringLiteral("_lblCloseBrowser"));
-    controls.regoButton = m_browser1->findChild<QAbstractButton *>(QStringLiteral("_rego"));
-    controls.progress = m_panel2;
-    controls.accountBox = m_users;
-    controls.loginAction = command(QStringLiteral("_Login"));
-    controls.shortAuthAction = command(QStringLiteral("actShortAuth"));
-    controls.updatePriceAction = command(QStringLiteral("actUploadPrice"));
-    for (const char *name : {"_FromDownload", "_DownloadGroup", "_Upload", "actUpload", "_listing", "_delisting",
-                             "_OtherFunction", "actShortAuth"})
-        controls.sessionCommands << command(QString::fromLatin1(name));
-    controls.permissionCheck = findChild<QCheckBox *>(QStringLiteral("chkLogin"));
-    controls.panelShowing = [this] { return isProgressShowing(); };
-    controls.clearTargetList = [this] {
-        if (QAbstractItemModel *model = m_targetList->model())
-            model->removeRows(0, model->rowCount());
-    };
-    controls.refreshTargetList = [this] { reloadTargetView(); };
-    m_login = new LoginFlow(std::move(controls), m_prompter, this);
-
-    // Besides the enabled commands, the status bar says which shop is logged in.
-    auto *loginStatus = new QLabel(statusBar());
-    loginStatus->setObjectName(QStringLiteral("_LoginStatus"));
-    statusBar()->insertWidget(1, loginStatus);
-    connect(m_login, &LoginFlow::loggedIn, loginStatus,
-            [this, loginStatus] { loginStatus->setText(QStringLiteral("已登录: ") + m_users->currentText()); });
-    connect(m_login, &LoginFlow::loggedOut, loginStatus, &QLabel::clear);
-}
-
-void MainWindow::wireTargetDownload()
-{
-    m_target = new TargetCommands(m_db, m_prompter, *m_chainHost, this, this);
-    TargetDownload &download = m_target->download();
-    download.bindControls(m_users, m_chkEasy, findChild<QCheckBox *>(QStringLiteral("_chkNoOuter_id")));
-    connect(&download, &TargetDownload::viewClearRequested, this, [this] { m_matchedView->clearList(); });
-    connect(&download, &TargetDownload::viewReloadRequested, this, [this] { reloadTargetView(); });
-    connect(&download, &TargetDownload::quotaRefreshRequested, this, &MainWindow::showQuota);
-    m_chainHost->setCancelRefresh(2, [this] { reloadTargetView(); });
-    for (const char *name : {"_DownloadGroup", "actDownloadObject"}) {
-        if (QAction *action = command(QString::fromLatin1(name)))
-            connect(action, &QAction::triggered, &download, &TargetDownload::startDownload);
-    }
-    for (const char *name : {"_ObjectConfig", "actObjectConfig"}) {
-        if (QAction *action = command(QString::fromLatin1(name)))
-            connect(action, &QAction::triggered, m_target, &TargetCommands::configureSource);
-    }
-    m_target->bindSimpleSkuBox(m_chkEasy);
-    // The target URL list window: add-by-search and the logged-in shop's item
-    // list (a shop is logged in while the account selector is disabled).
-    connect(m_target, &TargetCommands::sourceDialogCreated, this, [this](FromDownloadDialog *dialog) {
-        dialog->setSearchDialogFactory(MakeAddUrlDialogFactory(m_db, m_prompter));
-        AttachShopItemList(*dialog, m_db, m_prompter, [this] { return !m_users->isEnabled(); }, [this] { showQuota(); });
-    });
-}
-
-void MainWindow::wireTools()
-{
-    // The check tools (findChild<CheckTools *>()): statistics, association
-    // value check and the downloaded target data viewer.
-    CheckToolsHooks hooks;
-    hooks.window = this;
-    hooks.keyMode = [this] { return KeyMode(qBound(0, m_uniqid->property("tag").toInt(), kKeyModeCount - 1)); };
-    hooks.keyCaption = [this] { return m_uniqid->itemText(m_uniqid->property("tag").toInt()); };
-    hooks.account = [this] { return m_users->currentText(); };
-    hooks.progressShowing = [this] { return isProgressShowing(); };
-    hooks.openUrl = [](const QUrl &url) { DesktopServices::instance().openUrl(url); };
-    auto *tools = new CheckTools(m_db, m_prompter, std::move(hooks), this);
-    tools->setObjectName(QStringLiteral("CheckTools"));
-
-    QMenu *targetPopup = m_matchedView->popupMenu();
-    const auto connectAll = [&](std::initializer_list<QAction *> actions, void (CheckTools::*showTool)()) {
-        for (QAction *action : actions) {
-            if (action)
-                connect(action, &QAction::triggered, tools, showTool);
-        }
-    };
-    const auto popupEntry = [targetPopup](const char *name) {
-        return targetPopup ? targetPopup->findChild<QAction *>(QString::fromLatin1(name)) : nullptr;
-    };
-    // The source list's popup gains the sub-menu "简易排查工具".
-    QAction *sourceStats = nullptr;
-    QAction *sourceKeyCheck = nullptr;
-    if (auto *sourcePopup = findChild<QMenu *>(QStringLiteral("_SourcePopupMenu"))) {
-        sourcePopup->addSeparator();
-        QMenu *checkMenu = sourcePopup->addMenu(QStringLiteral("简易排查工具"));
-        checkMenu->setObjectName(QStringLiteral("mnuSourceCheckTools"));
-        sourceStats = addCommand(checkMenu, "actSourceCheckStats", QStringLiteral("源与目标宝贝检查统计工具"));
-        sourceKeyCheck = addCommand(checkMenu, "actSourceKeyCheck", QStringLiteral("关联值自动检查工具"));
-    }
-    connectAll({command(QStringLiteral("actCheckStats")), command(QStringLiteral("actCheckStatsTool")),
-                popupEntry("actObjectCheckStats"), sourceStats},
-               &CheckTools::showCheckStats);
-    connectAll({command(QStringLiteral("actKeyCheck")), command(QStringLiteral("actKeyCheckTool")),
-                popupEntry("actObjectKeyCheck"), sourceKeyCheck},
-               &CheckTools::showKeyCheck);
-    connectAll({popupEntry("actObjectShowData")}, &CheckTools::showTargetData);
-    if (auto *button = findChild<QAbstractButton *>(QStringLiteral("_ShowObjectData")))
-        connect(button, &QAbstractButton::clicked, tools, &CheckTools::showTargetData);
-}
-
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_flow && event->type() == QEvent::MouseButtonRelease) {
@@ -505,72 +335,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::accountAdminCommand()
-{
-    AccountAdminClick(
-        this, m_db, m_prompter, *m_accounts, [this] { return isProgressShowing(); },
-        [this] { return m_chkEasy->isChecked(); });
-}
-
-void MainWindow::appKeyCommand()
-{
-    AppKeyConfigClick(this, m_db, m_prompter, [this] { return isProgressShowing(); });
-}
-void MainWindow::wireMatchedView()
-{
-    MatchedViewHooks hooks;
-    hooks.progressShowing = [this] { return isProgressShowing(); };
-    hooks.enableControls = [this](bool enabled) { EnableControl(enabled); };
-    hooks.panel2 = m_panel2;
-    hooks.placePanel2 = [this] { m_panel2->centreOver(m_panelObject); };
-    hooks.currentAccount = [this] { return m_users->currentText(); };
-    hooks.refreshQuota = [this] { showQuota(); };
-    hooks.openUrl = [](const QUrl &url) { DesktopServices::instance().openUrl(url); };
-    m_matchedView = new MatchedViewController(this, m_db, m_prompter, std::move(hooks), this);
-}
-
-void MainWindow::loadFormula()
-{
-    m_matchedView->loadFormula();
-}
-
-void MainWindow::applyAssociationKeyOptions()
-{
-    m_matchedView->applyModeCaptions();
-}
-
-void MainWindow::wireSourceView()
-{
-    SourceViewController::Hooks hooks;
-    hooks.expandPane = [this] { expandSourcePane(); };
-    hooks.collapsePane = [this] { collapseSourcePane(); };
-    hooks.enableControls = [this](bool enabled) { EnableControl(enabled); };
-    hooks.placePanel = [this] { m_panel1->centreOver(isSourceListShown() ? m_panelSource : centralWidget()); };
-    hooks.reloadTargetView = [this] { reloadTargetView(); };
-    hooks.refreshQuota = [this] { showQuota(); };
-    hooks.openUrl = [](const QUrl &url) { DesktopServices::instance().openUrl(url); };
-    m_sourceView = new SourceViewController(this, m_db, m_prompter, *m_chainHost, std::move(hooks), this);
-}
-
-void MainWindow::fillSourceList()
-{
-    m_sourceView->load();
-}
-
-void MainWindow::showSourceTotals()
-{
-    m_sourceView->showTotalsLater();
-}
-void MainWindow::loadAccountList()
-{
-    m_accounts->GetUserList(m_chkEasy->isChecked());
-}
-
-void MainWindow::reloadTargetView()
-{
-    m_matchedView->reload();
 }
 
 void MainWindow::showQuota()

@@ -3,16 +3,21 @@
 // frmMain: the one long-lived window. It owns the frame (menus, both tool
 // bars, the source and target panes with their page controls, the status bar,
 // the floating progress and browser panels, the diagnostic pane) and the
-// small commands that belong to no feature of their own. The features find
-// their controls here by accessor or by object name (the names the code has
-// always used, e.g. `_Upload`, `_Uniqid`), and their commands as QActions by
-// object name (command("actUpload")).
+// small commands that belong to no feature of their own. The features are
+// wired in app/Composition.cpp, which hands each one the controls and
+// commands it uses through the accessors below. The object names (the names
+// the code has always used, e.g. `_Upload`, `_Uniqid`) are for the
+// accessibility tree and the tests.
+
+#include "app/MainCommands.h"
+#include "matching/MatchedViewController.h"
 
 #include <QFrame>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -31,6 +36,7 @@ namespace yq {
 class AboutWindow;
 class AccountBox;
 class ChainHost;
+class Composition;
 class LoginFlow;
 class Database;
 class MarqueeLabel;
@@ -78,8 +84,8 @@ public:
 
     // Controls other features drive.
     QComboBox *accountBox() const { return m_users; }             // _users
-    QComboBox *associationKeyBox() const { return m_uniqid; }     // _Uniqid, tag = confirmed mode
-    QComboBox *stockModeBox() const { return m_upgradeStock; }    // _UpgradeStock, tag = confirmed mode
+    QComboBox *associationKeyBox() const { return m_uniqid; }     // _Uniqid, shows matchedView().modes()
+    QComboBox *stockModeBox() const { return m_upgradeStock; }    // _UpgradeStock, shows matchedView().modes()
     QCheckBox *ignoreErrorBox() const { return m_ignoreError; }   // _IgnoreError
     QCheckBox *simpleSkuBox() const { return m_chkEasy; }         // _chkEasy
     QCheckBox *noShowOnlyBox() const { return m_noShowOnly; }     // _NoShowOnly
@@ -103,27 +109,30 @@ public:
     QLineEdit *appKeyEdit() const { return m_appKey; }            // _AppKey (hidden)
     QLineEdit *appSecretEdit() const { return m_appSecret; }      // _AppSecret (hidden)
     QPlainTextEdit *debugPane() const { return m_debug; }         // _Debug
+    QLabel *browserCloseLabel() const { return m_closeBrowser; }  // _lblCloseBrowser
+    QAbstractButton *forceAuthButton() const { return m_forceAuth; } // _rego
+    QCheckBox *loginPermissionBox() const { return m_loginPermission; } // chkLogin
+    QCheckBox *noOuterIdBox() const { return m_noOuterId; }       // _chkNoOuter_id
+    QAbstractButton *targetDataButton() const { return m_targetDataButton; } // _ShowObjectData
+    QWidget *targetOptionBar() const { return m_matchedControls.filterBar; } // _PanelObjectTop
+    // The controls of the matched target list, its filters and formula tab.
+    const MatchedViewControls &matchedViewControls() const { return m_matchedControls; }
+    // The menu and tool-bar commands.
+    const MainCommands &commands() const { return m_commands; }
     bool isDebugPaneShown() const;
     void setDebugPaneShown(bool shown);
 
-    // The shared state of the paced call chains (cancel flag, failure counter,
-    // retry countdown) over both progress panels; every chain runs on it.
-    ChainHost &chainHost() const { return *m_chainHost; }
-    // The account box's logic (_users): selection, API configuration, suffix.
-    AccountBox &accounts() const { return *m_accounts; }
-    // The matched target list (_RzListViewTo), its model and its commands;
-    // the update chains take their work queue from matchedView().model().
-    MatchedViewController &matchedView() const { return *m_matchedView; }
-    // Login, logout and short authorization through the embedded browsers.
-    LoginFlow &login() const { return *m_login; }
-    // The target download, its configure command and the simple SKU option.
-    TargetCommands &targetCommands() const { return *m_target; }
+    // The features, as the composition wired them (see Composition.h).
+    Composition &composition() const { return *m_composition; }
+    ChainHost &chainHost() const;
+    AccountBox &accounts() const;
+    MatchedViewController &matchedView() const;
+    LoginFlow &login() const;
+    TargetCommands &targetCommands() const;
+    SourceViewController &sourceView() const;
 
-    // The source list (_RzListView), its filter bar and commands, the source
-    // download and the source URL list window.
-    SourceViewController &sourceView() const { return *m_sourceView; }
-
-    // A menu or tool-bar command by object name; nullptr when there is none.
+    // A menu or tool-bar command by object name (the accessibility tree's
+    // and the tests' view); nullptr when there is none.
     QAction *command(const QString &objectName) const;
 
 public Q_SLOTS:
@@ -137,11 +146,9 @@ public Q_SLOTS:
     void aboutCommand();
     void newsDetailCommand();
     void optimizeDatabaseCommand();
-    void accountAdminCommand();
-    void appKeyCommand();
     void toggleDebugPane();
-    // The quota panel: shown again from the relay at start-up, on an account
-    // change, after a stock upload and on a click.
+    // The quota panel (_PanelFlow): shown again from the relay at start-up,
+    // on an account change, after a stock upload and on a click.
     void showQuota();
 
 Q_SIGNALS:
@@ -174,22 +181,6 @@ private:
     void timerShowTick();
     void startNewsTips();
     void centreBrowserPanel();
-
-    // Start-up steps of the features that fill the views; each is theirs to
-    // fill in and runs where the start-up order calls it.
-    void loadApiConfiguration();      // application key and relay into apiConfig()
-    void loadFormula();               // quantity and price formula controls
-    void applyAssociationKeyOptions(); // target options and captions of the key/stock modes
-    void fillSourceList();            // the source list, when it is shown
-    void showSourceTotals();          // totals line of the source pane
-    void loadAccountList();           // the account box
-    void reloadTargetView();          // the matched target list
-    void wireCommands();
-    void wireSourceView();
-    void wireMatchedView();
-    void wireLogin();
-    void wireTargetDownload();
-    void wireTools();
 
     Database &m_db;
     Prompter &m_prompter;
@@ -230,13 +221,15 @@ private:
     QFrame *m_browser2 = nullptr;
     QLineEdit *m_appKey = nullptr;
     QLineEdit *m_appSecret = nullptr;
+    QLabel *m_closeBrowser = nullptr;
+    QAbstractButton *m_forceAuth = nullptr;
+    QCheckBox *m_loginPermission = nullptr;
+    QCheckBox *m_noOuterId = nullptr;
+    QAbstractButton *m_targetDataButton = nullptr;
+    MatchedViewControls m_matchedControls;
+    MainCommands m_commands;
     QPointer<AboutWindow> m_about;
-    ChainHost *m_chainHost = nullptr;
-    AccountBox *m_accounts = nullptr;
-    SourceViewController *m_sourceView = nullptr;
-    MatchedViewController *m_matchedView = nullptr;
-    TargetCommands *m_target = nullptr;
-    LoginFlow *m_login = nullptr;
+    Composition *m_composition = nullptr;
 };
 
 } // namespace yq

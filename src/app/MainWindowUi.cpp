@@ -145,31 +145,32 @@ void MainWindow::buildMenus()
 
     QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    addCommand(file, "actRunPlan", QStringLiteral("执行同步计划(&G)"));
-    addCommand(file, "actPlanSettings", QStringLiteral("设置同步计划(&P)..."));
-    addCommand(file, "actAppKey", QStringLiteral("配置淘宝授权证书(&K)..."));
+    m_commands.runPlan = addCommand(file, "actRunPlan", QStringLiteral("执行同步计划(&G)"));
+    m_commands.planSettings = addCommand(file, "actPlanSettings", QStringLiteral("设置同步计划(&P)..."));
+    m_commands.appKey = addCommand(file, "actAppKey", QStringLiteral("配置淘宝授权证书(&K)..."));
     file->addSeparator();
     connect(addCommand(file, "actExit", QStringLiteral("退出(&X)")), &QAction::triggered, this, &MainWindow::exitCommand);
 
     QMenu *view = bar->addMenu(QStringLiteral("视图(&V)"));
     view->setObjectName(QStringLiteral("mnuView"));
-    addCommand(view, "actShowSourceList", QStringLiteral("显示源宝贝表列表(&V)"));
+    m_commands.showSourceList = addCommand(view, "actShowSourceList", QStringLiteral("显示源宝贝表列表(&V)"));
 
     QMenu *work = bar->addMenu(QStringLiteral("操作(&O)"));
     work->setObjectName(QStringLiteral("mnuOperate"));
-    addCommand(work, "actAccountAdmin", QStringLiteral("店铺帐号管理(&A)..."));
+    m_commands.accountAdmin = addCommand(work, "actAccountAdmin", QStringLiteral("店铺帐号管理(&A)..."));
     work->addSeparator();
-    addCommand(work, "actSourceConfig", QStringLiteral("配置源下载源(对方店铺)..."));
-    addCommand(work, "actFromDownload", QStringLiteral("下载源宝贝库存数据"));
+    m_commands.sourceConfig = addCommand(work, "actSourceConfig", QStringLiteral("配置源下载源(对方店铺)..."));
+    m_commands.sourceDownload = addCommand(work, "actFromDownload", QStringLiteral("下载源宝贝库存数据"));
     work->addSeparator();
-    addCommand(work, "actObjectConfig", QStringLiteral("配置目标店铺下载源(我的店铺)..."));
-    addCommand(work, "actDownloadObject", QStringLiteral("下载目标宝贝库存数据"));
-    addCommand(work, "actUpload", QStringLiteral("上传库存到目标店铺(&U)"))->setEnabled(false);
+    m_commands.targetConfig = addCommand(work, "actObjectConfig", QStringLiteral("配置目标店铺下载源(我的店铺)..."));
+    m_commands.targetDownload = addCommand(work, "actDownloadObject", QStringLiteral("下载目标宝贝库存数据"));
+    m_commands.upload = addCommand(work, "actUpload", QStringLiteral("上传库存到目标店铺(&U)"));
+    m_commands.upload->setEnabled(false);
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具(&T)"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    addCommand(tools, "actCheckStats", QStringLiteral("源与目标宝贝检查统计工具(&C)"));
-    addCommand(tools, "actKeyCheck", QStringLiteral("关联值自动检查工具(&O)"));
+    m_commands.checkStats = addCommand(tools, "actCheckStats", QStringLiteral("源与目标宝贝检查统计工具(&C)"));
+    m_commands.keyCheck = addCommand(tools, "actKeyCheck", QStringLiteral("关联值自动检查工具(&O)"));
     tools->addSeparator();
     connect(addCommand(tools, "actCalculator", QStringLiteral("计算器(&C)")), &QAction::triggered, this,
             &MainWindow::calculatorCommand);
@@ -199,18 +200,18 @@ void MainWindow::buildSourceToolbar()
     m_sourceToolbar->setMovable(false);
     m_sourceToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    addToolCommand(m_sourceToolbar, "_ShowSourcePage", QStringLiteral("显示源宝贝列表"), true);
+    m_commands.showSourcePage = addToolCommand(m_sourceToolbar, "_ShowSourcePage", QStringLiteral("显示源宝贝列表"), true);
     m_sourceToolbar->addSeparator();
-    addToolCommand(m_sourceToolbar, "_SourceConfig", QStringLiteral("配置源下载源(对方店铺)"), true);
-    addToolCommand(m_sourceToolbar, "_FromDownload", QStringLiteral("下载源宝贝库存数据"), false);
-    addToolCommand(m_sourceToolbar, "_RefreshData_Source", QStringLiteral("刷新"), false);
+    m_commands.sourceConfigTool = addToolCommand(m_sourceToolbar, "_SourceConfig", QStringLiteral("配置源下载源(对方店铺)"), true);
+    m_commands.sourceDownloadTool = addToolCommand(m_sourceToolbar, "_FromDownload", QStringLiteral("下载源宝贝库存数据"), false);
+    m_commands.refreshSource = addToolCommand(m_sourceToolbar, "_RefreshData_Source", QStringLiteral("刷新"), false);
     m_sourceToolbar->addSeparator();
 
     QAction *checkTools = addToolCommand(m_sourceToolbar, "_CheckTools", QStringLiteral("简易排查工具"), true);
     auto *checkMenu = new QMenu(this);
     checkMenu->setObjectName(QStringLiteral("mnuCheckTools"));
-    addCommand(checkMenu, "actCheckStatsTool", QStringLiteral("源与目标宝贝检查统计工具"));
-    addCommand(checkMenu, "actKeyCheckTool", QStringLiteral("关联值自动检查工具"));
+    m_commands.checkStatsTool = addCommand(checkMenu, "actCheckStatsTool", QStringLiteral("源与目标宝贝检查统计工具"));
+    m_commands.keyCheckTool = addCommand(checkMenu, "actKeyCheckTool", QStringLiteral("关联值自动检查工具"));
     checkTools->setMenu(checkMenu);
     if (auto *button = qobject_cast<QToolButton *>(m_sourceToolbar->widgetForAction(checkTools)))
         button->setPopupMode(QToolButton::InstantPopup);
@@ -232,7 +233,6 @@ void MainWindow::buildSourceToolbar()
                           QStringLiteral("关联值"), m_sourceToolbar);
     m_uniqid->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_uniqid->setToolTip(QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
-    m_uniqid->setProperty("tag", 0);
     m_sourceToolbar->addWidget(m_uniqid);
 
     m_sourceToolbar->addWidget(namedLabel("lblUpgradeStock", QStringLiteral("库存更新:"), m_sourceToolbar));
@@ -240,8 +240,9 @@ void MainWindow::buildSourceToolbar()
                                 QStringLiteral("库存更新"), m_sourceToolbar);
     m_upgradeStock->setToolTip(QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
                                               "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"));
-    m_upgradeStock->setProperty("tag", 0);
     m_sourceToolbar->addWidget(m_upgradeStock);
+    m_matchedControls.keyModeBox = m_uniqid;
+    m_matchedControls.stockModeBox = m_upgradeStock;
 
     m_ignoreError = namedCheck("_IgnoreError", QStringLiteral("执行失败时,跳过错误"), m_sourceToolbar);
     m_sourceToolbar->addWidget(m_ignoreError);
@@ -268,6 +269,7 @@ void MainWindow::buildSourcePane(QWidget *parent)
 
     m_sourceTop = new QWidget(listPage);
     m_sourceTop->setObjectName(QStringLiteral("_SourcePanelTop"));
+    m_matchedControls.sourceFilterBar = m_sourceTop;
     auto *top = new QHBoxLayout(m_sourceTop);
     top->setContentsMargins(4, 2, 4, 2);
     auto *outerFilter = new QButtonGroup(m_sourceTop);
@@ -283,8 +285,10 @@ void MainWindow::buildSourcePane(QWidget *parent)
         QRadioButton *radio = namedRadio(r.name, QString::fromUtf8(r.caption), m_sourceTop);
         outerFilter->addButton(radio);
         top->addWidget(radio);
+        // "仅显有商家编码" is the filter a start shows.
+        if (&r == &radios[1])
+            radio->setChecked(true);
     }
-    m_sourceTop->findChild<QRadioButton *>(QStringLiteral("_chkouterid2"))->setChecked(true);
     top->addSpacing(12);
     top->addWidget(namedLabel("lblSourceKeyword", QStringLiteral("关键字:"), m_sourceTop));
     auto *keyword = new QLineEdit(m_sourceTop);
@@ -341,26 +345,29 @@ void MainWindow::buildObjectToolbar()
     m_objectToolbar->setObjectName(QStringLiteral("_ObjectToolbar"));
     m_objectToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    addToolCommand(m_objectToolbar, "_AccountAdmin", QStringLiteral("帐号管理"), true);
+    m_commands.accountAdminTool = addToolCommand(m_objectToolbar, "_AccountAdmin", QStringLiteral("帐号管理"), true);
     m_objectToolbar->addWidget(namedLabel("lblUsers", QStringLiteral(" 帐号:"), m_objectToolbar));
     m_users = namedCombo("_users", {}, QStringLiteral("帐号"), m_objectToolbar);
     m_users->setMinimumWidth(120);
     m_objectToolbar->addWidget(m_users);
-    addToolCommand(m_objectToolbar, "_Login", QStringLiteral("登录"), true);
+    m_commands.login = addToolCommand(m_objectToolbar, "_Login", QStringLiteral("登录"), true);
     m_objectToolbar->addSeparator();
-    addToolCommand(m_objectToolbar, "_ObjectConfig", QStringLiteral("配置目标下载源(我的店铺)"), true);
-    addToolCommand(m_objectToolbar, "_DownloadGroup", QStringLiteral("下载目标店铺宝贝数据"), false);
-    addToolCommand(m_objectToolbar, "_Upload", QStringLiteral("上传库存到目标店铺"), false);
-    addToolCommand(m_objectToolbar, "_RefeshObject", QStringLiteral("刷新"), true);
+    m_commands.targetConfigTool = addToolCommand(m_objectToolbar, "_ObjectConfig", QStringLiteral("配置目标下载源(我的店铺)"), true);
+    m_commands.targetDownloadTool = addToolCommand(m_objectToolbar, "_DownloadGroup", QStringLiteral("下载目标店铺宝贝数据"), false);
+    m_commands.uploadTool = addToolCommand(m_objectToolbar, "_Upload", QStringLiteral("上传库存到目标店铺"), false);
+    m_commands.refreshTarget = addToolCommand(m_objectToolbar, "_RefeshObject", QStringLiteral("刷新"), true);
     m_objectToolbar->addSeparator();
-    addToolCommand(m_objectToolbar, "_listing", QStringLiteral("执行商品上架"), false);
-    addToolCommand(m_objectToolbar, "_delisting", QStringLiteral("执行商品下架"), false);
+    m_commands.listing = addToolCommand(m_objectToolbar, "_listing", QStringLiteral("执行商品上架"), false);
+    m_commands.delisting = addToolCommand(m_objectToolbar, "_delisting", QStringLiteral("执行商品下架"), false);
 
     QAction *other = addToolCommand(m_objectToolbar, "_OtherFunction", QStringLiteral("价格处理功能"), false);
+    m_commands.otherFunction = other;
+    m_matchedControls.otherFunction = other;
+    m_matchedControls.refresh = m_commands.refreshTarget;
     auto *otherMenu = new QMenu(this);
     otherMenu->setObjectName(QStringLiteral("mnuOtherFunction"));
-    addCommand(otherMenu, "actShortAuth", QStringLiteral("获取短授权(更新价格需先获取短授权)"));
-    addCommand(otherMenu, "actUploadPrice", QStringLiteral("上传更新商品价格"));
+    m_commands.shortAuth = addCommand(otherMenu, "actShortAuth", QStringLiteral("获取短授权(更新价格需先获取短授权)"));
+    m_commands.uploadPrice = addCommand(otherMenu, "actUploadPrice", QStringLiteral("上传更新商品价格"));
     other->setMenu(otherMenu);
     if (auto *button = qobject_cast<QToolButton *>(m_objectToolbar->widgetForAction(other)))
         button->setPopupMode(QToolButton::InstantPopup);
@@ -382,27 +389,32 @@ QWidget *MainWindow::buildTargetListPage()
     grid->setContentsMargins(4, 2, 4, 2);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(2);
+    MatchedViewControls &c = m_matchedControls;
+    c.filterBar = options;
     auto *filter = new QButtonGroup(options);
     filter->setObjectName(QStringLiteral("grpObjectFilter"));
+    c.filterGroup = filter;
     const struct {
         const char *name;
         const char *caption;
-    } radios[] = {{"_chkstock1", "显示所有"},
-                  {"_chkstock2", "仅显示有库存差异的宝贝"},
-                  {"_chkstock3", "仅显示无库存差异宝贝"},
-                  {"_chkbig", "仅显示源价大于目标价"},
-                  {"_chksmall", "仅显示源价小于目标价"},
-                  {"_chkUsePrice", "使用自定义商品价格列表"},
-                  {"_chkUseStock", "使用自定义商品库存列表"},
-                  {"_chkUnStockShow", "仅显不在商品库存列表宝贝"}};
+        DisplayFilter shows;
+    } radios[] = {{"_chkstock1", "显示所有", DisplayFilter::All},
+                  {"_chkstock2", "仅显示有库存差异的宝贝", DisplayFilter::StockDiffers},
+                  {"_chkstock3", "仅显示无库存差异宝贝", DisplayFilter::StockEqual},
+                  {"_chkbig", "仅显示源价大于目标价", DisplayFilter::SourcePriceAbove},
+                  {"_chksmall", "仅显示源价小于目标价", DisplayFilter::SourcePriceBelow},
+                  {"_chkUsePrice", "使用自定义商品价格列表", DisplayFilter::PriceList},
+                  {"_chkUseStock", "使用自定义商品库存列表", DisplayFilter::StockList},
+                  {"_chkUnStockShow", "仅显不在商品库存列表宝贝", DisplayFilter::NotInStockList}};
     int column = 0;
     for (const auto &r : radios) {
         QRadioButton *radio = namedRadio(r.name, QString::fromUtf8(r.caption), options);
         filter->addButton(radio);
         grid->addWidget(radio, column < 5 ? 0 : 1, column < 5 ? column : column - 5);
+        c.filters[size_t(r.shows)] = radio;
         ++column;
     }
-    options->findChild<QRadioButton *>(QStringLiteral("_chkstock1"))->setChecked(true);
+    c.filters[size_t(DisplayFilter::All)]->setChecked(true);
 
     const QStringList priceItems{QStringLiteral("显示所有"), QStringLiteral("仅显示有价格差异"), QStringLiteral("仅显示无价格差异")};
     const QStringList digitItems{QStringLiteral("显示所有"), QStringLiteral("仅显示有库存差异"), QStringLiteral("仅显示无库存差异")};
@@ -417,6 +429,10 @@ QWidget *MainWindow::buildTargetListPage()
     m_chkEasy = namedCheck("_chkEasy", QStringLiteral("下载时不使用别名属性"), options);
     auto *viewData = new QPushButton(QStringLiteral("查看已下载目标数据"), options);
     viewData->setObjectName(QStringLiteral("_ShowObjectData"));
+    m_targetDataButton = viewData;
+    c.showPrice = m_showPrice;
+    c.showDigit = m_showDigit;
+    c.noShowOnly = m_noShowOnly;
     grid->addWidget(m_noShowOnly, 0, 5);
     grid->addWidget(m_chkEasy, 1, 5);
     grid->addWidget(viewData, 0, 6);
@@ -431,17 +447,21 @@ QWidget *MainWindow::buildTargetListPage()
     search->addWidget(namedLabel("lblObjectKeyword", QStringLiteral("关键字:"), searchBar));
     auto *keyword = new QLineEdit(searchBar);
     keyword->setObjectName(QStringLiteral("_ObjectKeyword"));
+    c.keyword = keyword;
     keyword->setAccessibleName(QStringLiteral("关键字"));
     keyword->setMaximumWidth(160);
     search->addWidget(keyword);
     auto *searchButton = new QPushButton(QStringLiteral("搜索"), searchBar);
     searchButton->setObjectName(QStringLiteral("_ObjectSearch"));
     search->addWidget(searchButton);
-    search->addWidget(namedCheck("chksearch1", QStringLiteral("仅搜索"), searchBar));
+    c.search = searchButton;
+    c.searchOnly = namedCheck("chksearch1", QStringLiteral("仅搜索"), searchBar);
+    search->addWidget(c.searchOnly);
     const QStringList fields{QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
                              QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
                              QStringLiteral("货号")};
     QComboBox *fieldBox = namedCombo("_fields1", fields, QStringLiteral("搜索字段"), searchBar);
+    c.fields = fieldBox;
     fieldBox->setCurrentIndex(int(fields.size()) - 1);
     fieldBox->setEnabled(false);
     search->addWidget(fieldBox);
@@ -473,6 +493,9 @@ QWidget *MainWindow::buildTargetListPage()
     m_objectTotal->layout()->addWidget(m_objectUpdate);
     m_objectTotal->layout()->addWidget(m_flow);
     layout->addWidget(m_objectTotal);
+    c.list = m_targetList;
+    c.totals = m_objectTotal;
+    c.updateLabel = m_objectUpdate;
     return page;
 }
 
@@ -501,7 +524,9 @@ QWidget *MainWindow::buildFormulaPage()
         new EnabledFollower(leader, plus);
         return plus;
     };
-    grid->addWidget(namedCheck("chkDigit", QStringLiteral("源数量  ="), page), 0, 0);
+    FormulaControls &f = m_matchedControls.formula;
+    f.quantityOn = namedCheck("chkDigit", QStringLiteral("源数量  ="), page);
+    grid->addWidget(f.quantityOn, 0, 0);
     QLabel *digitLabel = namedLabel("lblDigit", QStringLiteral("源数量 ×"), page);
     grid->addWidget(digitLabel, 0, 1);
     QDoubleSpinBox *digitM = multiplier("_Digit_MValue", page);
@@ -524,7 +549,8 @@ QWidget *MainWindow::buildFormulaPage()
     grid->addWidget(digit02, 0, 6);
 
     // Price: [x] 源价格 = 源价格 × M + S, rounding.
-    grid->addWidget(namedCheck("chkPrice", QStringLiteral("源价格  ="), page), 1, 0);
+    f.priceOn = namedCheck("chkPrice", QStringLiteral("源价格  ="), page);
+    grid->addWidget(f.priceOn, 1, 0);
     QLabel *priceLabel = namedLabel("lblPrice", QStringLiteral("源价格 ×"), page);
     grid->addWidget(priceLabel, 1, 1);
     QDoubleSpinBox *priceM = multiplier("_Price_MValue", page);
@@ -554,6 +580,18 @@ QWidget *MainWindow::buildFormulaPage()
 
     auto *save = new QPushButton(QStringLiteral("保存设置"), page);
     save->setObjectName(QStringLiteral("_SaveFormula"));
+    f.quantityLabel = digitLabel;
+    f.quantityMultiplier = digitM;
+    f.quantityAddend = digitS;
+    f.quantityRound = digit01;
+    f.quantityTruncate = digit02;
+    f.priceLabel = priceLabel;
+    f.priceMultiplier = priceM;
+    f.priceAddend = priceS;
+    f.priceCents = price01;
+    f.priceInteger = price02;
+    f.priceTruncate = price03;
+    f.save = save;
     grid->addWidget(save, 2, 0, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(8, 1);
     grid->setRowStretch(3, 1);
@@ -566,9 +604,13 @@ QWidget *MainWindow::buildAdvancedPage()
     page->setObjectName(QStringLiteral("tabAdvanced"));
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(namedCheck("_chkNoOuter_id", QStringLiteral("下载目标宝贝时，不下载主商家编码"), page));
-    layout->addWidget(namedCheck("_chkIgore", QStringLiteral("忽略关联值检查"), page));
-    layout->addWidget(namedCheck("chkLogin", QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), page));
+    m_noOuterId = namedCheck("_chkNoOuter_id", QStringLiteral("下载目标宝贝时，不下载主商家编码"), page);
+    m_matchedControls.noOuterId = m_noOuterId;
+    m_matchedControls.ignoreKeyCheck = namedCheck("_chkIgore", QStringLiteral("忽略关联值检查"), page);
+    m_loginPermission = namedCheck("chkLogin", QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), page);
+    layout->addWidget(m_noOuterId);
+    layout->addWidget(m_matchedControls.ignoreKeyCheck);
+    layout->addWidget(m_loginPermission);
     layout->addWidget(BuildSyncOptionsBox(m_db, m_prompter, page));
     layout->addStretch(1);
     return page;
@@ -592,7 +634,9 @@ void MainWindow::buildTargetPane(QWidget *parent)
     auto *skuPage = new QWidget;
     skuPage->setObjectName(QStringLiteral("tabSkuSync"));
     m_objectPage->addTab(skuPage, QStringLiteral("目标店铺SKU同步管理"));
-    m_objectPage->addTab(buildFormulaPage(), QStringLiteral("自定义公式(未启用)"));
+    m_matchedControls.pages = m_objectPage;
+    m_matchedControls.formulaPage = buildFormulaPage();
+    m_objectPage->addTab(m_matchedControls.formulaPage, QStringLiteral("自定义公式(未启用)"));
     auto *listingPage = new QWidget;
     listingPage->setObjectName(QStringLiteral("tabListing"));
     m_objectPage->addTab(listingPage, QStringLiteral("目标:店铺宝贝上下架"));
@@ -639,11 +683,13 @@ void MainWindow::buildFloatingPanels()
     browserLayout->setSpacing(0);
     auto *head = new QHBoxLayout;
     auto *rego = new QPushButton(QStringLiteral("强制获得淘宝授权"), m_browser1);
+    m_forceAuth = rego;
     rego->setObjectName(QStringLiteral("_rego"));
     rego->hide();
     head->addWidget(rego);
     head->addStretch(1);
     QLabel *close = namedLabel("_lblCloseBrowser", QStringLiteral("关闭"), m_browser1);
+    m_closeBrowser = close;
     close->setCursor(Qt::PointingHandCursor);
     head->addWidget(close);
     browserLayout->addLayout(head);

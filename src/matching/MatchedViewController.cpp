@@ -8,6 +8,7 @@
 #include "store/MarketplaceAddresses.h"
 #include "store/ProgressDisplay.h"
 #include "store/Prompter.h"
+#include "store/ShellServices.h"
 #include "store/TextCodec.h"
 
 #include <QAction>
@@ -37,9 +38,6 @@ namespace yq {
 
 namespace {
 
-const char *const kFilterNames[] = {"_chkstock1",  "_chkstock2",  "_chkstock3",      "_chkUsePrice",
-                                    "_chkUseStock", "_chkUnStockShow", "_chkbig", "_chksmall"};
-
 // The entries of "复制文本": caption and the column they copy (model numbering).
 const struct {
     const char *caption;
@@ -54,107 +52,105 @@ const struct {
 // While a reload runs: controls off and panel 2 up; both undone however it ends.
 class ReloadScope {
 public:
-    explicit ReloadScope(const MatchedViewHooks &hooks)
-        : m_hooks(hooks)
+    explicit ReloadScope(ShellServices &shell)
+        : m_shell(shell)
     {
-        if (m_hooks.enableControls)
-            m_hooks.enableControls(false);
-        if (m_hooks.placePanel2)
-            m_hooks.placePanel2();
-        if (m_hooks.panel2) {
-            m_hooks.panel2->setCaption(QStringLiteral("读取数据中..."));
-            m_hooks.panel2->showPanel();
-        }
+        m_shell.enableControls(false);
+        m_shell.placeProgress(ShellServices::Side::Target);
+        ProgressDisplay &panel = m_shell.progress(ShellServices::Side::Target);
+        panel.setCaption(QStringLiteral("读取数据中..."));
+        panel.showPanel();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ~ReloadScope()
     {
-        if (m_hooks.panel2)
-            m_hooks.panel2->hidePanel();
-        if (m_hooks.enableControls)
-            m_hooks.enableControls(true);
+        m_shell.progress(ShellServices::Side::Target).hidePanel();
+        m_shell.enableControls(true);
     }
 
 private:
-    const MatchedViewHooks &m_hooks;
+    ShellServices &m_shell;
 };
+
+// Every control is required: a missing one is a wiring fault, told at once.
+void requireAll(const MatchedViewControls &c)
+{
+    const FormulaControls &f = c.formula;
+    const QObject *const required[] = {
+        c.list, c.keyModeBox, c.stockModeBox, c.filterGroup, c.showPrice, c.showDigit, c.noShowOnly,
+        c.ignoreKeyCheck, c.noOuterId, c.keyword, c.search, c.searchOnly, c.fields, c.totals, c.updateLabel,
+        c.pages, c.formulaPage, c.filterBar, c.sourceFilterBar, c.refresh, c.otherFunction, f.quantityOn,
+        f.quantityLabel, f.quantityMultiplier, f.quantityAddend, f.quantityRound, f.quantityTruncate, f.priceOn,
+        f.priceLabel, f.priceMultiplier, f.priceAddend, f.priceCents, f.priceInteger, f.priceTruncate, f.save};
+    for (const QObject *control : required) {
+        if (!control)
+            throw std::logic_error("matched view: a control is missing");
+    }
+    for (const QRadioButton *radio : c.filters) {
+        if (!radio)
+            throw std::logic_error("matched view: a filter radio is missing");
+    }
+}
 
 } // namespace
 
-MatchedViewController::MatchedViewController(QWidget *window, Database &db, Prompter &prompter,
-                                             MatchedViewHooks hooks, QObject *parent)
+MatchedViewController::MatchedViewController(const MatchedViewControls &controls, Database &db,
+                                             Prompter &prompter, ShellServices &shell, QObject *parent)
     : QObject(parent)
-    , m_window(window)
+    , m_c(controls)
     , m_db(db)
     , m_prompter(prompter)
-    , m_hooks(std::move(hooks))
+    , m_shell(shell)
     , m_view(db, prompter)
     , m_model(new MatchedRowsModel(this))
 {
-    m_list = control<QTableView>("_RzListViewTo");
-    m_keyMode = control<QComboBox>("_Uniqid");
-    m_stockMode = control<QComboBox>("_UpgradeStock");
-    m_filters = control<QButtonGroup>("grpObjectFilter");
-    m_showPrice = control<QComboBox>("cmbShowPrice");
-    m_showDigit = control<QComboBox>("cmbShowDigit");
-    m_noShowOnly = control<QCheckBox>("_NoShowOnly");
-    m_ignoreCheck = control<QCheckBox>("_chkIgore");
-    m_noOuterId = control<QCheckBox>("_chkNoOuter_id");
-    m_keyword = control<QLineEdit>("_ObjectKeyword");
-    m_searchOnly = control<QCheckBox>("chksearch1");
-    m_fields = control<QComboBox>("_fields1");
-    m_totals = control<QLabel>("_PanelObject_Total");
-    m_updateLabel = control<QLabel>("_lblObjectUpdate");
-    m_pages = control<QTabWidget>("_ObjectPage");
-    m_filterBar = control<QWidget>("_PanelObjectTop");
-    m_sourceFilterBar = control<QWidget>("_SourcePanelTop");
-    m_otherFunction = control<QAction>("_OtherFunction");
-    m_formulaTab = m_pages->indexOf(control<QWidget>("tabFormula"));
-    m_otherFunctionWasEnabled = m_otherFunction->isEnabled();
+    requireAll(m_c);
+    m_formulaTab = m_c.pages->indexOf(m_c.formulaPage);
+    m_otherFunctionWasEnabled = m_c.otherFunction->isEnabled();
+    connect(&m_modes, &MatchModes::keyModeChanged, this, &MatchedViewController::showKeyMode);
+    connect(&m_modes, &MatchModes::stockModeChanged, this, &MatchedViewController::showStockMode);
+    showKeyMode(m_modes.keyMode());
+    showStockMode(m_modes.stockMode());
 
     // The list: the model replaces the window's placeholder.
-    QAbstractItemModel *placeholder = m_list->model();
-    m_list->setModel(m_model);
-    if (placeholder && placeholder->parent() == m_list)
+    QAbstractItemModel *placeholder = m_c.list->model();
+    m_c.list->setModel(m_model);
+    if (placeholder && placeholder->parent() == m_c.list)
         placeholder->deleteLater();
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setAlternatingRowColors(false);
-    m_list->setWordWrap(false);
-    m_list->horizontalHeader()->setSectionsClickable(true);
-    m_list->horizontalHeader()->setSortIndicatorShown(false);
+    m_c.list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_c.list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_c.list->setAlternatingRowColors(false);
+    m_c.list->setWordWrap(false);
+    m_c.list->horizontalHeader()->setSectionsClickable(true);
+    m_c.list->horizontalHeader()->setSortIndicatorShown(false);
     for (int c = 0; c < MatchedRowsModel::kShownColumns; ++c) {
         const int width = MatchedRowsModel::initialWidth(c);
-        m_list->setColumnHidden(c, width == 0);
+        m_c.list->setColumnHidden(c, width == 0);
         if (width > 0)
-            m_list->setColumnWidth(c, width);
+            m_c.list->setColumnWidth(c, width);
     }
-    connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, &MatchedViewController::headerClicked);
+    connect(m_c.list->horizontalHeader(), &QHeaderView::sectionClicked, this, &MatchedViewController::headerClicked);
     buildPopupMenu();
 
-    connect(m_keyMode, &QComboBox::activated, this, &MatchedViewController::keyModeChosen);
-    connect(m_stockMode, &QComboBox::activated, this, &MatchedViewController::stockModeChosen);
-    connect(m_filters, &QButtonGroup::buttonClicked, this, [this] { filterClicked(); });
-    connect(m_showPrice, &QComboBox::activated, this, [this] { filterClicked(); });
-    connect(m_showDigit, &QComboBox::activated, this, [this] { filterClicked(); });
-    connect(m_noShowOnly, &QCheckBox::clicked, this, [this] { optionClicked(); });
-    connect(control<QPushButton>("_ObjectSearch"), &QPushButton::clicked, this, [this] { search(); });
-    connect(m_keyword, &QLineEdit::returnPressed, this, [this] { search(); });
-    connect(m_searchOnly, &QCheckBox::toggled, m_fields, &QWidget::setEnabled);
-    connect(control<QAction>("_RefeshObject"), &QAction::triggered, this, [this] { reload(); });
-    connect(m_pages, &QTabWidget::currentChanged, this, &MatchedViewController::tabChanged);
+    connect(m_c.keyModeBox, &QComboBox::activated, this, &MatchedViewController::keyModeChosen);
+    connect(m_c.stockModeBox, &QComboBox::activated, this, &MatchedViewController::stockModeChosen);
+    connect(m_c.filterGroup, &QButtonGroup::buttonClicked, this, [this] { filterClicked(); });
+    connect(m_c.showPrice, &QComboBox::activated, this, [this] { filterClicked(); });
+    connect(m_c.showDigit, &QComboBox::activated, this, [this] { filterClicked(); });
+    connect(m_c.noShowOnly, &QCheckBox::clicked, this, [this] { optionClicked(); });
+    connect(m_c.search, &QPushButton::clicked, this, [this] { search(); });
+    connect(m_c.keyword, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(m_c.searchOnly, &QCheckBox::toggled, m_c.fields, &QWidget::setEnabled);
+    connect(m_c.refresh, &QAction::triggered, this, [this] { reload(); });
+    connect(m_c.pages, &QTabWidget::currentChanged, this, &MatchedViewController::tabChanged);
     bindFormulaControls();
 }
 
 MatchedViewController::~MatchedViewController() = default;
 
-template <typename T>
-T *MatchedViewController::control(const char *name) const
+bool MatchedViewController::busy() const
 {
-    T *found = m_window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        throw std::logic_error(std::string("main window control missing: ") + name);
-    return found;
+    return m_shell.busy();
 }
 
 QString MatchedViewController::itemPageUrl(const QString &numIid)
@@ -167,49 +163,48 @@ QString MatchedViewController::itemPageUrl(const QString &numIid)
 MatchSettings MatchedViewController::currentSettings(const QString &keyword) const
 {
     MatchSettings s;
-    s.keyMode = KeyMode(std::clamp(m_keyMode->property("tag").toInt(), 0, kKeyModeCount - 1));
-    s.updateMode = m_stockMode->property("tag").toInt() == 1 ? StockUpdateMode::Increment : StockUpdateMode::Full;
-    for (int i = 0; i < int(std::size(kFilterNames)); ++i) {
-        if (control<QRadioButton>(kFilterNames[i])->isChecked())
+    s.keyMode = m_modes.keyMode();
+    s.updateMode = m_modes.stockMode();
+    for (int i = 0; i < int(m_c.filters.size()); ++i) {
+        if (m_c.filters[size_t(i)]->isChecked())
             s.filter = DisplayFilter(i);
     }
-    s.priceSubFilter = SubFilter(std::clamp(m_showPrice->currentIndex(), 0, 2));
-    s.stockSubFilter = SubFilter(std::clamp(m_showDigit->currentIndex(), 0, 2));
-    s.uniqueKeysOnly = m_noShowOnly->isChecked();
-    s.ignoreKeyCheck = m_ignoreCheck->isChecked();
-    s.noOuterIdDownload = m_noOuterId->isChecked();
-    s.account = m_hooks.currentAccount ? m_hooks.currentAccount() : QString();
+    s.priceSubFilter = SubFilter(std::clamp(m_c.showPrice->currentIndex(), 0, 2));
+    s.stockSubFilter = SubFilter(std::clamp(m_c.showDigit->currentIndex(), 0, 2));
+    s.uniqueKeysOnly = m_c.noShowOnly->isChecked();
+    s.ignoreKeyCheck = m_c.ignoreKeyCheck->isChecked();
+    s.noOuterIdDownload = m_c.noOuterId->isChecked();
+    s.account = m_shell.currentAccount();
     s.keyword = keyword;
-    s.searchInField = m_searchOnly->isChecked();
-    s.searchField = SearchField(std::clamp(m_fields->currentIndex(), 0, 6));
+    s.searchInField = m_c.searchOnly->isChecked();
+    s.searchField = SearchField(std::clamp(m_c.fields->currentIndex(), 0, 6));
     s.formula = m_formula.settings();
     return s;
 }
 
 bool MatchedViewController::reload(const QString &keyword)
 {
-    if (m_hooks.progressShowing && m_hooks.progressShowing())
+    if (busy())
         return false;
     // The keyword box shows the keyword the list is filtered by: a reload
     // without keyword empties it, so an unfiltered list never looks filtered.
-    if (m_keyword->text().trimmed() != keyword)
-        m_keyword->setText(keyword);
+    if (m_c.keyword->text().trimmed() != keyword)
+        m_c.keyword->setText(keyword);
     const MatchSettings settings = currentSettings(keyword);
     m_inForce = settings;
-    ReloadScope scope(m_hooks);
+    ReloadScope scope(m_shell);
     // The old rows go first: the view must never paint a store being filled.
     m_model->clearRows();
     MatchedRows rows;
     const ReloadOutcome outcome = m_view.reload(settings, rows, [this](const QString &caption) {
-        if (m_hooks.panel2)
-            m_hooks.panel2->setCaption(caption);
+        m_shell.progress(ShellServices::Side::Target).setCaption(caption);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (outcome.status == ReloadStatus::Shown) {
         m_model->setColouring(settings.updateMode, settings.filter == DisplayFilter::PriceList);
         m_model->replaceRows(std::move(rows));
         setTotals(outcome.totalsLine);
-        m_updateLabel->setText(TargetUpdateLabel(m_db));
+        m_c.updateLabel->setText(TargetUpdateLabel(m_db));
     } else {
         // Stopped early: the list stays empty, and its line must not keep
         // counting the rows that were there before.
@@ -227,12 +222,12 @@ void MatchedViewController::clearList()
 
 bool MatchedViewController::reloadWithKeyword()
 {
-    return reload(m_keyword->text().trimmed());
+    return reload(m_c.keyword->text().trimmed());
 }
 
 void MatchedViewController::setTotals(const QString &line)
 {
-    m_totals->setText(line);
+    m_c.totals->setText(line);
 }
 
 // --- Modes, filters, search ----------------------------------------------------
@@ -247,70 +242,85 @@ void MatchedViewController::colourBox(QComboBox *box, int value) const
     box->setStyleSheet(QStringLiteral("QComboBox { background-color: %1; }").arg(colour.name()));
 }
 
+void MatchedViewController::showKeyMode(KeyMode mode)
+{
+    m_c.keyModeBox->setCurrentIndex(int(mode));
+    colourBox(m_c.keyModeBox, int(mode));
+}
+
+void MatchedViewController::showStockMode(StockUpdateMode mode)
+{
+    m_c.stockModeBox->setCurrentIndex(int(mode));
+    colourBox(m_c.stockModeBox, int(mode));
+}
+
 void MatchedViewController::keyModeChosen(int index)
 {
-    const int confirmed = m_keyMode->property("tag").toInt();
-    if (m_hooks.progressShowing && m_hooks.progressShowing()) {
-        // Nothing changes while a chain runs; the box shows what is in force.
-        m_keyMode->setCurrentIndex(confirmed);
+    // Nothing changes while a chain runs or when the user says No: the box
+    // shows the mode in force again.
+    if (busy() || index < 0 || index >= kKeyModeCount
+        || !ConfirmKeyModeChange(m_db, m_prompter, m_modes.keyMode(), KeyMode(index))) {
+        showKeyMode(m_modes.keyMode());
         return;
     }
-    if (!ConfirmKeyModeChange(m_db, m_prompter, KeyMode(confirmed), KeyMode(index))) {
-        m_keyMode->setCurrentIndex(confirmed);
-        return;
-    }
-    m_keyMode->setProperty("tag", index);
-    colourBox(m_keyMode, index);
+    m_modes.setKeyMode(KeyMode(index));
     reloadWithKeyword();
 }
 
 void MatchedViewController::stockModeChosen(int index)
 {
-    const int confirmed = m_stockMode->property("tag").toInt();
-    if (m_hooks.progressShowing && m_hooks.progressShowing()) {
-        m_stockMode->setCurrentIndex(confirmed);
+    if (busy() || index < 0 || index > int(StockUpdateMode::Increment)
+        || !ConfirmStockUpdateModeChange(m_db, m_prompter, m_modes.stockMode(), StockUpdateMode(index))) {
+        showStockMode(m_modes.stockMode());
         return;
     }
-    if (!ConfirmStockUpdateModeChange(m_db, m_prompter, StockUpdateMode(confirmed), StockUpdateMode(index))) {
-        m_stockMode->setCurrentIndex(confirmed);
-        return;
-    }
-    m_stockMode->setProperty("tag", index);
-    colourBox(m_stockMode, index);
+    m_modes.setStockMode(StockUpdateMode(index));
     applyModeCaptions();
     reloadWithKeyword();
 }
 
+void MatchedViewController::loadModes()
+{
+    m_modes.load(m_db);
+    applyModeCaptions();
+}
+
+void MatchedViewController::showDifferingRows()
+{
+    m_c.filters[int(DisplayFilter::StockDiffers)]->setChecked(true);
+    filterClicked();
+}
+
 void MatchedViewController::applyModeCaptions()
 {
-    const bool increment = m_stockMode->property("tag").toInt() == 1;
-    control<QRadioButton>("_chkstock2")->setText(increment ? QStringLiteral("仅显示未上传增量更新过宝贝")
+    const bool increment = m_modes.stockMode() == StockUpdateMode::Increment;
+    m_c.filters[int(DisplayFilter::StockDiffers)]->setText(increment ? QStringLiteral("仅显示未上传增量更新过宝贝")
                                                            : QStringLiteral("仅显示有库存差异的宝贝"));
-    control<QRadioButton>("_chkstock3")->setText(increment ? QStringLiteral("仅显示已上传增量更新过的宝贝")
+    m_c.filters[int(DisplayFilter::StockEqual)]->setText(increment ? QStringLiteral("仅显示已上传增量更新过的宝贝")
                                                            : QStringLiteral("仅显示无库存差异宝贝"));
-    m_pages->setTabText(0, increment ? QStringLiteral("目标-店铺宝贝(我的店铺):增量更新")
+    m_c.pages->setTabText(0, increment ? QStringLiteral("目标-店铺宝贝(我的店铺):增量更新")
                                      : QStringLiteral("目标-店铺宝贝(我的店铺)"));
-    const QColor colour = increment ? ModeComboColor(m_stockMode->property("tag").toInt())
-                                    : m_sourceFilterBar->palette().color(QPalette::Window);
-    QPalette pal = m_filterBar->palette();
+    const QColor colour = increment ? ModeComboColor(int(m_modes.stockMode()))
+                                    : m_c.sourceFilterBar->palette().color(QPalette::Window);
+    QPalette pal = m_c.filterBar->palette();
     pal.setColor(QPalette::Window, colour);
-    m_filterBar->setPalette(pal);
-    m_filterBar->setAutoFillBackground(true);
-    m_pages->tabBar()->setTabTextColor(0, increment ? QColor(168, 4, 4) : QColor());
+    m_c.filterBar->setPalette(pal);
+    m_c.filterBar->setAutoFillBackground(true);
+    m_c.pages->tabBar()->setTabTextColor(0, increment ? QColor(168, 4, 4) : QColor());
 }
 
 void MatchedViewController::filterClicked()
 {
-    if (m_hooks.progressShowing && m_hooks.progressShowing()) {
+    if (busy()) {
         showFiltersInForce();
         return;
     }
-    const bool priceList = control<QRadioButton>("_chkUsePrice")->isChecked();
-    const bool stockList = control<QRadioButton>("_chkUseStock")->isChecked();
-    m_showPrice->setEnabled(priceList);
-    m_showDigit->setEnabled(stockList);
+    const bool priceList = m_c.filters[int(DisplayFilter::PriceList)]->isChecked();
+    const bool stockList = m_c.filters[int(DisplayFilter::StockList)]->isChecked();
+    m_c.showPrice->setEnabled(priceList);
+    m_c.showDigit->setEnabled(stockList);
     if (m_formulaTab >= 0)
-        m_pages->setTabEnabled(m_formulaTab, !priceList && !stockList);
+        m_c.pages->setTabEnabled(m_formulaTab, !priceList && !stockList);
     reloadWithKeyword();
 }
 
@@ -320,15 +330,15 @@ void MatchedViewController::showFiltersInForce()
     // loaded, as the mode boxes do.
     if (!m_inForce)
         return;
-    auto *radio = control<QRadioButton>(kFilterNames[int(m_inForce->filter)]);
+    QRadioButton *radio = m_c.filters[size_t(m_inForce->filter)];
     const QSignalBlocker quietRadio(radio);
-    const QSignalBlocker quietPrice(m_showPrice);
-    const QSignalBlocker quietDigit(m_showDigit);
-    const QSignalBlocker quietOption(m_noShowOnly);
+    const QSignalBlocker quietPrice(m_c.showPrice);
+    const QSignalBlocker quietDigit(m_c.showDigit);
+    const QSignalBlocker quietOption(m_c.noShowOnly);
     radio->setChecked(true);
-    m_showPrice->setCurrentIndex(int(m_inForce->priceSubFilter));
-    m_showDigit->setCurrentIndex(int(m_inForce->stockSubFilter));
-    m_noShowOnly->setChecked(m_inForce->uniqueKeysOnly);
+    m_c.showPrice->setCurrentIndex(int(m_inForce->priceSubFilter));
+    m_c.showDigit->setCurrentIndex(int(m_inForce->stockSubFilter));
+    m_c.noShowOnly->setChecked(m_inForce->uniqueKeysOnly);
 }
 
 void MatchedViewController::optionClicked()
@@ -338,7 +348,7 @@ void MatchedViewController::optionClicked()
 
 void MatchedViewController::search()
 {
-    if (m_hooks.progressShowing && m_hooks.progressShowing())
+    if (busy())
         return;
     reloadWithKeyword();
 }
@@ -347,19 +357,18 @@ void MatchedViewController::tabChanged(int index)
 {
     // While a panel shows the unsaved formula stays unsaved: the question
     // comes when the tab is left again.
-    const bool busy = m_hooks.progressShowing && m_hooks.progressShowing();
-    if (!busy && m_formula.confirmLeave(m_db, m_prompter)) {
+    if (!busy() && m_formula.confirmLeave(m_db, m_prompter)) {
         pushFormulaToControls();
         reloadWithKeyword();
     }
     // The price commands belong to the list's tab; elsewhere they rest, and
     // coming back restores what the login had enabled.
     if (m_lastTab == 0 && index != 0)
-        m_otherFunctionWasEnabled = m_otherFunction->isEnabled();
+        m_otherFunctionWasEnabled = m_c.otherFunction->isEnabled();
     if (index == 0)
-        m_otherFunction->setEnabled(m_otherFunctionWasEnabled);
+        m_c.otherFunction->setEnabled(m_otherFunctionWasEnabled);
     else
-        m_otherFunction->setEnabled(false);
+        m_c.otherFunction->setEnabled(false);
     m_lastTab = index;
 }
 
@@ -367,17 +376,17 @@ void MatchedViewController::tabChanged(int index)
 
 void MatchedViewController::bindFormulaControls()
 {
-    auto *digitOn = control<QCheckBox>("chkDigit");
-    auto *digitM = control<QDoubleSpinBox>("_Digit_MValue");
-    auto *digitS = control<QSpinBox>("_Digit_SValue");
-    auto *digit01 = control<QRadioButton>("chkDigit01");
-    auto *digit02 = control<QRadioButton>("chkdigit02");
-    auto *priceOn = control<QCheckBox>("chkPrice");
-    auto *priceM = control<QDoubleSpinBox>("_Price_MValue");
-    auto *priceS = control<QDoubleSpinBox>("_Price_SValue");
-    auto *price01 = control<QRadioButton>("chkPrice01");
-    auto *price02 = control<QRadioButton>("chkPrice02");
-    auto *price03 = control<QRadioButton>("chkPrice03");
+    auto *digitOn = m_c.formula.quantityOn;
+    auto *digitM = m_c.formula.quantityMultiplier;
+    auto *digitS = m_c.formula.quantityAddend;
+    auto *digit01 = m_c.formula.quantityRound;
+    auto *digit02 = m_c.formula.quantityTruncate;
+    auto *priceOn = m_c.formula.priceOn;
+    auto *priceM = m_c.formula.priceMultiplier;
+    auto *priceS = m_c.formula.priceAddend;
+    auto *price01 = m_c.formula.priceCents;
+    auto *price02 = m_c.formula.priceInteger;
+    auto *price03 = m_c.formula.priceTruncate;
     const auto text = [](QDoubleSpinBox *box) { return QString::number(box->value(), 'f', box->decimals()); };
     // The boxes hold exactly what the formula accepts.
     for (QDoubleSpinBox *box : {digitM, priceM, priceS}) {
@@ -434,37 +443,40 @@ void MatchedViewController::bindFormulaControls()
     connect(price01, &QRadioButton::toggled, this, onPriceRounding(PriceRounding::Cents));
     connect(price02, &QRadioButton::toggled, this, onPriceRounding(PriceRounding::Integer));
     connect(price03, &QRadioButton::toggled, this, onPriceRounding(PriceRounding::Truncate));
-    connect(control<QPushButton>("_SaveFormula"), &QPushButton::clicked, this,
-            UnlessBusy(m_hooks.progressShowing, [this] { m_formula.saveAndConfirm(m_db, m_prompter); }));
+    connect(m_c.formula.save, &QPushButton::clicked, this,
+            UnlessBusy([this] { return busy(); }, [this] { m_formula.saveAndConfirm(m_db, m_prompter); }));
 }
 
 void MatchedViewController::updateFormulaLines()
 {
-    const bool digitOn = control<QCheckBox>("chkDigit")->isChecked();
-    for (const char *name : {"lblDigit", "_Digit_MValue", "_Digit_SValue", "chkDigit01", "chkdigit02"})
-        control<QWidget>(name)->setEnabled(digitOn);
-    const bool priceOn = control<QCheckBox>("chkPrice")->isChecked();
-    for (const char *name : {"lblPrice", "_Price_MValue", "_Price_SValue", "chkPrice01", "chkPrice02", "chkPrice03"})
-        control<QWidget>(name)->setEnabled(priceOn);
+    const bool digitOn = m_c.formula.quantityOn->isChecked();
+    const FormulaControls &c = m_c.formula;
+    for (QWidget *w : std::initializer_list<QWidget *>{c.quantityLabel, c.quantityMultiplier, c.quantityAddend,
+                                                        c.quantityRound, c.quantityTruncate})
+        w->setEnabled(digitOn);
+    const bool priceOn = m_c.formula.priceOn->isChecked();
+    for (QWidget *w : std::initializer_list<QWidget *>{c.priceLabel, c.priceMultiplier, c.priceAddend, c.priceCents,
+                                                        c.priceInteger, c.priceTruncate})
+        w->setEnabled(priceOn);
     if (m_formulaTab >= 0)
-        m_pages->setTabText(m_formulaTab, m_formula.tabCaption());
+        m_c.pages->setTabText(m_formulaTab, m_formula.tabCaption());
 }
 
 void MatchedViewController::pushFormulaToControls()
 {
     const FormulaSettings &f = m_formula.settings();
     m_syncingFormula = true;
-    control<QCheckBox>("chkDigit")->setChecked(f.quantity.enabled);
-    control<QDoubleSpinBox>("_Digit_MValue")->setValue(f.quantity.multiplier());
-    control<QSpinBox>("_Digit_SValue")->setValue(int(f.quantity.addend()));
-    control<QRadioButton>(f.quantity.rounding == QuantityRounding::Round ? "chkDigit01" : "chkdigit02")
+    m_c.formula.quantityOn->setChecked(f.quantity.enabled);
+    m_c.formula.quantityMultiplier->setValue(f.quantity.multiplier());
+    m_c.formula.quantityAddend->setValue(int(f.quantity.addend()));
+    (f.quantity.rounding == QuantityRounding::Round ? m_c.formula.quantityRound : m_c.formula.quantityTruncate)
         ->setChecked(true);
-    control<QCheckBox>("chkPrice")->setChecked(f.price.enabled);
-    control<QDoubleSpinBox>("_Price_MValue")->setValue(f.price.multiplier());
-    control<QDoubleSpinBox>("_Price_SValue")->setValue(f.price.addend());
-    control<QRadioButton>(f.price.rounding == PriceRounding::Cents     ? "chkPrice01"
-                          : f.price.rounding == PriceRounding::Integer ? "chkPrice02"
-                                                                       : "chkPrice03")
+    m_c.formula.priceOn->setChecked(f.price.enabled);
+    m_c.formula.priceMultiplier->setValue(f.price.multiplier());
+    m_c.formula.priceAddend->setValue(f.price.addend());
+    (f.price.rounding == PriceRounding::Cents     ? m_c.formula.priceCents
+     : f.price.rounding == PriceRounding::Integer ? m_c.formula.priceInteger
+                                                  : m_c.formula.priceTruncate)
         ->setChecked(true);
     m_syncingFormula = false;
     updateFormulaLines();
@@ -480,7 +492,7 @@ void MatchedViewController::loadFormula()
 
 void MatchedViewController::buildPopupMenu()
 {
-    m_popup = new QMenu(m_list);
+    m_popup = new QMenu(m_c.list);
     m_popup->setObjectName(QStringLiteral("mnuObjectList"));
     auto add = [this](QMenu *menu, const char *name, const QString &caption, auto slot) {
         QAction *action = menu->addAction(caption);
@@ -490,7 +502,7 @@ void MatchedViewController::buildPopupMenu()
     };
     // The check marks are the work queue of the update chains, and the rows
     // are what a download is filling: neither changes while a panel shows.
-    const auto changing = [this](auto command) { return UnlessBusy(m_hooks.progressShowing, command); };
+    const auto changing = [this](auto command) { return UnlessBusy([this] { return busy(); }, command); };
     add(m_popup, "actObjectSelectAll", QStringLiteral("全选(&A)"), [this] { selectAll(); });
     add(m_popup, "actObjectCheckAll", QStringLiteral("勾选所有(&Q)"), changing([this] { checkAll(true); }));
     add(m_popup, "actObjectUncheckAll", QStringLiteral("所有不勾选"), changing([this] { checkAll(false); }));
@@ -517,24 +529,26 @@ void MatchedViewController::buildPopupMenu()
     add(m_popup, "actObjectDelete", QStringLiteral("删除选中项(&D)"), changing([this] { deleteSelected(); }));
     m_popup->addSeparator();
     // The check tools and the data viewer are theirs to connect.
-    m_popup->addAction(QStringLiteral("源与目标宝贝检查统计工具"))->setObjectName(QStringLiteral("actObjectCheckStats"));
-    m_popup->addAction(QStringLiteral("关联值自动检查工具"))->setObjectName(QStringLiteral("actObjectKeyCheck"));
+    m_toolEntries.checkStats = m_popup->addAction(QStringLiteral("源与目标宝贝检查统计工具"));
+    m_toolEntries.checkStats->setObjectName(QStringLiteral("actObjectCheckStats"));
+    m_toolEntries.keyCheck = m_popup->addAction(QStringLiteral("关联值自动检查工具"));
+    m_toolEntries.keyCheck->setObjectName(QStringLiteral("actObjectKeyCheck"));
     QMenu *advanced = m_popup->addMenu(QStringLiteral("高级功能"));
     advanced->setObjectName(QStringLiteral("mnuObjectAdvanced"));
-    advanced->addAction(QStringLiteral("查看目标店铺当前用户所有已下载的数据"))
-        ->setObjectName(QStringLiteral("actObjectShowData"));
+    m_toolEntries.showData = advanced->addAction(QStringLiteral("查看目标店铺当前用户所有已下载的数据"));
+    m_toolEntries.showData->setObjectName(QStringLiteral("actObjectShowData"));
     add(advanced, "actObjectClearAccount", QStringLiteral("清空目标店铺当前用户所有已下载的数据"),
         changing([this] { clearAccountData(); }));
 
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_popup->popup(m_list->viewport()->mapToGlobal(pos)); });
+    m_c.list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_c.list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_popup->popup(m_c.list->viewport()->mapToGlobal(pos)); });
 }
 
 QList<int> MatchedViewController::selectedRows() const
 {
     QList<int> rows;
-    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+    for (const QModelIndex &index : m_c.list->selectionModel()->selectedRows())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -542,7 +556,7 @@ QList<int> MatchedViewController::selectedRows() const
 
 void MatchedViewController::selectAll()
 {
-    m_list->selectAll();
+    m_c.list->selectAll();
 }
 
 void MatchedViewController::checkAll(bool checked)
@@ -560,18 +574,17 @@ void MatchedViewController::deleteSelected()
     const QList<int> rows = selectedRows();
     const bool deleted = m_model->deleteRows(m_db, m_prompter, rows);
     if (rows.isEmpty())
-        m_list->setFocus();
+        m_c.list->setFocus();
     if (deleted)
         setTotals(QStringLiteral(" 当前显示共 %1 项").arg(m_model->rowCount()));
 }
 
 void MatchedViewController::clearAccountData()
 {
-    const QString account = m_hooks.currentAccount ? m_hooks.currentAccount() : QString();
+    const QString account = m_shell.currentAccount();
     if (!m_model->clearAccount(m_db, m_prompter, account))
         return;
-    if (m_hooks.refreshQuota)
-        m_hooks.refreshQuota();
+    m_shell.refreshQuota();
     setTotals(QStringLiteral(" 当前显示共 ") + QStringLiteral("0") + QStringLiteral(" 项"));
 }
 
@@ -598,9 +611,9 @@ void MatchedViewController::copyItemUrls()
 void MatchedViewController::openItemPage()
 {
     const QList<int> rows = selectedRows();
-    if (rows.isEmpty() || !m_hooks.openUrl)
+    if (rows.isEmpty())
         return;
-    m_hooks.openUrl(QUrl(itemPageUrl(m_model->text(rows.first(), MatchedRows::NumIid))));
+    m_shell.openUrl(QUrl(itemPageUrl(m_model->text(rows.first(), MatchedRows::NumIid))));
 }
 
 void MatchedViewController::exportRows(bool selectedOnly)

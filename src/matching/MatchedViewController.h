@@ -4,10 +4,12 @@
 // the reload with its progress panel, the key and stock update mode boxes,
 // the filters and options, the search, the formula tab, the popup menu of
 // the list (check marks, delete, clear, copy, export, item pages) and the
-// header sort. It finds the window's controls by their object names.
+// header sort. The window passes the controls it built (MatchedViewControls);
+// the modes in force are kept in modes(), which the two mode boxes show.
 
 #include "matching/Formula.h"
 #include "matching/ListSort.h"
+#include "matching/MatchModes.h"
 #include "matching/MatchQuery.h"
 #include "matching/MatchedView.h"
 #include "store/Settings.h"
@@ -15,7 +17,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
+#include <array>
 #include <optional>
 
 class QAbstractButton;
@@ -27,6 +29,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -42,27 +45,76 @@ class ProgressDisplay;
 class Prompter;
 
 
-// What the window lends the controller besides its controls.
-struct MatchedViewHooks {
-    std::function<bool()> progressShowing;        // either progress panel shown
-    std::function<void(bool)> enableControls;     // page controls and tool bars
-    ProgressDisplay *panel2 = nullptr;            // the target side's panel
-    std::function<void()> placePanel2;            // centre it over the target pane
-    std::function<QString()> currentAccount;      // the account box's text
-    std::function<void()> refreshQuota;           // the quota panel
-    std::function<void(const QUrl &)> openUrl;    // the desktop's open verb
+class ShellServices;
+
+// The formula tab's controls: [x] 源数量 = 源数量 × M + S with its rounding,
+// the same for the price, and the save button.
+struct FormulaControls {
+    QCheckBox *quantityOn = nullptr;            // chkDigit
+    QLabel *quantityLabel = nullptr;            // lblDigit
+    QDoubleSpinBox *quantityMultiplier = nullptr; // _Digit_MValue
+    QSpinBox *quantityAddend = nullptr;         // _Digit_SValue
+    QRadioButton *quantityRound = nullptr;      // chkDigit01
+    QRadioButton *quantityTruncate = nullptr;   // chkdigit02
+    QCheckBox *priceOn = nullptr;               // chkPrice
+    QLabel *priceLabel = nullptr;               // lblPrice
+    QDoubleSpinBox *priceMultiplier = nullptr;  // _Price_MValue
+    QDoubleSpinBox *priceAddend = nullptr;      // _Price_SValue
+    QRadioButton *priceCents = nullptr;         // chkPrice01
+    QRadioButton *priceInteger = nullptr;       // chkPrice02
+    QRadioButton *priceTruncate = nullptr;      // chkPrice03
+    QPushButton *save = nullptr;                // _SaveFormula
+};
+
+// The window's controls the matched view drives; every one is required.
+struct MatchedViewControls {
+    QTableView *list = nullptr;          // _RzListViewTo
+    QComboBox *keyModeBox = nullptr;     // _Uniqid
+    QComboBox *stockModeBox = nullptr;   // _UpgradeStock
+    QButtonGroup *filterGroup = nullptr; // grpObjectFilter
+    // The filter radios in DisplayFilter order (_chkstock1 ... _chksmall).
+    std::array<QRadioButton *, 8> filters{};
+    QComboBox *showPrice = nullptr;      // cmbShowPrice
+    QComboBox *showDigit = nullptr;      // cmbShowDigit
+    QCheckBox *noShowOnly = nullptr;     // _NoShowOnly
+    QCheckBox *ignoreKeyCheck = nullptr; // _chkIgore
+    QCheckBox *noOuterId = nullptr;      // _chkNoOuter_id
+    QLineEdit *keyword = nullptr;        // _ObjectKeyword
+    QPushButton *search = nullptr;       // _ObjectSearch
+    QCheckBox *searchOnly = nullptr;     // chksearch1
+    QComboBox *fields = nullptr;         // _fields1
+    QLabel *totals = nullptr;            // _PanelObject_Total
+    QLabel *updateLabel = nullptr;       // _lblObjectUpdate
+    QTabWidget *pages = nullptr;         // _ObjectPage
+    QWidget *formulaPage = nullptr;      // tabFormula
+    QWidget *filterBar = nullptr;        // _PanelObjectTop
+    QWidget *sourceFilterBar = nullptr;  // _SourcePanelTop (its colour is the plain one)
+    QAction *refresh = nullptr;          // _RefeshObject
+    QAction *otherFunction = nullptr;    // _OtherFunction
+    FormulaControls formula;
 };
 
 class MatchedViewController : public QObject {
     Q_OBJECT
 public:
-    MatchedViewController(QWidget *window, Database &db, Prompter &prompter, MatchedViewHooks hooks,
-                          QObject *parent = nullptr);
+    // Throws std::logic_error when a control is missing.
+    MatchedViewController(const MatchedViewControls &controls, Database &db, Prompter &prompter,
+                          ShellServices &shell, QObject *parent = nullptr);
     ~MatchedViewController() override;
 
     MatchedRowsModel &model() const { return *m_model; }
     FormulaEditor &formula() { return m_formula; }
     QMenu *popupMenu() const { return m_popup; }
+    // The popup's entries the check tools connect.
+    struct ToolEntries {
+        QAction *checkStats = nullptr; // actObjectCheckStats
+        QAction *keyCheck = nullptr;   // actObjectKeyCheck
+        QAction *showData = nullptr;   // actObjectShowData
+    };
+    const ToolEntries &toolEntries() const { return m_toolEntries; }
+    // The key and stock modes in force; the mode boxes show them.
+    MatchModes &modes() { return m_modes; }
+    const MatchModes &modes() const { return m_modes; }
 
     // Rebuilds the list from the database and the controls. Refused (false)
     // while a progress panel shows.
@@ -75,10 +127,13 @@ public:
     // The settings the next reload would use.
     MatchSettings currentSettings(const QString &keyword) const;
 
-    // Start-up: the formula controls from parameters 30/31, and the mode
-    // captions after the window has read the stored modes.
+    // Start-up: the formula controls from parameters 30/31, and the stored
+    // modes with the captions that follow the stock mode.
     void loadFormula();
+    void loadModes();
     void applyModeCaptions();
+    // Shows only the rows whose stock differs (the sync plan's last step).
+    void showDifferingRows();
 
     // Commands, also reachable through the controls.
     void keyModeChosen(int index);
@@ -104,20 +159,22 @@ public:
     static QString itemPageUrl(const QString &numIid);
 
 private:
-    template <typename T>
-    T *control(const char *name) const;
     void buildPopupMenu();
     void bindFormulaControls();
     void pushFormulaToControls();
     void updateFormulaLines();
     void colourBox(QComboBox *box, int value) const;
+    void showKeyMode(KeyMode mode);
+    void showStockMode(StockUpdateMode mode);
+    bool busy() const;
     void setTotals(const QString &line);
     void showFiltersInForce();
 
-    QWidget *m_window;
+    MatchedViewControls m_c;
     Database &m_db;
     Prompter &m_prompter;
-    MatchedViewHooks m_hooks;
+    ShellServices &m_shell;
+    MatchModes m_modes;
     // The settings of the last reload: what the list shows.
     std::optional<MatchSettings> m_inForce;
     MatchedView m_view;
@@ -128,25 +185,8 @@ private:
     bool m_otherFunctionWasEnabled = false;
     int m_lastTab = 0;
 
-    QTableView *m_list;
-    QComboBox *m_keyMode;
-    QComboBox *m_stockMode;
-    QButtonGroup *m_filters;
-    QComboBox *m_showPrice;
-    QComboBox *m_showDigit;
-    QCheckBox *m_noShowOnly;
-    QCheckBox *m_ignoreCheck;
-    QCheckBox *m_noOuterId;
-    QLineEdit *m_keyword;
-    QCheckBox *m_searchOnly;
-    QComboBox *m_fields;
-    QLabel *m_totals;
-    QLabel *m_updateLabel;
-    QTabWidget *m_pages;
-    QWidget *m_filterBar;
-    QWidget *m_sourceFilterBar;
-    QAction *m_otherFunction;
     QMenu *m_popup = nullptr;
+    ToolEntries m_toolEntries;
     int m_formulaTab = -1;
 };
 

@@ -2,12 +2,12 @@
 
 #include "matching/MatchedViewController.h"
 #include "plan/SyncPlan.h"
+#include "store/ShellServices.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QGridLayout>
+#include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QWidget>
 
 namespace yq {
@@ -15,9 +15,8 @@ namespace yq {
 namespace {
 
 // The option bar's two plan buttons, unless the bar has them already.
-void addOptionBarButtons(QWidget *window, SyncPlan *plan)
+void addOptionBarButtons(QWidget *bar, SyncPlan *plan)
 {
-    QWidget *bar = window->findChild<QWidget *>(QStringLiteral("_PanelObjectTop"));
     auto *grid = bar ? qobject_cast<QGridLayout *>(bar->layout()) : nullptr;
     if (!grid)
         return;
@@ -55,31 +54,23 @@ SyncPlan *BindSyncPlan(const PlanWindowParts &parts)
     p.host = parts.host;
     p.download = parts.download;
     p.updates = parts.updates;
-    QComboBox *accounts = parts.accountBox;
-    p.account = [accounts] { return accounts ? accounts->currentText() : QString(); };
-    const auto command = parts.command;
-    p.uploadEnabled = [command] {
-        QAction *upload = command ? command(QStringLiteral("_Upload")) : nullptr;
-        return upload && upload->isEnabled();
-    };
+    ShellServices *shell = parts.shell;
+    p.account = [shell] { return shell ? shell->currentAccount() : QString(); };
+    QPointer<QAction> upload = parts.upload;
+    p.uploadEnabled = [upload] { return upload && upload->isEnabled(); };
     MatchedViewController *view = parts.matchedView;
-    QWidget *window = parts.window;
-    p.showDifferingRows = [view, window] {
-        if (auto *radio = window ? window->findChild<QRadioButton *>(QStringLiteral("_chkstock2")) : nullptr)
-            radio->setChecked(true);
+    p.showDifferingRows = [view] {
         if (view)
-            view->filterClicked();
+            view->showDifferingRows();
     };
     auto *plan = new SyncPlan(std::move(p), parts.window);
 
-    if (command) {
-        if (QAction *run = command(QStringLiteral("actRunPlan")))
-            QObject::connect(run, &QAction::triggered, plan, &SyncPlan::start);
-        if (QAction *settings = command(QStringLiteral("actPlanSettings")))
-            QObject::connect(settings, &QAction::triggered, plan, &SyncPlan::openSettings);
-    }
-    if (parts.window)
-        addOptionBarButtons(parts.window, plan);
+    if (parts.run)
+        QObject::connect(parts.run, &QAction::triggered, plan, &SyncPlan::start);
+    if (parts.settings)
+        QObject::connect(parts.settings, &QAction::triggered, plan, &SyncPlan::openSettings);
+    if (parts.optionBar)
+        addOptionBarButtons(parts.optionBar, plan);
     return plan;
 }
 

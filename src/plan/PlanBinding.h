@@ -2,16 +2,12 @@
 
 // The sync plan in the main window: "执行同步计划(&G)" (actRunPlan) and
 // "设置同步计划(&P)..." (actPlanSettings), with the same two buttons on the
-// matched view's option bar. The window calls BindSyncPlan once, after the
-// source view, the matched view and the updates exist; the plan is found
-// with findChild<yq::SyncPlan *>("SyncPlan").
-
-#include <QString>
-
-#include <functional>
+// matched view's option bar. The composition calls BindSyncPlan once, after
+// the source view, the matched view and the updates exist, and keeps the plan
+// it returns.
 
 class QAction;
-class QComboBox;
+class QGridLayout;
 class QWidget;
 
 namespace yq {
@@ -21,6 +17,7 @@ class Database;
 class MarketUpdates;
 class MatchedViewController;
 class Prompter;
+class ShellServices;
 class SourceDownload;
 class SyncPlan;
 
@@ -32,8 +29,11 @@ struct PlanWindowParts {
     SourceDownload *download = nullptr;
     MarketUpdates *updates = nullptr;
     MatchedViewController *matchedView = nullptr;
-    QComboBox *accountBox = nullptr; // _users
-    std::function<QAction *(const QString &)> command; // a command by object name
+    ShellServices *shell = nullptr;  // the account in use
+    QAction *upload = nullptr;       // _Upload: the plan uploads only while it is enabled
+    QAction *run = nullptr;          // actRunPlan
+    QAction *settings = nullptr;     // actPlanSettings
+    QWidget *optionBar = nullptr;    // _PanelObjectTop: gains the two plan buttons
 };
 
 SyncPlan *BindSyncPlan(const PlanWindowParts &parts);

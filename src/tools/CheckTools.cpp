@@ -3,14 +3,21 @@
 #include "tools/CheckStatsWindow.h"
 #include "tools/KeyCheckWindow.h"
 #include "tools/TargetDataWindow.h"
+#include "matching/MatchModes.h"
+#include "store/ShellServices.h"
+
+#include <QUrl>
 
 namespace yq {
 
-CheckTools::CheckTools(Database &db, Prompter &prompter, CheckToolsHooks hooks, QObject *parent)
+CheckTools::CheckTools(Database &db, Prompter &prompter, ShellServices &shell, const MatchModes &modes,
+                       QWidget *window, QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_prompter(prompter)
-    , m_hooks(std::move(hooks))
+    , m_shell(shell)
+    , m_modes(modes)
+    , m_window(window)
 {
 }
 
@@ -26,22 +33,28 @@ CheckTools::~CheckTools()
 CheckStatsWindow *CheckTools::checkStatsWindow()
 {
     if (!m_checkStats)
-        m_checkStats = new CheckStatsWindow(m_db, m_prompter, m_hooks.keyMode, m_hooks.account, m_hooks.window);
+        m_checkStats = new CheckStatsWindow(
+            m_db, m_prompter, [this] { return m_modes.keyMode(); }, [this] { return m_shell.currentAccount(); },
+            m_window);
     return m_checkStats;
 }
 
 KeyCheckWindow *CheckTools::keyCheckWindow()
 {
     if (!m_keyCheck)
-        m_keyCheck = new KeyCheckWindow(m_db, m_prompter, m_hooks.keyMode, m_hooks.keyCaption, m_hooks.account,
-                                        m_hooks.window);
+        m_keyCheck = new KeyCheckWindow(
+            m_db, m_prompter, [this] { return m_modes.keyMode(); },
+            [this] { return KeyModeCaptions().value(int(m_modes.keyMode())); },
+            [this] { return m_shell.currentAccount(); }, m_window);
     return m_keyCheck;
 }
 
 TargetDataWindow *CheckTools::targetDataWindow()
 {
     if (!m_targetData)
-        m_targetData = new TargetDataWindow(m_db, m_prompter, m_hooks.account, m_hooks.openUrl, m_hooks.window);
+        m_targetData = new TargetDataWindow(
+            m_db, m_prompter, [this] { return m_shell.currentAccount(); },
+            [this](const QUrl &url) { m_shell.openUrl(url); }, m_window);
     return m_targetData;
 }
 
@@ -57,7 +70,7 @@ void CheckTools::showKeyCheck()
 
 void CheckTools::showTargetData()
 {
-    if (m_hooks.progressShowing && m_hooks.progressShowing())
+    if (m_shell.busy())
         return;
     targetDataWindow()->exec();
 }

@@ -9,11 +9,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
-class QAction;
-class QAbstractButton;
-class QUrl;
 class QWidget;
 
 namespace yq {
@@ -21,22 +16,18 @@ namespace yq {
 class CheckStatsWindow;
 class Database;
 class KeyCheckWindow;
+class MatchModes;
 class Prompter;
+class ShellServices;
 class TargetDataWindow;
-
-struct CheckToolsHooks {
-    QWidget *window = nullptr;                   // parent of the tool windows
-    std::function<KeyMode()> keyMode;            // the confirmed association key
-    std::function<QString()> keyCaption;         // the association key combo's text
-    std::function<QString()> account;            // the account selector's text
-    std::function<bool()> progressShowing;       // a progress panel of the main window shows
-    std::function<void(const QUrl &)> openUrl;   // the desktop's open verb
-};
 
 class CheckTools : public QObject {
     Q_OBJECT
 public:
-    CheckTools(Database &db, Prompter &prompter, CheckToolsHooks hooks, QObject *parent = nullptr);
+    // The windows are children of window; they read the key mode in force
+    // from modes and the account from shell.
+    CheckTools(Database &db, Prompter &prompter, ShellServices &shell, const MatchModes &modes, QWidget *window,
+               QObject *parent = nullptr);
     ~CheckTools() override;
 
     // The windows, created on first call.
@@ -52,7 +43,9 @@ public:
 private:
     Database &m_db;
     Prompter &m_prompter;
-    CheckToolsHooks m_hooks;
+    ShellServices &m_shell;
+    const MatchModes &m_modes;
+    QWidget *m_window;
     QPointer<CheckStatsWindow> m_checkStats;
     QPointer<KeyCheckWindow> m_keyCheck;
     QPointer<TargetDataWindow> m_targetData;

@@ -5,6 +5,7 @@
 #include "updates/MarketUpdates.h"
 #include "updates/SyncHistory.h"
 #include "updates/SyncOptions.h"
+#include "store/ShellServices.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,7 @@ public:
         : QObject(parent)
         , m_view(*parts.matchedView)
         , m_ignoreError(parts.ignoreError)
-        , m_refreshQuota(parts.refreshQuota)
+        , m_shell(parts.shell)
     {
     }
 
@@ -31,18 +32,18 @@ public:
     void setChecked(int row, bool checked) override { m_view.model().setChecked(row, checked); }
     void setText(int row, int column, const QString &text) override { m_view.model().setText(row, column, text); }
     void reloadView() override { m_view.reload(); }
-    StockUpdateMode stockMode() const override { return m_view.currentSettings(QString()).updateMode; }
+    StockUpdateMode stockMode() const override { return m_view.modes().stockMode(); }
     bool ignoreErrors() const override { return m_ignoreError && m_ignoreError->isChecked(); }
     void refreshQuota() override
     {
-        if (m_refreshQuota)
-            m_refreshQuota();
+        if (m_shell)
+            m_shell->refreshQuota();
     }
 
 private:
     MatchedViewController &m_view;
     QPointer<QCheckBox> m_ignoreError;
-    std::function<void()> m_refreshQuota;
+    ShellServices *m_shell;
 };
 
 } // namespace
@@ -61,17 +62,15 @@ MarketUpdates *BindMarketUpdates(const UpdateWindowParts &parts)
     } catch (const DbError &) {
         // An old history row more is no reason to refuse the window.
     }
-    const auto connectCommand = [&](const char *name, void (MarketUpdates::*start)()) {
-        if (!parts.command)
-            return;
-        if (QAction *action = parts.command(QString::fromLatin1(name)))
+    const auto connectCommand = [updates](QAction *action, void (MarketUpdates::*start)()) {
+        if (action)
             QObject::connect(action, &QAction::triggered, updates, start);
     };
-    connectCommand("_Upload", &MarketUpdates::startUpload);
-    connectCommand("actUpload", &MarketUpdates::startUpload);
-    connectCommand("actUploadPrice", &MarketUpdates::startPriceUpdate);
-    connectCommand("_listing", &MarketUpdates::startListing);
-    connectCommand("_delisting", &MarketUpdates::startDelisting);
+    for (QAction *upload : parts.upload)
+        connectCommand(upload, &MarketUpdates::startUpload);
+    connectCommand(parts.priceUpdate, &MarketUpdates::startPriceUpdate);
+    connectCommand(parts.listing, &MarketUpdates::startListing);
+    connectCommand(parts.delisting, &MarketUpdates::startDelisting);
     return updates;
 }
 

@@ -2,12 +2,10 @@
 
 // The updates in the main window: the matched list's model as their work
 // queue and the commands _Upload / actUpload, actUploadPrice, _listing and
-// _delisting as their starts. The window calls BindMarketUpdates once, after
-// its chain host and matched view exist.
+// _delisting as their starts. The composition calls BindMarketUpdates once,
+// after the chain host and the matched view exist, and keeps what it returns.
 
-#include <QString>
-
-#include <functional>
+#include <QList>
 
 class QAction;
 class QCheckBox;
@@ -19,19 +17,23 @@ class ChainHost;
 class Database;
 class MarketUpdates;
 class MatchedViewController;
+class ShellServices;
 
 struct UpdateWindowParts {
     QObject *window = nullptr;               // owner of the MarketUpdates object
     ChainHost *host = nullptr;
     Database *db = nullptr;
     MatchedViewController *matchedView = nullptr;
+    ShellServices *shell = nullptr;          // the quota panel after a run
     QCheckBox *ignoreError = nullptr;        // _IgnoreError
-    std::function<void()> refreshQuota;      // the quota panel
-    std::function<QAction *(const QString &)> command; // a command by object name
+    QList<QAction *> upload;                 // _Upload, actUpload
+    QAction *priceUpdate = nullptr;          // actUploadPrice
+    QAction *listing = nullptr;              // _listing
+    QAction *delisting = nullptr;            // _delisting
 };
 
-// Creates the window's MarketUpdates (object name "MarketUpdates", a child of
-// parts.window) and connects the commands.
+// Creates the window's MarketUpdates (a child of parts.window, object name
+// "MarketUpdates" for the tests) and connects the commands.
 MarketUpdates *BindMarketUpdates(const UpdateWindowParts &parts);
 
 } // namespace yq

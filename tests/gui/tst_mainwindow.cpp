@@ -341,10 +341,11 @@ private Q_SLOTS:
         QFETCH(QColor, colour);
         ShellFixture shell;
         SetParameter(*shell.db, nm, stored);
-        shell.show();
+        MainWindow &window = shell.show();
         auto *combo = shell.control<QComboBox>(box);
         QCOMPARE(combo->currentIndex(), index);
-        QCOMPARE(combo->property("tag").toInt(), index);
+        const MatchModes &modes = window.matchedView().modes();
+        QCOMPARE(nm == nm::AssociationKey ? int(modes.keyMode()) : int(modes.stockMode()), index);
         QCOMPARE(combo->palette().color(QPalette::Button), colour);
     }
 

@@ -217,7 +217,7 @@ private Q_SLOTS:
                      QStringLiteral("是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,"
                                     "如源与目标不一致,将不能同步到数据)"));
         QCOMPARE(box->currentIndex(), mode);
-        QCOMPARE(box->property("tag").toInt(), mode);
+        QCOMPARE(int(w.matchedView().modes().keyMode()), mode);
         QCOMPARE(GetParameter(*f.db, nm::AssociationKey).isEmpty() ? 0 : GetParameter(*f.db, nm::AssociationKey).toInt(),
                  mode);
         QCOMPARE(f.model().rowCount(), mode == 9 ? 4 : 3);

@@ -109,9 +109,8 @@ private Q_SLOTS:
                                   "('acc', 'O1', 'H1', '红'), ('acc', 'O2', 'H1', '红'), ('other', 'O3', 'H1', '红')"));
         w.accountBox()->addItem(QStringLiteral("acc"));
         w.accountBox()->setCurrentText(QStringLiteral("acc"));
-        QComboBox *key = w.associationKeyBox();
-        key->setCurrentIndex(7);
-        key->setProperty("tag", 7);
+        w.matchedView().modes().setKeyMode(KeyMode::OldcodeColor);
+        QCOMPARE(w.associationKeyBox()->currentIndex(), 7);
 
         QStringList seen;
         modalOpenedBy([&] { w.command(QStringLiteral("actKeyCheck"))->trigger(); },

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -106,6 +107,60 @@ private Q_SLOTS:
         QCOMPARE(f.model().text(0, MatchedRows::Quantity), QStringLiteral("7"));
         QCOMPARE(GetParameter(*f.db, nm::LastTargetRun), f.updates().stockUpload().startTime());
         QVERIFY(w.targetUpdateLabel()->text().endsWith(f.updates().stockUpload().startTime()));
+    }
+
+    // A mode change refused (No, or asked while a chain runs) leaves the box,
+    // the modes' owner, the next reload and the upload on the mode in force:
+    // a box showing one mode while the upload pushes another would write the
+    // wrong stock to every matched SKU.
+    void refusedModeChangeLeavesBoxOwnerAndUploadAgreed_data()
+    {
+        QTest::addColumn<bool>("stockBox");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<bool>("whileBusy");
+        QTest::newRow("stock: No") << true << 1 << false;
+        QTest::newRow("stock: while a chain runs") << true << 1 << true;
+        QTest::newRow("key: No") << false << 9 << false;
+        QTest::newRow("key: while a chain runs") << false << 9 << true;
+    }
+
+    void refusedModeChangeLeavesBoxOwnerAndUploadAgreed()
+    {
+        QFETCH(bool, stockBox);
+        QFETCH(int, chosen);
+        QFETCH(bool, whileBusy);
+        WindowFixture f;
+        MainWindow &w = f.showReady();
+        QComboBox *box = stockBox ? w.stockModeBox() : w.associationKeyBox();
+        if (whileBusy)
+            w.progressPanel1()->showPanel();
+        else
+            f.prompter.answerNo();
+        box->setCurrentIndex(chosen);
+        Q_EMIT box->activated(chosen);
+        if (whileBusy)
+            w.progressPanel1()->hidePanel();
+        QCOMPARE(f.prompter.shown().size(), whileBusy ? 0 : 1);
+
+        const MatchModes &modes = w.matchedView().modes();
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(modes.stockMode(), StockUpdateMode::Full);
+        QCOMPARE(modes.keyMode(), KeyMode::OuterColorSku);
+        const MatchSettings next = w.matchedView().currentSettings(QString());
+        QCOMPARE(next.updateMode, StockUpdateMode::Full);
+        QCOMPARE(next.keyMode, KeyMode::OuterColorSku);
+        QCOMPARE(GetParameter(*f.db, nm::StockUpdateMode).toInt(), 0);
+        QCOMPARE(GetParameter(*f.db, nm::AssociationKey).toInt(), 0);
+
+        // The upload runs in the mode in force: the source quantities replace the shop's.
+        f.prompter.clear();
+        QSignalSpy ended(&f.updates().stockUpload(), &CallChain::ended);
+        w.command(QStringLiteral("_Upload"))->trigger();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.first().first().value<CallChain::EndReason>(), CallChain::EndReason::Completed);
+        QCOMPARE(f.market.shop(QStringLiteral("shop1")).item(QStringLiteral("600"))->num, 7);
+        QCOMPARE(f.market.shop(QStringLiteral("shop1")).item(QStringLiteral("601"))->num, 8);
+        QCOMPARE(box->currentIndex(), 0);
     }
 
     void delistingHonoursIgnoreErrorBox()
