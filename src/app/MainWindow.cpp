@@ -9,6 +9,8 @@
 #include "app/PlatformServices.h"
 #include "widgets/ProgressPanel.h"
 #include "app/ShellSettings.h"
+#include "app/SourcePane.h"
+#include "app/TargetPane.h"
 #include "accounts/AppKeyConfig.h"
 #include "api/QuotaDisplay.h"
 #include "store/AppPaths.h"
@@ -69,8 +71,30 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    buildSourcePane(central);
-    buildTargetPane(central);
+    m_sourcePane = new SourcePane(central);
+    m_panelSource = m_sourcePane;
+    m_sourcePage = m_sourcePane->pages();
+    m_sourceTop = m_sourcePane->filterBar();
+    m_sourceList = m_sourcePane->list();
+    m_sourceTotal = m_sourcePane->total();
+    m_sourceUpdate = m_sourcePane->updateLabel();
+    m_matchedControls.sourceFilterBar = m_sourceTop;
+    m_targetPane = new TargetPane(m_db, m_prompter, m_commands, m_matchedControls, central);
+    m_panelObject = m_targetPane;
+    m_objectToolbar = m_targetPane->toolbar();
+    m_objectPage = m_targetPane->pages();
+    m_targetList = m_targetPane->list();
+    m_objectTotal = m_targetPane->total();
+    m_objectUpdate = m_targetPane->updateLabel();
+    m_flow = m_targetPane->flow();
+    m_users = m_targetPane->accountBox();
+    m_showPrice = m_targetPane->showPrice();
+    m_showDigit = m_targetPane->showDigit();
+    m_noShowOnly = m_targetPane->noShowOnly();
+    m_chkEasy = m_targetPane->simpleSku();
+    m_noOuterId = m_targetPane->noOuterId();
+    m_loginPermission = m_targetPane->loginPermission();
+    m_targetDataButton = m_targetPane->dataButton();
     layout->addWidget(m_panelSource);
     layout->addWidget(m_panelObject, 1);
     m_debug = new QPlainTextEdit(central);
@@ -190,10 +214,11 @@ void MainWindow::SetColor()
         "QToolButton:pressed { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }");
     m_sourceToolbar->setStyleSheet(buttons);
     m_objectToolbar->setStyleSheet(buttons);
-    for (QMenu *menu : findChildren<QMenu *>()) {
-        if (menu->parent() == this)
-            menu->setStyleSheet(menuBar()->styleSheet());
-    }
+    // The tool buttons' drop-down menus and the popups the features parent here.
+    QList<QMenu *> menus = findChildren<QMenu *>(Qt::FindDirectChildrenOnly);
+    menus << m_commands.otherFunction->menu();
+    for (QMenu *menu : menus)
+        menu->setStyleSheet(menuBar()->styleSheet());
 }
 
 QColor MainWindow::modeColour(int value)

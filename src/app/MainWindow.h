@@ -41,6 +41,8 @@ class LoginFlow;
 class Database;
 class MarqueeLabel;
 class ProgressPanel;
+class SourcePane;
+class TargetPane;
 class SourceViewController;
 class MatchedViewController;
 class Prompter;
@@ -164,18 +166,10 @@ private:
     // Building the frame (MainWindowUi.cpp).
     void buildMenus();
     void buildSourceToolbar();
-    void buildSourcePane(QWidget *parent);
-    void buildObjectToolbar();
-    void buildTargetPane(QWidget *parent);
-    QWidget *buildTargetListPage();
-    QWidget *buildFormulaPage();
-    QWidget *buildAdvancedPage();
     void buildStatusBar();
     void buildFloatingPanels();
     void buildHiddenToolbar();
     void nameTextlessControls();
-    QAction *addCommand(QMenu *menu, const char *name, const QString &caption);
-    QAction *addToolCommand(QToolBar *bar, const char *name, const QString &caption, bool enabled);
 
     void runFirstShowSteps();
     void timerShowTick();
@@ -190,6 +184,9 @@ private:
     QToolBar *m_sourceToolbar = nullptr;
     QToolBar *m_objectToolbar = nullptr;
     QToolBar *m_hiddenToolbar = nullptr;
+    // The two panes, and the parts of them the window itself handles.
+    SourcePane *m_sourcePane = nullptr;
+    TargetPane *m_targetPane = nullptr;
     QFrame *m_panelSource = nullptr;
     QFrame *m_panelObject = nullptr;
     QTabWidget *m_sourcePage = nullptr;

@@ -85,8 +85,9 @@ QWidget *BuildSyncOptionsBox(Database &db, Prompter &prompter, QWidget *parent)
     QObject::connect(batch, &QCheckBox::toggled, box, save);
     QObject::connect(share, &QSpinBox::valueChanged, box, save);
     QObject::connect(days, &QSpinBox::valueChanged, box, save);
-    QObject::connect(show, &QPushButton::clicked, box, [box, database, ask] {
-        auto *window = box->findChild<SyncHistoryWindow *>();
+    // The history window is made on the first click and kept.
+    QPointer<SyncHistoryWindow> kept;
+    QObject::connect(show, &QPushButton::clicked, box, [box, database, ask, window = kept]() mutable {
         if (!window)
             window = new SyncHistoryWindow(*database, *ask, box);
         window->reload();

@@ -1,0 +1,111 @@
+#include "app/SourcePane.h"
+
+#include "app/FrameParts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace yq {
+
+using namespace frame;
+
+SourcePane::SourcePane(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("_PanelSource"));
+    auto *paneLayout = new QVBoxLayout(this);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("_SourcePage"));
+    m_pages->setDocumentMode(true);
+    paneLayout->addWidget(m_pages);
+
+    // First page: filter bar, the list, the total line.
+    auto *listPage = new QWidget;
+    listPage->setObjectName(QStringLiteral("tabSourceList"));
+    auto *listLayout = new QVBoxLayout(listPage);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+
+    m_filterBar = new QWidget(listPage);
+    m_filterBar->setObjectName(QStringLiteral("_SourcePanelTop"));
+    auto *top = new QHBoxLayout(m_filterBar);
+    top->setContentsMargins(4, 2, 4, 2);
+    auto *outerFilter = new QButtonGroup(m_filterBar);
+    outerFilter->setObjectName(QStringLiteral("grpSourceOuterId"));
+    const struct {
+        const char *name;
+        const char *caption;
+    } radios[] = {{"_chkouterid1", "显示所有"},
+                  {"_chkouterid2", "仅显有商家编码"},
+                  {"_chkouterid3", "仅显无商家编码"},
+                  {"_chkouterid4", "仅显目标店铺没有"}};
+    for (const auto &r : radios) {
+        QRadioButton *radio = namedRadio(r.name, QString::fromUtf8(r.caption), m_filterBar);
+        outerFilter->addButton(radio);
+        top->addWidget(radio);
+        // "仅显有商家编码" is the filter a start shows.
+        if (&r == &radios[1])
+            radio->setChecked(true);
+    }
+    top->addSpacing(12);
+    top->addWidget(namedLabel("lblSourceKeyword", QStringLiteral("关键字:"), m_filterBar));
+    auto *keyword = new QLineEdit(m_filterBar);
+    keyword->setObjectName(QStringLiteral("_SourceKeyword"));
+    keyword->setAccessibleName(QStringLiteral("关键字"));
+    keyword->setMaximumWidth(160);
+    top->addWidget(keyword);
+    auto *search = new QPushButton(QStringLiteral("搜索"), m_filterBar);
+    search->setObjectName(QStringLiteral("_SourceSearch"));
+    top->addWidget(search);
+    top->addWidget(namedCheck("chkSearch", QStringLiteral("仅搜索"), m_filterBar));
+    const QStringList fields{QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+                             QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
+                             QStringLiteral("货号")};
+    QComboBox *fieldBox = namedCombo("_fields", fields, QStringLiteral("搜索字段"), m_filterBar);
+    fieldBox->setCurrentIndex(int(fields.size()) - 1);
+    fieldBox->setEnabled(false);
+    top->addWidget(fieldBox);
+    top->addStretch(1);
+    listLayout->addWidget(m_filterBar);
+
+    m_list = listView("_RzListView",
+                            {QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+                             QStringLiteral("SKU(尺码)"), QStringLiteral("数量"), QStringLiteral("价格"),
+                             QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
+                             QStringLiteral("状态"), QStringLiteral("卖家昵称"), QStringLiteral("SKU属性值"),
+                             QStringLiteral("货号"), QString()},
+                            listPage);
+    m_list->setAccessibleName(QStringLiteral("源:宝贝列表"));
+    m_list->setColumnHidden(11, true);
+    m_list->setColumnHidden(13, true);
+    listLayout->addWidget(m_list, 1);
+
+    m_total = totalStrip("_PanelSource_Total", QStringLiteral("  共 0 项"), listPage);
+    m_updateLabel = namedLabel("_lblSourceUpdate", QString(), m_total);
+    m_total->layout()->addWidget(m_updateLabel);
+    listLayout->addWidget(m_total);
+    m_pages->addTab(listPage, QStringLiteral(" 源:宝贝列表(对方的店铺)"));
+
+    // The imported lists; their pages are filled by the import feature.
+    auto *pricePage = new QWidget;
+    pricePage->setObjectName(QStringLiteral("tabSourcePrice"));
+    new QVBoxLayout(pricePage);
+    m_pages->addTab(pricePage, QStringLiteral("自宝义商品价格列表"));
+    auto *stockPage = new QWidget;
+    stockPage->setObjectName(QStringLiteral("tabSourceStock"));
+    new QVBoxLayout(stockPage);
+    m_pages->addTab(stockPage, QStringLiteral("自宝义商品库存列表"));
+}
+
+} // namespace yq
