@@ -2,7 +2,7 @@
 
 #include "app/DesktopServices.h"
 #include "app/MainWindow.h"
-#include "app/ProgressPanel.h"
+#include "widgets/ProgressPanel.h"
 #include "accounts/AccountBox.h"
 #include "accounts/AppKeyDialog.h"
 #include "accounts/LoginFlow.h"
@@ -12,6 +12,7 @@
 #include "source/ShopItemList.h"
 #include "source/SourceViewController.h"
 #include "target/TargetCommands.h"
+#include "matching/MatchModes.h"
 #include "matching/MatchedViewController.h"
 #include "updates/MarketUpdates.h"
 #include "updates/WindowBinding.h"
@@ -38,6 +39,7 @@ Composition::Composition(MainWindow &window, Database &db, Prompter &prompter)
     , m_w(window)
     , m_db(db)
     , m_prompter(prompter)
+    , m_modes(new MatchModes(this))
 {
     setObjectName(QStringLiteral("Composition"));
     // Every chain runs on the host over the window's two progress panels.
@@ -69,6 +71,7 @@ Composition::~Composition()
     delete m_login;
     delete m_accounts;
     delete m_chainHost;
+    delete m_modes;
 }
 
 // --- Accounts: the account box, its administration, the application key ------
@@ -139,24 +142,18 @@ void Composition::wireLogin()
 
 void Composition::wireSource()
 {
-    SourceViewController::Hooks hooks;
-    hooks.expandPane = [this] { m_w.expandSourcePane(); };
-    hooks.collapsePane = [this] { m_w.collapseSourcePane(); };
-    hooks.enableControls = [this](bool enabled) { enableControls(enabled); };
-    hooks.placePanel = [this] { placeProgress(Side::Source); };
-    hooks.reloadTargetView = [this] { m_matchedView->reload(); };
-    hooks.refreshQuota = [this] { refreshQuota(); };
-    hooks.openUrl = [this](const QUrl &url) { openUrl(url); };
-    m_sourceView = new SourceViewController(&m_w, m_db, m_prompter, *m_chainHost, std::move(hooks), this);
+    SourceViewController::Hooks pane;
+    pane.expandPane = [this] { m_w.expandSourcePane(); };
+    pane.collapsePane = [this] { m_w.collapseSourcePane(); };
+    pane.reloadTargetView = [this] { m_matchedView->reload(); };
+    m_sourceView = new SourceViewController(m_w.sourceViewControls(), &m_w, m_db, m_prompter, *m_chainHost, *this,
+                                            *m_modes, std::move(pane), this);
 
     CustomListsController::Hooks lists;
-    lists.busy = [this] { return busy(); };
-    lists.placePanel = [this] { m_w.progressPanel1()->centreOver(m_w.sourcePane()); };
-    lists.appendDebug = [this](const QString &text) { appendDebug(text); };
     lists.refreshSource = [this] { m_sourceView->refreshAfterChange(); };
     lists.reloadTargetView = [this] { m_matchedView->reload(); };
-    m_customLists =
-        new CustomListsController(&m_w, m_db, m_prompter, *m_w.progressPanel1(), std::move(lists), this);
+    m_customLists = new CustomListsController(m_w.customListsControls(), m_db, m_prompter, *this, *m_modes,
+                                              std::move(lists), this);
     m_customLists->setObjectName(QStringLiteral("CustomLists"));
 }
 
@@ -191,7 +188,7 @@ void Composition::wireTarget()
 
 void Composition::wireMatching()
 {
-    m_matchedView = new MatchedViewController(m_w.matchedViewControls(), m_db, m_prompter, *this, this);
+    m_matchedView = new MatchedViewController(m_w.matchedViewControls(), m_db, m_prompter, *this, *m_modes, this);
 }
 
 // --- Updates: stock, price, listing and delisting on the matched list ----------
@@ -239,7 +236,7 @@ void Composition::wirePlan()
 void Composition::wireTools()
 {
     const MainCommands &c = m_w.commands();
-    m_tools = new CheckTools(m_db, m_prompter, *this, m_matchedView->modes(), &m_w, this);
+    m_tools = new CheckTools(m_db, m_prompter, *this, *m_modes, &m_w, this);
     m_tools->setObjectName(QStringLiteral("CheckTools"));
 
     // The source list's popup gains the sub-menu "简易排查工具".

@@ -8,7 +8,9 @@
 // the sync plan that runs download and upload unattended, and the check
 // tools. Each feature gets the controls and commands it uses from the window
 // (MainWindow's accessors) and the window's common services through the
-// ShellServices interface, which this class implements.
+// ShellServices interface, which this class implements. The key and stock
+// modes in force (MatchModes) are made here, read by the source lists and the
+// check tools and changed only by the matched view.
 
 #include "store/ShellServices.h"
 
@@ -24,6 +26,7 @@ class Database;
 class LoginFlow;
 class MainWindow;
 class MarketUpdates;
+class MatchModes;
 class MatchedViewController;
 class Prompter;
 class SourceViewController;
@@ -88,6 +91,9 @@ private:
     MainWindow &m_w;
     Database &m_db;
     Prompter &m_prompter;
+    // The key and stock modes in force: the source lists and the check tools
+    // read them, the matched view (after the user confirms) changes them.
+    MatchModes *m_modes;
     ChainHost *m_chainHost = nullptr;
     AccountBox *m_accounts = nullptr;
     LoginFlow *m_login = nullptr;

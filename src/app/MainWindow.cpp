@@ -180,6 +180,33 @@ SourceViewController &MainWindow::sourceView() const
     return m_composition->sourceView();
 }
 
+SourceViewControls MainWindow::sourceViewControls() const
+{
+    SourceViewControls c = m_sourcePane->viewControls();
+    c.simpleSku = m_chkEasy;
+    c.showList = m_commands.showSourcePage;
+    c.showListMenu = m_commands.showSourceList;
+    c.refresh = m_commands.refreshSource;
+    c.download = m_commands.sourceDownloadTool;
+    c.downloadMenu = m_commands.sourceDownload;
+    c.configure = m_commands.sourceConfigTool;
+    c.configureMenu = m_commands.sourceConfig;
+    return c;
+}
+
+CustomListsControls MainWindow::customListsControls() const
+{
+    CustomListsControls c;
+    c.window = const_cast<MainWindow *>(this);
+    c.pages = m_sourcePage;
+    c.pricePage = m_sourcePane->pricePage();
+    c.stockPage = m_sourcePane->stockPage();
+    c.refresh = m_commands.refreshSource;
+    c.sourceToolbar = m_sourceToolbar;
+    c.showAllSources = m_sourcePane->viewControls().outerIdFilters[0];
+    return c;
+}
+
 bool MainWindow::isProgressShowing() const
 {
     return m_panel1->isPanelVisible() || m_panel2->isPanelVisible();

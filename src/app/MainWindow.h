@@ -11,6 +11,8 @@
 
 #include "app/MainCommands.h"
 #include "matching/MatchedViewController.h"
+#include "source/CustomListsController.h"
+#include "source/SourceViewController.h"
 
 #include <QFrame>
 #include <QMainWindow>
@@ -117,6 +119,9 @@ public:
     QCheckBox *noOuterIdBox() const { return m_noOuterId; }       // _chkNoOuter_id
     QAbstractButton *targetDataButton() const { return m_targetDataButton; } // _ShowObjectData
     QWidget *targetOptionBar() const { return m_matchedControls.filterBar; } // _PanelObjectTop
+    // The source list's controls and commands, and where the custom lists go.
+    SourceViewControls sourceViewControls() const;
+    CustomListsControls customListsControls() const;
     // The controls of the matched target list, its filters and formula tab.
     const MatchedViewControls &matchedViewControls() const { return m_matchedControls; }
     // The menu and tool-bar commands.

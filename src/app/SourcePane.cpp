@@ -57,6 +57,7 @@ SourcePane::SourcePane(QWidget *parent)
         // "仅显有商家编码" is the filter a start shows.
         if (&r == &radios[1])
             radio->setChecked(true);
+        m_controls.outerIdFilters[size_t(&r - radios)] = radio;
     }
     top->addSpacing(12);
     top->addWidget(namedLabel("lblSourceKeyword", QStringLiteral("关键字:"), m_filterBar));
@@ -68,7 +69,8 @@ SourcePane::SourcePane(QWidget *parent)
     auto *search = new QPushButton(QStringLiteral("搜索"), m_filterBar);
     search->setObjectName(QStringLiteral("_SourceSearch"));
     top->addWidget(search);
-    top->addWidget(namedCheck("chkSearch", QStringLiteral("仅搜索"), m_filterBar));
+    QCheckBox *fieldOnly = namedCheck("chkSearch", QStringLiteral("仅搜索"), m_filterBar);
+    top->addWidget(fieldOnly);
     const QStringList fields{QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
                              QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
                              QStringLiteral("货号")};
@@ -77,6 +79,10 @@ SourcePane::SourcePane(QWidget *parent)
     fieldBox->setEnabled(false);
     top->addWidget(fieldBox);
     top->addStretch(1);
+    m_controls.keyword = keyword;
+    m_controls.search = search;
+    m_controls.fieldOnly = fieldOnly;
+    m_controls.fields = fieldBox;
     listLayout->addWidget(m_filterBar);
 
     m_list = listView("_RzListView",
@@ -96,16 +102,20 @@ SourcePane::SourcePane(QWidget *parent)
     m_total->layout()->addWidget(m_updateLabel);
     listLayout->addWidget(m_total);
     m_pages->addTab(listPage, QStringLiteral(" 源:宝贝列表(对方的店铺)"));
+    m_controls.list = m_list;
+    m_controls.pages = m_pages;
+    m_controls.total = m_total;
+    m_controls.updateLabel = m_updateLabel;
 
     // The imported lists; their pages are filled by the import feature.
-    auto *pricePage = new QWidget;
-    pricePage->setObjectName(QStringLiteral("tabSourcePrice"));
-    new QVBoxLayout(pricePage);
-    m_pages->addTab(pricePage, QStringLiteral("自宝义商品价格列表"));
-    auto *stockPage = new QWidget;
-    stockPage->setObjectName(QStringLiteral("tabSourceStock"));
-    new QVBoxLayout(stockPage);
-    m_pages->addTab(stockPage, QStringLiteral("自宝义商品库存列表"));
+    m_pricePage = new QWidget;
+    m_pricePage->setObjectName(QStringLiteral("tabSourcePrice"));
+    new QVBoxLayout(m_pricePage);
+    m_pages->addTab(m_pricePage, QStringLiteral("自宝义商品价格列表"));
+    m_stockPage = new QWidget;
+    m_stockPage->setObjectName(QStringLiteral("tabSourceStock"));
+    new QVBoxLayout(m_stockPage);
+    m_pages->addTab(m_stockPage, QStringLiteral("自宝义商品库存列表"));
 }
 
 } // namespace yq

@@ -5,6 +5,8 @@
 // pages the custom price and stock lists fill. The window collapses it to
 // the total line and expands it again; the source features fill it.
 
+#include "source/SourceViewController.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -23,6 +25,11 @@ public:
     QTableView *list() const { return m_list; }        // _RzListView
     QLabel *total() const { return m_total; }          // _PanelSource_Total
     QLabel *updateLabel() const { return m_updateLabel; } // _lblSourceUpdate
+    QWidget *pricePage() const { return m_pricePage; }   // tabSourcePrice
+    QWidget *stockPage() const { return m_stockPage; }   // tabSourceStock
+    // The source view's controls that live here (the commands and the
+    // simple SKU box are the window's).
+    const SourceViewControls &viewControls() const { return m_controls; }
 
 private:
     QTabWidget *m_pages = nullptr;
@@ -30,6 +37,9 @@ private:
     QTableView *m_list = nullptr;
     QLabel *m_total = nullptr;
     QLabel *m_updateLabel = nullptr;
+    QWidget *m_pricePage = nullptr;
+    QWidget *m_stockPage = nullptr;
+    SourceViewControls m_controls;
 };
 
 } // namespace yq

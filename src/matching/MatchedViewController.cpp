@@ -95,12 +95,14 @@ void requireAll(const MatchedViewControls &c)
 } // namespace
 
 MatchedViewController::MatchedViewController(const MatchedViewControls &controls, Database &db,
-                                             Prompter &prompter, ShellServices &shell, QObject *parent)
+                                             Prompter &prompter, ShellServices &shell, MatchModes &modes,
+                                             QObject *parent)
     : QObject(parent)
     , m_c(controls)
     , m_db(db)
     , m_prompter(prompter)
     , m_shell(shell)
+    , m_modes(modes)
     , m_view(db, prompter)
     , m_model(new MatchedRowsModel(this))
 {

@@ -98,8 +98,10 @@ class MatchedViewController : public QObject {
     Q_OBJECT
 public:
     // Throws std::logic_error when a control is missing.
+    // modes: the modes in force, which only this view changes (after the
+    // user confirms); the boxes show them.
     MatchedViewController(const MatchedViewControls &controls, Database &db, Prompter &prompter,
-                          ShellServices &shell, QObject *parent = nullptr);
+                          ShellServices &shell, MatchModes &modes, QObject *parent = nullptr);
     ~MatchedViewController() override;
 
     MatchedRowsModel &model() const { return *m_model; }
@@ -174,7 +176,7 @@ private:
     Database &m_db;
     Prompter &m_prompter;
     ShellServices &m_shell;
-    MatchModes m_modes;
+    MatchModes &m_modes;
     // The settings of the last reload: what the list shows.
     std::optional<MatchSettings> m_inForce;
     MatchedView m_view;

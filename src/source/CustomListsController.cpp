@@ -1,5 +1,8 @@
 #include "source/CustomListsController.h"
 
+#include "matching/MatchModes.h"
+#include "store/ShellServices.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -84,22 +87,25 @@ QVBoxLayout *pageLayout(QWidget *page)
 
 } // namespace
 
-CustomListsController::CustomListsController(QWidget *window, Database &db, Prompter &prompter,
-                                             ProgressDisplay &panel1, Hooks hooks, QObject *parent)
+CustomListsController::CustomListsController(const CustomListsControls &controls, Database &db, Prompter &prompter,
+                                             ShellServices &shell, const MatchModes &modes, Hooks hooks,
+                                             QObject *parent)
     : QObject(parent)
-    , m_window(window)
+    , m_c(controls)
+    , m_shell(shell)
+    , m_modes(modes)
     , m_hooks(std::move(hooks))
-    , m_price(CustomListKind::Price, db, prompter, panel1)
-    , m_stock(CustomListKind::Stock, db, prompter, panel1)
-    , m_import(db, prompter, panel1)
+    , m_price(CustomListKind::Price, db, prompter, shell.progress(ShellServices::Side::Source))
+    , m_stock(CustomListKind::Stock, db, prompter, shell.progress(ShellServices::Side::Source))
+    , m_import(db, prompter, shell.progress(ShellServices::Side::Source))
 {
-    m_pages = window->findChild<QTabWidget *>(QStringLiteral("_SourcePage"));
-    m_pricePage = window->findChild<QWidget *>(QStringLiteral("tabSourcePrice"));
-    m_stockPage = window->findChild<QWidget *>(QStringLiteral("tabSourceStock"));
+    m_pages = m_c.pages;
+    m_pricePage = m_c.pricePage;
+    m_stockPage = m_c.stockPage;
     if (!m_pricePage || !m_stockPage) {
         // A window without the pages still gets working lists (tests, tools).
-        m_pricePage = new QWidget(window);
-        m_stockPage = new QWidget(window);
+        m_pricePage = new QWidget(m_c.window);
+        m_stockPage = new QWidget(m_c.window);
         m_pricePage->hide();
         m_stockPage->hide();
     }
@@ -108,11 +114,14 @@ CustomListsController::CustomListsController(QWidget *window, Database &db, Prom
     buildPopupMenu();
     buildSourceImportButton();
 
-    m_price.setHooks({m_hooks.busy, m_hooks.placePanel, [this] { return priceQuery(); }, m_hooks.appendDebug});
-    m_stock.setHooks({m_hooks.busy, m_hooks.placePanel, [this] { return stockQuery(); }, m_hooks.appendDebug});
-    m_import.setHooks(ImportFormat::PriceList, {m_hooks.busy, m_hooks.placePanel, [this] { m_price.reload(false); }, {}});
-    m_import.setHooks(ImportFormat::StockList, {m_hooks.busy, m_hooks.placePanel, [this] { m_stock.reload(false); }, {}});
-    const SourceImport::Hooks sourceHooks{m_hooks.busy, m_hooks.placePanel, {}, [this] { afterSourceImport(); }};
+    const auto busy = [this] { return m_shell.busy(); };
+    const auto placePanel = [this] { m_shell.placeProgress(ShellServices::Side::Source); };
+    const auto appendDebug = [this](const QString &text) { m_shell.appendDebug(text); };
+    m_price.setHooks({busy, placePanel, [this] { return priceQuery(); }, appendDebug});
+    m_stock.setHooks({busy, placePanel, [this] { return stockQuery(); }, appendDebug});
+    m_import.setHooks(ImportFormat::PriceList, {busy, placePanel, [this] { m_price.reload(false); }, {}});
+    m_import.setHooks(ImportFormat::StockList, {busy, placePanel, [this] { m_stock.reload(false); }, {}});
+    const SourceImport::Hooks sourceHooks{busy, placePanel, {}, [this] { afterSourceImport(); }};
     m_import.setHooks(ImportFormat::SourceByColorSize, sourceHooks);
     m_import.setHooks(ImportFormat::SourceBySkuOuterId, sourceHooks);
 
@@ -120,7 +129,7 @@ CustomListsController::CustomListsController(QWidget *window, Database &db, Prom
         connect(m_pages, &QTabWidget::currentChanged, this, &CustomListsController::pageChanged);
         pageChanged(m_pages->currentIndex());
     }
-    if (QAction *refresh = window->findChild<QAction *>(QStringLiteral("_RefreshData_Source"))) {
+    if (QAction *refresh = m_c.refresh) {
         connect(refresh, &QAction::triggered, this, [this] {
             const int page = m_pages ? m_pages->indexOf(m_pages->currentWidget()) : -1;
             if (m_pages && m_pages->widget(page) == m_pricePage)
@@ -136,8 +145,7 @@ CustomListQuery CustomListsController::priceQuery() const
     CustomListQuery query;
     query.keyword = m_priceKeyword->text().trimmed();
     query.notInTarget = m_priceNotInTarget->isChecked();
-    if (auto *users = m_window->findChild<QComboBox *>(QStringLiteral("_users")))
-        query.account = users->currentText();
+    query.account = m_shell.currentAccount();
     return query;
 }
 
@@ -146,8 +154,7 @@ CustomListQuery CustomListsController::stockQuery() const
     CustomListQuery query;
     query.keyword = m_stockKeyword->text();
     query.notInTarget = m_stockNotInTarget->isChecked();
-    if (auto *keyMode = m_window->findChild<QComboBox *>(QStringLiteral("_Uniqid")))
-        query.keyMode = std::max(0, keyMode->currentIndex());
+    query.keyMode = int(m_modes.keyMode());
     return query;
 }
 
@@ -267,10 +274,7 @@ void CustomListsController::buildStockPage(QWidget *page)
     connect(templ, &QPushButton::clicked, this, [this] { m_import.saveTemplate(ImportFormat::StockList); });
     connect(merge, &QPushButton::clicked, &m_stock, &CustomList::mergeDuplicates);
     connect(zero, &QPushButton::clicked, this, [this] {
-        auto *keyMode = m_window->findChild<QComboBox *>(QStringLiteral("_Uniqid"));
-        auto *users = m_window->findChild<QComboBox *>(QStringLiteral("_users"));
-        m_stock.generateZeroRows(keyMode ? std::max(0, keyMode->currentIndex()) : 0,
-                                 users ? users->currentText() : QString(), m_filterText->text());
+        m_stock.generateZeroRows(int(m_modes.keyMode()), m_shell.currentAccount(), m_filterText->text());
     });
     // "仅显示不在目标店铺的商品" takes effect at the next load.
     connect(search, &QPushButton::clicked, this, &CustomListsController::loadStock);
@@ -278,7 +282,7 @@ void CustomListsController::buildStockPage(QWidget *page)
 
 void CustomListsController::buildPopupMenu()
 {
-    m_popup = named(new QMenu(m_window), "_PopupMenuSourcePrice");
+    m_popup = named(new QMenu(m_c.window), "_PopupMenuSourcePrice");
     const auto add = [this](QMenu *menu, const char *name, const QString &caption) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
@@ -364,8 +368,7 @@ void CustomListsController::buildPopupMenu()
 void CustomListsController::buildSourceImportButton()
 {
     // Created hidden; nothing in the program shows it.
-    auto *toolbar = m_window->findChild<QToolBar *>(QStringLiteral("_SourceToolbar"));
-    QWidget *parent = toolbar ? static_cast<QWidget *>(toolbar) : m_window;
+    QWidget *parent = m_c.sourceToolbar ? static_cast<QWidget *>(m_c.sourceToolbar) : m_c.window;
     m_fromFile = named(new QToolButton(parent), "_FromFile");
     m_fromFile->setText(QStringLiteral("从文件获取源宝贝库存数据"));
     m_fromFile->setPopupMode(QToolButton::MenuButtonPopup);
@@ -384,7 +387,7 @@ void CustomListsController::buildSourceImportButton()
 void CustomListsController::afterSourceImport()
 {
     // Filter "显示所有", without the load its toggle would start.
-    if (auto *all = m_window->findChild<QRadioButton *>(QStringLiteral("_chkouterid1"))) {
+    if (QRadioButton *all = m_c.showAllSources) {
         const bool blocked = all->blockSignals(true);
         all->setChecked(true);
         all->blockSignals(blocked);

@@ -5,7 +5,8 @@
 // their bars, lists and total lines, builds the shared pop-up menu
 // _PopupMenuSourcePrice, the hidden drop-down button _FromFile of the two
 // TB_Source imports, and follows the page changes and the source area's
-// "刷新". The window's controls are found by their object names.
+// "刷新". The window passes the pages and controls (CustomListsControls),
+// its common services (ShellServices) and the modes in force.
 
 #include "source/CustomLists.h"
 #include "source/SourceImport.h"
@@ -19,29 +20,43 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QToolBar;
 class QToolButton;
 
 namespace yq {
 
 class Database;
+class MatchModes;
 class Prompter;
 class ProgressDisplay;
+class ShellServices;
+
+// Where the lists go in the window. Without the pages the lists still work
+// on hidden pages of their own (tests, tools).
+struct CustomListsControls {
+    QWidget *window = nullptr;           // owner of the popup and of pages made here
+    QTabWidget *pages = nullptr;         // _SourcePage
+    QWidget *pricePage = nullptr;        // tabSourcePrice
+    QWidget *stockPage = nullptr;        // tabSourceStock
+    QAction *refresh = nullptr;          // _RefreshData_Source
+    QToolBar *sourceToolbar = nullptr;   // _SourceToolbar, parent of the hidden _FromFile
+    QRadioButton *showAllSources = nullptr; // _chkouterid1, set after a TB_Source import
+};
 
 class CustomListsController : public QObject {
     Q_OBJECT
 public:
+    // The other views a TB_Source import changes.
     struct Hooks {
-        std::function<bool()> busy;                       // a progress panel is showing
-        std::function<void()> placePanel;                 // centre panel 1 over the source area
-        std::function<void(const QString &)> appendDebug; // the debug memo
         std::function<void()> refreshSource;              // source list reloaded when shown, else totals
         std::function<void()> reloadTargetView;           // the matched target view
     };
 
-    CustomListsController(QWidget *window, Database &db, Prompter &prompter, ProgressDisplay &panel1, Hooks hooks,
-                          QObject *parent = nullptr);
+    CustomListsController(const CustomListsControls &controls, Database &db, Prompter &prompter,
+                          ShellServices &shell, const MatchModes &modes, Hooks hooks, QObject *parent = nullptr);
 
     CustomList &priceList() { return m_price; }
     CustomList &stockList() { return m_stock; }
@@ -67,7 +82,9 @@ private:
     CustomListQuery priceQuery() const;
     CustomListQuery stockQuery() const;
 
-    QWidget *m_window;
+    CustomListsControls m_c;
+    ShellServices &m_shell;
+    const MatchModes &m_modes;
     Hooks m_hooks;
     CustomList m_price;
     CustomList m_stock;

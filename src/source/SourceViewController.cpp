@@ -5,13 +5,14 @@
 #include "source/FromDownloadDialog.h"
 #include "store/Database.h"
 #include "store/Prompter.h"
+#include "store/ShellServices.h"
+#include "matching/MatchModes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -23,12 +24,11 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace yq {
 
 namespace {
-
-const char *const kRadioNames[] = {"_chkouterid1", "_chkouterid2", "_chkouterid3", "_chkouterid4"};
 
 void putOnClipboard(const QString &text)
 {
@@ -39,39 +39,45 @@ void putOnClipboard(const QString &text)
 
 } // namespace
 
-SourceViewController::SourceViewController(QWidget *window, Database &db, Prompter &prompter, ChainHost &host,
-                                           Hooks hooks, QObject *parent)
+SourceViewController::SourceViewController(const SourceViewControls &controls, QWidget *dialogParent, Database &db,
+                                           Prompter &prompter, ChainHost &host, ShellServices &shell,
+                                           const MatchModes &modes, Hooks hooks, QObject *parent)
     : QObject(parent)
-    , m_window(window)
+    , m_c(controls)
+    , m_dialogParent(dialogParent)
     , m_db(db)
     , m_prompter(prompter)
     , m_host(host)
+    , m_shell(shell)
+    , m_modes(modes)
     , m_hooks(std::move(hooks))
     , m_view(db, prompter, host.panel(1))
     , m_download(db, host)
 {
-    m_list = window->findChild<QTableView *>(QStringLiteral("_RzListView"));
-    m_filterBar = window->findChild<QWidget *>(QStringLiteral("_SourcePanelTop"));
-    m_keyword = window->findChild<QLineEdit *>(QStringLiteral("_SourceKeyword"));
-    m_fieldOnly = window->findChild<QCheckBox *>(QStringLiteral("chkSearch"));
-    m_fields = window->findChild<QComboBox *>(QStringLiteral("_fields"));
-    m_keyMode = window->findChild<QComboBox *>(QStringLiteral("_Uniqid"));
-    m_total = window->findChild<QLabel *>(QStringLiteral("_PanelSource_Total"));
-    m_update = window->findChild<QLabel *>(QStringLiteral("_lblSourceUpdate"));
+    const QObject *const required[] = {m_c.list,  m_c.pages,         m_c.keyword, m_c.search,
+                                       m_c.fieldOnly, m_c.fields,    m_c.total,   m_c.updateLabel,
+                                       m_c.simpleSku, m_c.showList,  m_c.showListMenu, m_c.refresh,
+                                       m_c.download,  m_c.downloadMenu, m_c.configure, m_c.configureMenu};
+    for (const QObject *control : required) {
+        if (!control)
+            throw std::logic_error("source view: a control is missing");
+    }
+    for (const QRadioButton *radio : m_c.outerIdFilters) {
+        if (!radio)
+            throw std::logic_error("source view: a filter radio is missing");
+    }
+    m_list = m_c.list;
 
-    m_view.setHooks({[this] { return m_host.anyPanelVisible(); }, m_hooks.enableControls, m_hooks.placePanel});
+    const auto placePanel = [this] { m_shell.placeProgress(ShellServices::Side::Source); };
+    m_view.setHooks({[this] { return m_host.anyPanelVisible(); },
+                     [this](bool enabled) { m_shell.enableControls(enabled); }, placePanel});
     connect(&m_view, &SourceView::textsChanged, this, &SourceViewController::updateLabels);
 
     SourceDownload::Hooks chainHooks;
-    chainHooks.placePanel = m_hooks.placePanel;
-    chainHooks.useAlias = [window] {
-        auto *easy = window->findChild<QCheckBox *>(QStringLiteral("_chkEasy"));
-        return easy && !easy->isChecked();
-    };
-    chainHooks.account = [window] {
-        auto *users = window->findChild<QComboBox *>(QStringLiteral("_users"));
-        return users ? users->currentText() : QString();
-    };
+    chainHooks.placePanel = placePanel;
+    QPointer<QCheckBox> simpleSku = m_c.simpleSku;
+    chainHooks.useAlias = [simpleSku] { return simpleSku && !simpleSku->isChecked(); };
+    chainHooks.account = [this] { return m_shell.currentAccount(); };
     chainHooks.reloadViews = [this] {
         if (isListShown()) {
             SourceQuery query = currentQuery();
@@ -83,7 +89,7 @@ SourceViewController::SourceViewController(QWidget *window, Database &db, Prompt
         if (m_hooks.reloadTargetView)
             m_hooks.reloadTargetView();
     };
-    chainHooks.refreshQuota = m_hooks.refreshQuota;
+    chainHooks.refreshQuota = [this] { m_shell.refreshQuota(); };
     m_download.setHooks(std::move(chainHooks));
 
     if (m_list) {
@@ -112,21 +118,18 @@ SourceViewController::~SourceViewController()
 
 void SourceViewController::bindFilterBar()
 {
-    for (const char *name : kRadioNames) {
-        if (auto *radio = m_window->findChild<QRadioButton *>(QString::fromLatin1(name))) {
-            connect(radio, &QRadioButton::toggled, this, [this](bool on) {
-                if (on)
-                    load();
-            });
-        }
+    for (QRadioButton *radio : m_c.outerIdFilters) {
+        connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                load();
+        });
     }
-    if (auto *search = m_window->findChild<QPushButton *>(QStringLiteral("_SourceSearch")))
-        connect(search, &QPushButton::clicked, this, &SourceViewController::load);
-    if (m_keyword)
-        connect(m_keyword, &QLineEdit::returnPressed, this, &SourceViewController::load);
-    if (m_fieldOnly && m_fields) {
-        m_fields->setEnabled(m_fieldOnly->isChecked());
-        connect(m_fieldOnly, &QCheckBox::toggled, m_fields, &QWidget::setEnabled);
+    connect(m_c.search, &QPushButton::clicked, this, &SourceViewController::load);
+    if (m_c.keyword)
+        connect(m_c.keyword, &QLineEdit::returnPressed, this, &SourceViewController::load);
+    if (m_c.fieldOnly && m_c.fields) {
+        m_c.fields->setEnabled(m_c.fieldOnly->isChecked());
+        connect(m_c.fieldOnly, &QCheckBox::toggled, m_c.fields, &QWidget::setEnabled);
     }
 }
 
@@ -186,32 +189,22 @@ void SourceViewController::buildPopupMenu()
 
 void SourceViewController::wireCommands()
 {
-    const auto find = [this](const char *name) { return m_window->findChild<QAction *>(QString::fromLatin1(name)); };
-    for (const char *name : {"_ShowSourcePage", "actShowSourceList"}) {
-        if (QAction *action = find(name))
-            connect(action, &QAction::triggered, this, &SourceViewController::toggleList);
-    }
-    if (QAction *refresh = find("_RefreshData_Source")) {
-        connect(refresh, &QAction::triggered, this, [this] {
-            auto *pages = m_window->findChild<QTabWidget *>(QStringLiteral("_SourcePage"));
-            if (!pages || pages->currentIndex() == 0)
-                load();
-        });
-    }
-    for (const char *name : {"_FromDownload", "actFromDownload"}) {
-        if (QAction *action = find(name))
-            connect(action, &QAction::triggered, &m_download, &SourceDownload::start);
-    }
-    for (const char *name : {"_SourceConfig", "actSourceConfig"}) {
-        if (QAction *action = find(name))
-            connect(action, &QAction::triggered, this, &SourceViewController::openUrlList);
-    }
+    for (QAction *action : {m_c.showList, m_c.showListMenu})
+        connect(action, &QAction::triggered, this, &SourceViewController::toggleList);
+    connect(m_c.refresh, &QAction::triggered, this, [this] {
+        if (m_c.pages->currentIndex() == 0)
+            load();
+    });
+    for (QAction *action : {m_c.download, m_c.downloadMenu})
+        connect(action, &QAction::triggered, &m_download, &SourceDownload::start);
+    for (QAction *action : {m_c.configure, m_c.configureMenu})
+        connect(action, &QAction::triggered, this, &SourceViewController::openUrlList);
 }
 
 FromDownloadDialog &SourceViewController::urlListDialog()
 {
     if (!m_urlList) {
-        m_urlList = new FromDownloadDialog(m_db, m_prompter, m_window);
+        m_urlList = new FromDownloadDialog(m_db, m_prompter, m_dialogParent);
         m_urlList->setSearchDialogFactory(MakeAddUrlDialogFactory(m_db, m_prompter));
     }
     return *m_urlList;
@@ -221,18 +214,15 @@ void SourceViewController::openUrlList()
 {
     if (m_host.anyPanelVisible())
         return;
-    QString caption = QStringLiteral("配置源下载源(对方店铺)");
-    if (QAction *button = m_window->findChild<QAction *>(QStringLiteral("_SourceConfig")))
-        caption = button->text();
-    urlListDialog().openModal(UrlListMode::Source, caption);
+    urlListDialog().openModal(UrlListMode::Source, m_c.configure->text());
 }
 
 void SourceViewController::updateLabels()
 {
-    if (m_total)
-        m_total->setText(m_view.totalText());
-    if (m_update)
-        m_update->setText(m_view.updateText());
+    if (m_c.total)
+        m_c.total->setText(m_view.totalText());
+    if (m_c.updateLabel)
+        m_c.updateLabel->setText(m_view.updateText());
 }
 
 bool SourceViewController::isListShown() const
@@ -243,15 +233,14 @@ bool SourceViewController::isListShown() const
 SourceQuery SourceViewController::currentQuery() const
 {
     SourceQuery query;
-    for (int i = 0; i < 4; ++i) {
-        auto *radio = m_window->findChild<QRadioButton *>(QString::fromLatin1(kRadioNames[i]));
-        if (radio && radio->isChecked())
+    for (int i = 0; i < int(m_c.outerIdFilters.size()); ++i) {
+        if (m_c.outerIdFilters[size_t(i)]->isChecked())
             query.outerId = SourceQuery::OuterIdFilter(i);
     }
-    query.keyword = m_keyword ? m_keyword->text().trimmed() : QString();
-    query.fieldOnly = m_fieldOnly && m_fieldOnly->isChecked();
-    query.field = m_fields ? m_fields->currentIndex() : 6;
-    query.keyMode = m_keyMode ? std::max(0, m_keyMode->currentIndex()) : 0;
+    query.keyword = m_c.keyword ? m_c.keyword->text().trimmed() : QString();
+    query.fieldOnly = m_c.fieldOnly && m_c.fieldOnly->isChecked();
+    query.field = m_c.fields ? m_c.fields->currentIndex() : 6;
+    query.keyMode = int(m_modes.keyMode());
     query.listShown = isListShown();
     return query;
 }
@@ -283,9 +272,9 @@ void SourceViewController::toggleList()
 {
     if (m_host.anyPanelVisible() || !m_list)
         return;
-    QAction *button = m_window->findChild<QAction *>(QStringLiteral("_ShowSourcePage"));
-    QAction *menu = m_window->findChild<QAction *>(QStringLiteral("actShowSourceList"));
-    QAction *refresh = m_window->findChild<QAction *>(QStringLiteral("_RefreshData_Source"));
+    QAction *button = m_c.showList;
+    QAction *menu = m_c.showListMenu;
+    QAction *refresh = m_c.refresh;
     if (!isListShown()) {
         if (m_hooks.expandPane)
             m_hooks.expandPane();
@@ -357,10 +346,7 @@ void SourceViewController::openFocusedItemPage()
     if (!current.isValid())
         return;
     const QUrl url(ItemPageAddress(m_view.model().cellText(current.row(), SourceViewRows::NumIid)));
-    if (m_hooks.openUrl)
-        m_hooks.openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    m_shell.openUrl(url);
 }
 
 void SourceViewController::deleteSelected()
