@@ -22,6 +22,8 @@ class QToolButton;
 
 namespace yq {
 
+class CaptionFrame;
+
 class Database;
 class Prompter;
 
@@ -49,6 +51,10 @@ public:
     UrlListConfig &config() { return m_config; }
     QTableView *listView() const { return m_view; }
     QMenu *popupMenu() const { return m_popup; }
+    // The window's own progress panel over the list (_ProcessPanel) and the
+    // part it disables while the panel shows (_MainPanel).
+    CaptionFrame *progressFrame() const { return m_panel; }
+    QWidget *mainPanel() const { return m_main; }
 
 Q_SIGNALS:
     // "下载当前店铺销售中的列表" (onSale) / "下载当前店铺仓库中的列表"; q is the
@@ -97,7 +103,7 @@ private:
     QAction *m_setNull = nullptr;
     QAction *m_generate = nullptr;
     QAction *m_fromSourceTitle = nullptr;
-    QFrame *m_panel = nullptr;
+    CaptionFrame *m_panel = nullptr;
     QLabel *m_panelCaption = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "source/ShopItemList.h"
 
+#include "widgets/FloatingFrame.h"
+
 #include "api/ApiConfig.h"
 #include "source/FromDownloadDialog.h"
 #include "source/ItemPageReader.h"
@@ -184,9 +186,9 @@ class WindowPanel : public ProgressDisplay {
 public:
     explicit WindowPanel(FromDownloadDialog &dialog)
         : m_dialog(&dialog)
-        , m_frame(dialog.findChild<QFrame *>(QStringLiteral("_ProcessPanel")))
-        , m_caption(dialog.findChild<QLabel *>(QStringLiteral("_ProcessCaption")))
-        , m_main(dialog.findChild<QWidget *>(QStringLiteral("_MainPanel")))
+        , m_frame(dialog.progressFrame())
+        , m_caption(dialog.progressFrame()->captionLabel())
+        , m_main(dialog.mainPanel())
     {
     }
     void showPanel() override { setVisible(true); }
@@ -278,7 +280,7 @@ ShopItemListDownload *AttachShopItemList(FromDownloadDialog &dialog, Database &d
     });
     QObject::connect(&dialog, &FromDownloadDialog::shopListDownloadRequested, download,
                      [download](bool onSale, const QString &q) { download->start(onSale, q); });
-    if (auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("_ProcessCancel"))) {
+    if (QPushButton *cancel = dialog.progressFrame()->cancelButton()) {
         QObject::connect(cancel, &QPushButton::clicked, download, [download, window, binding] {
             if (download->state() == CallChain::State::Idle)
                 return;

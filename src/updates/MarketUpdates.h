@@ -2,9 +2,9 @@
 
 // The four marketplace updates of the main window in one object: the stock
 // upload, the price update, listing and delisting, sharing the window's chain
-// host, the matched view and the sync plan's hooks. The window creates one as
-// its child (object name "MarketUpdates", found with
-// findChild<yq::MarketUpdates *>()) and connects its commands to the starts.
+// host, the matched view and the sync plan's hooks. The composition creates
+// one (BindMarketUpdates; object name "MarketUpdates" for the tests), keeps it
+// and hands it to the sync plan.
 //
 // The sync plan sets planHooks() (plan mode, progress hint, continuation
 // rules B and C) and starts the upload with stockUpload().start(); every end
