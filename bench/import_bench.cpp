@@ -12,6 +12,7 @@
 //     import_bench --child FORMAT CSV DB RESULT   one import (used by the above)
 
 #include "BenchReport.h"
+#include "FakeShell.h"
 
 #include "source/CustomLists.h"
 #include "source/SourceImport.h"
@@ -86,7 +87,8 @@ int runImport(ImportFormat format, const QString &csv, const QString &dbPath, co
     ScriptedPrompter prompter;
     NullPanel panel;
     SourceImport import(*db, prompter, panel);
-    import.setHooks(format, {[&panel] { return panel.visible; }, {}, {}, {}});
+    test::FakeShell shell(panel);
+    import.setShell(&shell);
     prompter.answerFile(csv);
     prompter.answerYes();
     QElapsedTimer timer;

@@ -11,6 +11,7 @@
 #include "store/AppPaths.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "FakeShell.h"
 #include "RecordingPanel.h"
 #include "ScriptedPrompter.h"
 #include "store/Settings.h"
@@ -89,7 +90,8 @@ int main(int argc, char **argv)
     ScriptedPrompter prompter;
     TimingPanel panel;
     SourceView view(*db, prompter, panel);
-    view.setHooks({[&panel] { return panel.visible; }, {}, {}});
+    test::FakeShell shell(panel);
+    view.setShell(&shell);
     QTableView table;
     table.setModel(&view.model());
     table.resize(1000, 300);

@@ -1,5 +1,7 @@
 #include "source/CustomLists.h"
 
+#include "store/ShellServices.h"
+
 #include "matching/AssociationKey.h"
 #include "source/ListLoad.h"
 #include "source/ListTexts.h"
@@ -112,8 +114,8 @@ bool CustomList::load(const CustomListQuery &query)
     if (m_loading || isBusy())
         return false;
     m_loading = true;
-    if (m_hooks.placePanel)
-        m_hooks.placePanel();
+    if (m_shell)
+        m_shell->placeProgress(ShellServices::Side::Source);
     BeginListLoad(m_panel, m_model);
 
     const bool price = m_kind == CustomListKind::Price;
@@ -162,7 +164,7 @@ bool CustomList::load(const CustomListQuery &query)
 
 void CustomList::reload(bool withKeyword)
 {
-    CustomListQuery query = m_hooks.currentQuery ? m_hooks.currentQuery() : CustomListQuery();
+    CustomListQuery query = m_currentQuery ? m_currentQuery() : CustomListQuery();
     if (!withKeyword)
         query.keyword.clear();
     load(query);
@@ -309,8 +311,8 @@ void CustomList::generateZeroRows(int keyMode, const QString &account, const QSt
         st.exec();
     } catch (const DbError &e) {
         m_prompter.error(e.text(), QStringLiteral("提示"));
-        if (m_hooks.appendDebug)
-            m_hooks.appendDebug(sql);
+        if (m_shell)
+            m_shell->appendDebug(sql);
         return;
     }
     m_prompter.inform(QStringLiteral("完成根据关联生成数量为0数据，请确认。"), QStringLiteral("提示"));
@@ -339,6 +341,11 @@ void CustomList::exportList()
 void CustomList::sortByColumn(int column)
 {
     m_model.sortByColumn(column, m_direction.takeDescending());
+}
+
+bool CustomList::isBusy() const
+{
+    return m_shell && m_shell->busy();
 }
 
 } // namespace yq

@@ -28,6 +28,8 @@ struct sqlite3_stmt;
 
 namespace yq {
 
+class ShellServices;
+
 class Database;
 class Prompter;
 class ProgressDisplay;
@@ -78,18 +80,15 @@ struct CustomListQuery {
 class CustomList : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        std::function<bool()> busy;                    // a progress panel is showing
-        std::function<void()> placePanel;              // centre panel 1 over the source area
-        std::function<CustomListQuery()> currentQuery; // the list's controls, for reloads
-        std::function<void(const QString &)> appendDebug; // the debug memo _Debug
-    };
-
     CustomList(CustomListKind kind, Database &db, Prompter &prompter, ProgressDisplay &panel1,
                QObject *parent = nullptr);
 
     CustomListKind kind() const { return m_kind; }
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // The window's services: busy, the panel placed over the source side,
+    // the diagnostic pane. Without them nothing is busy.
+    void setShell(ShellServices *shell) { m_shell = shell; }
+    // The list's controls, read again for reloads.
+    void setQuerySource(std::function<CustomListQuery()> currentQuery) { m_currentQuery = std::move(currentQuery); }
     CustomListModel &model() { return m_model; }
     const CustomListModel &model() const { return m_model; }
 
@@ -124,14 +123,15 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
-    bool isBusy() const { return m_hooks.busy && m_hooks.busy(); }
+    bool isBusy() const;
     void setTotal(const QString &text);
 
     CustomListKind m_kind;
     Database &m_db;
     Prompter &m_prompter;
     ProgressDisplay &m_panel;
-    Hooks m_hooks;
+    ShellServices *m_shell = nullptr;
+    std::function<CustomListQuery()> m_currentQuery;
     CustomListModel m_model;
     QString m_totalText;
     SortDirection m_direction;

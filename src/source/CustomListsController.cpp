@@ -114,14 +114,14 @@ CustomListsController::CustomListsController(const CustomListsControls &controls
     buildPopupMenu();
     buildSourceImportButton();
 
-    const auto busy = [this] { return m_shell.busy(); };
-    const auto placePanel = [this] { m_shell.placeProgress(ShellServices::Side::Source); };
-    const auto appendDebug = [this](const QString &text) { m_shell.appendDebug(text); };
-    m_price.setHooks({busy, placePanel, [this] { return priceQuery(); }, appendDebug});
-    m_stock.setHooks({busy, placePanel, [this] { return stockQuery(); }, appendDebug});
-    m_import.setHooks(ImportFormat::PriceList, {busy, placePanel, [this] { m_price.reload(false); }, {}});
-    m_import.setHooks(ImportFormat::StockList, {busy, placePanel, [this] { m_stock.reload(false); }, {}});
-    const SourceImport::Hooks sourceHooks{busy, placePanel, {}, [this] { afterSourceImport(); }};
+    for (CustomList *list : {&m_price, &m_stock})
+        list->setShell(&m_shell);
+    m_price.setQuerySource([this] { return priceQuery(); });
+    m_stock.setQuerySource([this] { return stockQuery(); });
+    m_import.setShell(&m_shell);
+    m_import.setHooks(ImportFormat::PriceList, {[this] { m_price.reload(false); }, {}});
+    m_import.setHooks(ImportFormat::StockList, {[this] { m_stock.reload(false); }, {}});
+    const SourceImport::Hooks sourceHooks{{}, [this] { afterSourceImport(); }};
     m_import.setHooks(ImportFormat::SourceByColorSize, sourceHooks);
     m_import.setHooks(ImportFormat::SourceBySkuOuterId, sourceHooks);
 

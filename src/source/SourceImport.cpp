@@ -1,5 +1,7 @@
 #include "source/SourceImport.h"
 
+#include "store/ShellServices.h"
+
 #include "source/ProgressPump.h"
 #include "store/Database.h"
 #include "store/ProgressDisplay.h"
@@ -509,7 +511,7 @@ QString SourceImport::dialogFilter()
 void SourceImport::run(ImportFormat format, const ImportOptions &options)
 {
     const Hooks &hooks = m_hooks[int(format)];
-    if (hooks.busy && hooks.busy())
+    if (m_shell && m_shell->busy())
         return;
     const FormatLayout &f = layoutOf(format);
     const QString path = m_prompter.openFileName(QString::fromUtf8(f.dialogTitle), dialogFilter());
@@ -519,8 +521,8 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
         return;
 
     const QString caption = QString::fromUtf8(f.caption);
-    if (hooks.placePanel)
-        hooks.placePanel();
+    if (m_shell)
+        m_shell->placeProgress(ShellServices::Side::Source);
     m_panel.setCaption(caption);
     m_panel.showPanel();
     QCoreApplication::processEvents();

@@ -25,6 +25,8 @@
 
 namespace yq {
 
+class ShellServices;
+
 class Database;
 class Prompter;
 class ProgressDisplay;
@@ -71,15 +73,17 @@ QString ImportTemplateLine(ImportFormat format);
 // showing progress panel 1.
 class SourceImport {
 public:
+    // What an import of the format changes besides its table.
     struct Hooks {
-        std::function<bool()> busy;          // a progress panel is showing
-        std::function<void()> placePanel;    // centre panel 1 over the source area
         std::function<void()> reloadList;    // the imported list, without keyword
         std::function<void()> sourceChanged; // after a TB_Source import, failed or not
     };
 
     SourceImport(Database &db, Prompter &prompter, ProgressDisplay &panel1);
 
+    // The window's services: busy, the panel placed over the source side.
+    // Without them nothing is busy.
+    void setShell(ShellServices *shell) { m_shell = shell; }
     void setHooks(ImportFormat format, Hooks hooks);
 
     // _Import_PriceClick, _ImportStockClick, _FromFileClick and SKU6Click.
@@ -93,6 +97,7 @@ private:
     Database &m_db;
     Prompter &m_prompter;
     ProgressDisplay &m_panel;
+    ShellServices *m_shell = nullptr;
     Hooks m_hooks[4];
 };
 

@@ -1,5 +1,7 @@
 #include "source/SourceView.h"
 
+#include "store/ShellServices.h"
+
 #include "matching/AssociationKey.h"
 #include "source/ListLoad.h"
 #include "source/ListTexts.h"
@@ -60,14 +62,14 @@ void SourceView::setUpdate(const QString &text)
 
 bool SourceView::GetData_TB_Source(const SourceQuery &query)
 {
-    if (m_loading || (m_hooks.busy && m_hooks.busy()))
+    if (m_loading || (m_shell && m_shell->busy()))
         return false;
     m_loading = true;
     m_cancel = false;
-    if (m_hooks.enableControls)
-        m_hooks.enableControls(false);
-    if (m_hooks.placePanel)
-        m_hooks.placePanel();
+    if (m_shell) {
+        m_shell->enableControls(false);
+        m_shell->placeProgress(ShellServices::Side::Source);
+    }
     BeginListLoad(m_panel, m_model);
 
     QStringList where;
@@ -113,8 +115,8 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
             m_db, m_panel, m_model, select, SourceViewRows(),
             [](SourceViewRows &rows, sqlite3_stmt *st, int) { rows.append(st); }, [this] { return m_cancel; });
     } catch (const DbError &) {
-        if (m_hooks.enableControls)
-            m_hooks.enableControls(true);
+        if (m_shell)
+            m_shell->enableControls(true);
         m_loading = false;
         throw;
     }
@@ -132,8 +134,8 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
     setTotal(total);
     if (query.listShown && query.outerId == SourceQuery::OuterIdFilter::All)
         GetTotal_Source();
-    if (m_hooks.enableControls)
-        m_hooks.enableControls(true);
+    if (m_shell)
+        m_shell->enableControls(true);
     m_loading = false;
     return true;
 }
@@ -226,7 +228,7 @@ void SourceView::endTotalsCount()
 
 bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)
 {
-    if (m_hooks.busy && m_hooks.busy())
+    if (m_shell && m_shell->busy())
         return true;
     const ListDeletion done = DeleteListRows(
         m_db, m_prompter, m_model, QStringLiteral("TB_Source"), selected, focusedRow, [this](int row) {
@@ -243,7 +245,7 @@ bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)
 
 void SourceView::clearAll()
 {
-    if (m_hooks.busy && m_hooks.busy())
+    if (m_shell && m_shell->busy())
         return;
     if (!m_prompter.askYesNo(QStringLiteral("是否要清空源店铺所有已下载数据?"), QStringLiteral("提示"),
                              Prompter::Kind::Question))

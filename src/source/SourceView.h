@@ -22,6 +22,8 @@ struct sqlite3;
 
 namespace yq {
 
+class ShellServices;
+
 class Database;
 class Prompter;
 class ProgressDisplay;
@@ -44,16 +46,12 @@ struct SourceQuery {
 class SourceView : public QObject {
     Q_OBJECT
 public:
-    struct Hooks {
-        std::function<bool()> busy;                 // a progress panel is showing
-        std::function<void(bool)> enableControls;   // EnableControl of the main window
-        std::function<void()> placePanel;           // centre panel 1 over the source area
-    };
-
     SourceView(Database &db, Prompter &prompter, ProgressDisplay &panel1, QObject *parent = nullptr);
     ~SourceView() override;
 
-    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // The window's services: busy, the controls off while a list loads, the
+    // panel placed over the source side. Without them nothing is busy.
+    void setShell(ShellServices *shell) { m_shell = shell; }
     SourceViewModel &model() { return m_model; }
     const SourceViewModel &model() const { return m_model; }
 
@@ -110,7 +108,7 @@ private:
     Database &m_db;
     Prompter &m_prompter;
     ProgressDisplay &m_panel;
-    Hooks m_hooks;
+    ShellServices *m_shell = nullptr;
     SourceViewModel m_model;
     QString m_totalText;
     QString m_updateText;

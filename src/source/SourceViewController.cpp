@@ -69,8 +69,7 @@ SourceViewController::SourceViewController(const SourceViewControls &controls, Q
     m_list = m_c.list;
 
     const auto placePanel = [this] { m_shell.placeProgress(ShellServices::Side::Source); };
-    m_view.setHooks({[this] { return m_host.anyPanelVisible(); },
-                     [this](bool enabled) { m_shell.enableControls(enabled); }, placePanel});
+    m_view.setShell(&m_shell);
     connect(&m_view, &SourceView::textsChanged, this, &SourceViewController::updateLabels);
 
     SourceDownload::Hooks chainHooks;

@@ -3,6 +3,7 @@
 // rows, zero rows from the target shop, editing one field, deleting,
 // clearing and the column sort.
 
+#include "FakeShell.h"
 #include "ImportsFixture.h"
 #include "TestMain.h"
 
@@ -25,11 +26,14 @@ struct Lists : Fixture {
     CustomList price{CustomListKind::Price, *db, prompter, panel};
     CustomList stock{CustomListKind::Stock, *db, prompter, panel};
     CustomListQuery current;
+    test::FakeShell shell{panel};
 
     Lists()
     {
-        for (CustomList *list : {&price, &stock})
-            list->setHooks({[this] { return panel.visible; }, {}, [this] { return current; }, {}});
+        for (CustomList *list : {&price, &stock}) {
+            list->setShell(&shell);
+            list->setQuerySource([this] { return current; });
+        }
     }
     CustomList &list(CustomListKind kind) { return kind == CustomListKind::Price ? price : stock; }
     QStringList column(const CustomList &list, int column) const

@@ -2,6 +2,7 @@
 // from small fixture files (GBK bytes, line ends, title lines, blank and bad
 // lines), their messages, cancel, refusals and the templates.
 
+#include "FakeShell.h"
 #include "ImportsFixture.h"
 #include "TestMain.h"
 
@@ -25,15 +26,14 @@ const QList<int> kSmallBlocks{1, 2, 3, 5, 7};
 
 struct ImportRun : Fixture {
     SourceImport import{*db, prompter, panel};
+    test::FakeShell shell{panel};
 
     ImportRun()
     {
         addPrice(QStringLiteral("OLD"), 9);
         addStock(QStringLiteral("OLD"), {}, {}, {}, {}, 1);
         db->exec(QStringLiteral("insert into TB_Source (outer_id, num) values ('OLD', 1)"));
-        for (ImportFormat f : {ImportFormat::PriceList, ImportFormat::StockList, ImportFormat::SourceByColorSize,
-                               ImportFormat::SourceBySkuOuterId})
-            import.setHooks(f, {[this] { return panel.visible; }, {}, {}, {}});
+        import.setShell(&shell);
     }
     QStringList rows(ImportFormat format) const
     {
@@ -331,8 +331,7 @@ void TestSourceImport::checkImport(int blockBytes)
         Settings::instance().overrideValue(kImportBlockBytes, QString::number(blockBytes));
     int reloads = 0;
     int sourceChanges = 0;
-    f.import.setHooks(format, {[&f] { return f.panel.visible; }, {}, [&reloads] { ++reloads; },
-                               [&sourceChanges] { ++sourceChanges; }});
+    f.import.setHooks(format, {[&reloads] { ++reloads; }, [&sourceChanges] { ++sourceChanges; }});
     f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
     f.import.run(format, {hasTitle, append});
 

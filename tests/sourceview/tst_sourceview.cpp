@@ -10,6 +10,7 @@
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 #include "store/Schema.h"
+#include "FakeShell.h"
 #include "RecordingPanel.h"
 #include "ScriptedPrompter.h"
 #include "store/TextCodec.h"
@@ -32,13 +33,14 @@ struct Fixture {
     ScriptedPrompter prompter;
     FakePanel panel;
     SourceView view{*db, prompter, panel};
-    QList<bool> enables;
+    test::FakeShell shell{panel};
+    QList<bool> &enables = shell.enables;
 
     Fixture()
     {
         CreateBaseTables(*db);
         RunMigration(*db);
-        view.setHooks({[this] { return panel.visible; }, [this](bool on) { enables << on; }, {}});
+        view.setShell(&shell);
         const char *rows[][10] = {
             {"春装连衣裙", "A1", "黑色", "S", "9", "12.4", "A1-S", "101", "9001", "H1"},
             {"春装连衣裙", "A1", "黑色", "XS", "10", "12.3", "A1-XS", "101", "9002", "H1"},
