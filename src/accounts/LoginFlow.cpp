@@ -1,5 +1,7 @@
 #include "accounts/LoginFlow.h"
 
+#include "store/ShellServices.h"
+
 #include "accounts/LoginBrowser.h"
 #include "accounts/LoginPages.h"
 #include "accounts/Accounts.h"
@@ -115,7 +117,7 @@ void LoginFlow::freshSession()
 
 void LoginFlow::loginClick()
 {
-    if (m_c.panelShowing && m_c.panelShowing())
+    if (m_c.shell && m_c.shell->busy())
         return;
     if (isLoggedIn())
         logout();
@@ -175,7 +177,7 @@ void LoginFlow::setSessionCommandsEnabled(bool enabled)
 
 void LoginFlow::userGradeClick()
 {
-    if (m_c.panelShowing && m_c.panelShowing())
+    if (m_c.shell && m_c.shell->busy())
         return;
     ++m_generation;
     m_submitted = false;

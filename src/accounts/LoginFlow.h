@@ -31,6 +31,8 @@ class QWidget;
 
 namespace yq {
 
+class ShellServices;
+
 class ProgressDisplay;
 class Prompter;
 struct PageFacts;
@@ -49,7 +51,7 @@ struct LoginControls {
     QAction *updatePriceAction = nullptr; // _updateprice
     QList<QAction *> sessionCommands;  // enabled by login, disabled by logout
     QCheckBox *permissionCheck = nullptr; // chkLogin
-    std::function<bool()> panelShowing;   // a progress panel is visible
+    ShellServices *shell = nullptr;       // busy while a progress panel is visible
     std::function<void()> clearTargetList;
     std::function<void()> refreshTargetList;
     std::function<QString()> browserVersion; // the engine version text; empty when unknown

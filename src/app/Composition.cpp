@@ -121,7 +121,7 @@ void Composition::wireLogin()
     controls.sessionCommands = {c.sourceDownloadTool, c.targetDownloadTool, c.uploadTool, c.upload,
                                 c.listing,            c.delisting,          c.otherFunction, c.shortAuth};
     controls.permissionCheck = m_w.loginPermissionBox();
-    controls.panelShowing = [this] { return busy(); };
+    controls.shell = this;
     controls.clearTargetList = [this] {
         if (QAbstractItemModel *model = m_w.targetList()->model())
             model->removeRows(0, model->rowCount());

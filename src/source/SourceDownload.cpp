@@ -1,5 +1,7 @@
 #include "source/SourceDownload.h"
 
+#include "store/ShellServices.h"
+
 #include "api/HttpComponent.h"
 #include "store/Database.h"
 #include "store/Diagnostics.h"
@@ -54,8 +56,8 @@ void SourceDownload::start()
     m_writer.emplace(SkuRowWriter::forSource(m_db));
     m_writer->setUseAlias(m_hooks.useAlias && m_hooks.useAlias());
     setWorkList(batches);
-    if (m_hooks.placePanel)
-        m_hooks.placePanel();
+    if (m_shell)
+        m_shell->placeProgress(ShellServices::Side::Source);
     begin(downloadCaption(0));
 }
 
@@ -84,7 +86,7 @@ QString SourceDownload::progressCaption(int percent) const
 
 void SourceDownload::captionShown(const QString &caption)
 {
-    const QString account = m_hooks.account ? m_hooks.account() : QString();
+    const QString account = m_shell ? m_shell->currentAccount() : QString();
     m_trayHint = QStringLiteral("同步计划状态: 执行中...(") + account + QStringLiteral(")\r\n") + caption;
     Q_EMIT trayHintChanged(m_trayHint);
 }
@@ -141,8 +143,8 @@ void SourceDownload::finish()
     } else {
         prompter().inform(WithUnsavedSkuNote(QString::fromUtf8(kSourceDownloadDone), m_unsaved, m_unread),
                           QStringLiteral("提示"));
-        if (m_hooks.refreshQuota)
-            m_hooks.refreshQuota();
+        if (m_shell)
+            m_shell->refreshQuota();
     }
     Q_EMIT completed();
 }

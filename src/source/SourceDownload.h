@@ -17,6 +17,8 @@
 
 namespace yq {
 
+class ShellServices;
+
 class Database;
 
 inline constexpr char kSourceDownloadDone[] = "完成\"下载源宝贝库存数据\",请确认.";
@@ -28,12 +30,11 @@ class SourceDownload : public CallChain {
 public:
     // What the download needs from the window around it; every hook may be
     // left empty.
+    // What the download tells the views and the sync plan, and the one
+    // option it reads.
     struct Hooks {
-        std::function<void()> placePanel;          // centre panel 1 before it shows
         std::function<bool()> useAlias;            // "下载时不使用别名属性" unticked
-        std::function<QString()> account;          // the account shown in _users
         std::function<void()> reloadViews;         // source view (or its totals) and the matched view
-        std::function<void()> refreshQuota;        // after the completion message
         std::function<void()> stopTrayAnimation;   // a transport error arrived
         std::function<void()> planContinuation;    // plan mode: continuation rule A
     };
@@ -41,6 +42,9 @@ public:
     SourceDownload(Database &db, ChainHost &host, QObject *parent = nullptr);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // The window's services: panel 1 placed before it shows, the account in
+    // use, the quota line after the completion message.
+    void setShell(ShellServices *shell) { m_shell = shell; }
     const Hooks &hooks() const { return m_hooks; }
     // Under the sync plan nothing is asked or reported; the plan goes on.
     void setPlanMode(bool on) { m_planMode = on; }
@@ -79,6 +83,7 @@ private:
 
     Database &m_db;
     Hooks m_hooks;
+    ShellServices *m_shell = nullptr;
     std::optional<SkuRowWriter> m_writer;
     bool m_planMode = false;
     QString m_startTime;

@@ -68,15 +68,12 @@ SourceViewController::SourceViewController(const SourceViewControls &controls, Q
     }
     m_list = m_c.list;
 
-    const auto placePanel = [this] { m_shell.placeProgress(ShellServices::Side::Source); };
     m_view.setShell(&m_shell);
     connect(&m_view, &SourceView::textsChanged, this, &SourceViewController::updateLabels);
 
     SourceDownload::Hooks chainHooks;
-    chainHooks.placePanel = placePanel;
     QPointer<QCheckBox> simpleSku = m_c.simpleSku;
     chainHooks.useAlias = [simpleSku] { return simpleSku && !simpleSku->isChecked(); };
-    chainHooks.account = [this] { return m_shell.currentAccount(); };
     chainHooks.reloadViews = [this] {
         if (isListShown()) {
             SourceQuery query = currentQuery();
@@ -88,8 +85,8 @@ SourceViewController::SourceViewController(const SourceViewControls &controls, Q
         if (m_hooks.reloadTargetView)
             m_hooks.reloadTargetView();
     };
-    chainHooks.refreshQuota = [this] { m_shell.refreshQuota(); };
     m_download.setHooks(std::move(chainHooks));
+    m_download.setShell(&m_shell);
 
     if (m_list) {
         m_list->setModel(&m_view.model());
