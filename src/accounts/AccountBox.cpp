@@ -4,18 +4,21 @@
 #include "accounts/Accounts.h"
 #include "api/ApiConfig.h"
 #include "api/Signing.h"
+#include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
+#include "store/Prompter.h"
 #include "store/Version.h"
 
 #include <QComboBox>
 
 namespace yq {
 
-AccountBox::AccountBox(QComboBox *box, Database &db, QObject *parent)
+AccountBox::AccountBox(QComboBox *box, Database &db, Prompter &prompter, QObject *parent)
     : QObject(parent)
     , m_box(box)
     , m_db(db)
+    , m_prompter(prompter)
 {
     connect(m_box, &QComboBox::activated, this, &AccountBox::usersClick);
 }
@@ -36,13 +39,23 @@ void AccountBox::GetUserList(bool simpleSkuTicked)
 
 void AccountBox::usersClick()
 {
-    if (m_busy && m_busy()) {
+    const auto showInForce = [this] {
         const QSignalBlocker quiet(m_box);
         const QString inForce = apiConfig().accountName;
         m_box->setCurrentIndex(inForce.isEmpty() ? -1 : m_box->findText(inForce));
+    };
+    if (m_busy && m_busy()) {
+        showInForce();
         return;
     }
-    SetParameter(m_db, nm::SelectedAccount, m_box->currentText());
+    try {
+        SetParameter(m_db, nm::SelectedAccount, m_box->currentText());
+    } catch (const DbError &e) {
+        // Not stored, so not in force: the box goes back to the account in force.
+        m_prompter.error(e.text(), QStringLiteral("错误"));
+        showInForce();
+        return;
+    }
     copySelectionToApiConfig(false);
     Q_EMIT accountChanged();
 }

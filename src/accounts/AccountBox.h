@@ -20,7 +20,8 @@ class AccountBox : public QObject {
     Q_OBJECT
 public:
     // Binds to the box; the user's picks (QComboBox::activated) run usersClick.
-    AccountBox(QComboBox *box, Database &db, QObject *parent = nullptr);
+    // A pick the database refuses is said through the prompter and undone.
+    AccountBox(QComboBox *box, Database &db, Prompter &prompter, QObject *parent = nullptr);
 
     QComboBox *box() const { return m_box; }
     // While it is true a pick changes nothing: the box shows the account in
@@ -48,6 +49,7 @@ private:
 
     QComboBox *m_box;
     Database &m_db;
+    Prompter &m_prompter;
     std::function<bool()> m_busy;
 };
 

@@ -78,7 +78,7 @@ Composition::~Composition()
 
 void Composition::wireAccounts()
 {
-    m_accounts = new AccountBox(m_w.accountBox(), m_db, this);
+    m_accounts = new AccountBox(m_w.accountBox(), m_db, m_prompter, this);
     m_accounts->setBusyCheck([this] { return busy(); });
     connect(m_accounts, &AccountBox::accountChanged, this, [this] {
         refreshQuota();

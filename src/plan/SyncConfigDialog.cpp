@@ -1,6 +1,7 @@
 #include "plan/SyncConfigDialog.h"
 
 #include "plan/PlanSettings.h"
+#include "store/Database.h"
 #include "store/Prompter.h"
 
 #include <QCheckBox>
@@ -79,7 +80,13 @@ void SyncConfigDialog::save()
     s.interval = m_minute->value();
     s.download = m_download->isChecked();
     s.upload = m_upload->isChecked();
-    WritePlanSettings(m_db, s);
+    try {
+        WritePlanSettings(m_db, s);
+    } catch (const DbError &e) {
+        // Nothing stored (one transaction): the dialog stays open with the values.
+        m_prompter.error(e.text(), QStringLiteral("错误"));
+        return;
+    }
     m_prompter.inform(QString::fromUtf8(kPlanSettingsSaved), QStringLiteral("提示"));
     accept();
 }

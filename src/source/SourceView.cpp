@@ -71,7 +71,22 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
         m_shell->placeProgress(ShellServices::Side::Source);
     }
     BeginListLoad(m_panel, m_model);
+    // A database error ends the load here, shown like any other, with the
+    // window's controls given back and the rows read so far kept.
+    try {
+        fill(query);
+    } catch (const DbError &e) {
+        m_panel.hidePanel();
+        showError(e);
+    }
+    if (m_shell)
+        m_shell->enableControls(true);
+    m_loading = false;
+    return true;
+}
 
+void SourceView::fill(const SourceQuery &query)
+{
     QStringList where;
     switch (query.outerId) {
     case SourceQuery::OuterIdFilter::All:
@@ -109,17 +124,9 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
                       QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"), {}};
     if (!pattern.isEmpty() || query.fieldOnly)
         select.binds << pattern;
-    bool cancelled = false;
-    try {
-        cancelled = ReadListRows(
-            m_db, m_panel, m_model, select, SourceViewRows(),
-            [](SourceViewRows &rows, sqlite3_stmt *st, int) { rows.append(st); }, [this] { return m_cancel; });
-    } catch (const DbError &) {
-        if (m_shell)
-            m_shell->enableControls(true);
-        m_loading = false;
-        throw;
-    }
+    const bool cancelled = ReadListRows(
+        m_db, m_panel, m_model, select, SourceViewRows(),
+        [](SourceViewRows &rows, sqlite3_stmt *st, int) { rows.append(st); }, [this] { return m_cancel; });
     m_cancel = false;
 
     setUpdate(QStringLiteral("源宝贝库存更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
@@ -134,10 +141,11 @@ bool SourceView::GetData_TB_Source(const SourceQuery &query)
     setTotal(total);
     if (query.listShown && query.outerId == SourceQuery::OuterIdFilter::All)
         GetTotal_Source();
-    if (m_shell)
-        m_shell->enableControls(true);
-    m_loading = false;
-    return true;
+}
+
+void SourceView::showError(const DbError &e)
+{
+    m_prompter.error(e.text(), QStringLiteral("错误"));
 }
 
 SourceView::Totals SourceView::countTotals(Database &db)
@@ -156,13 +164,22 @@ void SourceView::showTotals(const Totals &totals)
 
 void SourceView::GetTotal_Source()
 {
-    showTotals(countTotals(m_db));
-    setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    try {
+        showTotals(countTotals(m_db));
+        setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    } catch (const DbError &e) {
+        showError(e);
+    }
 }
 
 void SourceView::requestTotals()
 {
-    setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    try {
+        setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
+    } catch (const DbError &e) {
+        showError(e);
+        return;
+    }
     const char *file = sqlite3_db_filename(m_db.handle(), "main");
     if (!file || !*file) {
         GetTotal_Source();
@@ -208,9 +225,11 @@ void SourceView::totalsCounted(std::optional<Totals> totals, quint64 generation,
     if (generation != m_totalGeneration)
         return;
     // A count that failed on its own connection is done here, so a broken
-    // database still reports through the window's error handling.
-    if (!totals)
-        totals = countTotals(m_db);
+    // database still says why.
+    if (!totals) {
+        GetTotal_Source();
+        return;
+    }
     showTotals(*totals);
 }
 
@@ -250,7 +269,12 @@ void SourceView::clearAll()
     if (!m_prompter.askYesNo(QStringLiteral("是否要清空源店铺所有已下载数据?"), QStringLiteral("提示"),
                              Prompter::Kind::Question))
         return;
-    m_db.exec(QStringLiteral("delete from TB_Source"));
+    try {
+        m_db.exec(QStringLiteral("delete from TB_Source"));
+    } catch (const DbError &e) {
+        showError(e);
+        return;
+    }
     m_prompter.inform(QStringLiteral("完成清空源店铺所有已下载数据，请确认."), QStringLiteral("提示"));
     m_model.clear();
     setTotal(ShownCountText(0));

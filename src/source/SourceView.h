@@ -25,6 +25,7 @@ namespace yq {
 class ShellServices;
 
 class Database;
+class DbError;
 class Prompter;
 class ProgressDisplay;
 
@@ -101,6 +102,8 @@ private:
     static Totals countTotals(Database &db);
     void showTotals(const Totals &totals);
     void totalsCounted(std::optional<Totals> totals, quint64 generation, quint64 request);
+    void fill(const SourceQuery &query);
+    void showError(const DbError &e);
     void endTotalsCount();
     void setTotal(const QString &text);
     void setUpdate(const QString &text);

@@ -23,6 +23,7 @@ class TestAccountBox : public QObject {
 private:
     std::unique_ptr<test::AccountsFixture> m_fx;
     std::unique_ptr<QComboBox> m_combo;
+    ScriptedPrompter m_prompter;
 
     Database &db() { return *m_fx->db; }
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QFETCH(bool, simpleSku);
         QFETCH(int, index);
         SetParameter(db(), nm::SelectedAccount, kept);
-        AccountBox box(m_combo.get(), db());
+        AccountBox box(m_combo.get(), db(), m_prompter);
         box.GetUserList(simpleSku);
 
         QCOMPARE(m_combo->count(), 3);
@@ -86,7 +87,7 @@ private Q_SLOTS:
 
     void pickingAnAccountKeepsItAndDropsDataMarker()
     {
-        AccountBox box(m_combo.get(), db());
+        AccountBox box(m_combo.get(), db(), m_prompter);
         box.GetUserList(false);
         QVERIFY(apiConfig().relaySuffix.endsWith(QStringLiteral("&t=data")));
         QSignalSpy changed(&box, &AccountBox::accountChanged);
@@ -103,7 +104,7 @@ private Q_SLOTS:
 
         // Survives a restart through parameter 3.
         QComboBox again;
-        AccountBox next(&again, db());
+        AccountBox next(&again, db(), m_prompter);
         next.GetUserList(false);
         QCOMPARE(again.currentText(), QStringLiteral("shop3"));
     }
@@ -112,7 +113,7 @@ private Q_SLOTS:
     {
         ScriptedPrompter prompter;
         QWidget owner;
-        AccountBox box(m_combo.get(), db());
+        AccountBox box(m_combo.get(), db(), m_prompter);
         QVERIFY(!AccountAdminClick(&owner, db(), prompter, box, [] { return true; }, [] { return false; }));
         QVERIFY(!owner.findChild<frmAccountAdmin *>());
         QCOMPARE(m_combo->count(), 0);
@@ -152,7 +153,7 @@ private Q_SLOTS:
         SetParameter(db(), nm::SelectedAccount, QStringLiteral("shop3"));
         ScriptedPrompter prompter;
         QWidget owner;
-        AccountBox box(m_combo.get(), db());
+        AccountBox box(m_combo.get(), db(), m_prompter);
         box.GetUserList(false);
         QSignalSpy changed(&box, &AccountBox::accountChanged);
         QTimer::singleShot(0, this, [&] {

@@ -66,6 +66,32 @@ class TestRefusedCommands : public QObject {
     }
 
 private Q_SLOTS:
+    // A pick the database refuses to store is said, and the box, the stored
+    // account and the one the calls use stay as they were.
+    void refusedAccountPickIsUndone()
+    {
+        ShellFixture shell;
+        Database &db = *shell.db;
+        addAccount(shell, QStringLiteral("a1"));
+        addAccount(shell, QStringLiteral("a2"));
+        SetParameter(db, nm::SelectedAccount, QStringLiteral("a1"));
+        MainWindow &window = shell.show();
+        QComboBox *box = window.accountBox();
+        QTRY_COMPARE(box->currentText(), QStringLiteral("a1"));
+        db.exec(QStringLiteral("create trigger refuse_pick before update on _Parameter when new.NM = %1 "
+                               "begin select raise(abort, 'disk full'); end")
+                    .arg(nm::SelectedAccount));
+        shell.prompter.clear();
+        const int other = box->findText(QStringLiteral("a2"));
+        box->setCurrentIndex(other);
+        Q_EMIT box->activated(other);
+        QCOMPARE(shell.prompter.texts(), QStringList{QStringLiteral("disk full")});
+        QCOMPARE(shell.prompter.shown().first().title, QStringLiteral("错误"));
+        QCOMPARE(box->currentText(), QStringLiteral("a1"));
+        QCOMPARE(apiConfig().accountName, QStringLiteral("a1"));
+        QCOMPARE(GetParameter(db, nm::SelectedAccount), QStringLiteral("a1"));
+    }
+
     void cleanup() { apiConfig() = ApiConfig(); }
 
     void commandsDoNothingWhileAPanelShows_data()

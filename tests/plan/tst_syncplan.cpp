@@ -509,6 +509,29 @@ void TestSyncPlan::settingsDialog()
     QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Information);
     QCOMPARE(f.prompter.shown().first().title, QStringLiteral("提示"));
 
+    // A write the database refuses is said; nothing is stored (the interval
+    // written before the refused row goes back too) and the dialog stays open.
+    f.db->exec(QStringLiteral("create trigger refuse_plan before update on _Parameter when new.NM = %1 "
+                              "begin select raise(abort, 'disk full'); end")
+                   .arg(nm::PlanDownload));
+    bool stillOpen = false;
+    f.prompter.clear();
+    onDialog([&stillOpen](SyncConfigDialog &d) {
+        d.minuteBox()->setValue(40);
+        d.downloadBox()->setChecked(false);
+        d.okButton()->click();
+        stillOpen = d.isVisible();
+        d.cancelButton()->click();
+    });
+    f.window->command(QStringLiteral("actPlanSettings"))->trigger();
+    QCOMPARE(seen, QStringLiteral("设置同步计划 25 1 0"));
+    QVERIFY(stillOpen);
+    QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("disk full")});
+    QCOMPARE(f.prompter.shown().first().title, QStringLiteral("错误"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanInterval), QStringLiteral("25"));
+    QCOMPARE(GetParameter(*f.db, nm::PlanDownload), QStringLiteral("1"));
+    f.db->exec(QStringLiteral("drop trigger refuse_plan"));
+
     // Nothing opens while a progress panel shows.
     f.window->progressPanel1()->showPanel();
     seen.clear();

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void deleteAsksAndRemovesByUniqid();
     void deleteKeepsEveryRowOnADatabaseError();
     void clearEmptiesTable();
+    void databaseErrorsAreShownByTheView();
     void sortComparesNumbersByRoundedValue();
     void copyTextAndExport();
     void tintsAndColumns();
@@ -279,6 +280,39 @@ void TestSourceView::clearEmptiesTable()
     QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 0);
     QCOMPARE(f.view.model().rowCount(), 0);
     QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+}
+
+// A database error in a load, a total or a clear is said by the view itself:
+// the panel hidden, the controls given back, the next load taken, no row lost.
+void TestSourceView::databaseErrorsAreShownByTheView()
+{
+    Fixture f;
+    QVERIFY(f.load(Filter::All));
+    f.db->exec(QStringLiteral("create trigger keep_all before delete on TB_Source "
+                              "begin select raise(abort, 'rows are kept'); end"));
+    f.prompter.answerYes();
+    f.view.clearAll();
+    QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+    QCOMPARE(f.prompter.shown().last().title, QStringLiteral("错误"));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("rows are kept"));
+    QCOMPARE(f.view.model().rowCount(), 4);
+    QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_Source")).toInt(), 4);
+
+    f.db->exec(QStringLiteral("alter table TB_Source rename to TB_Source_away"));
+    f.enables.clear();
+    QVERIFY(f.load(Filter::All));
+    QVERIFY(f.prompter.lastText().contains(QStringLiteral("TB_Source")));
+    QCOMPARE(f.prompter.shown().last().title, QStringLiteral("错误"));
+    QVERIFY(!f.panel.visible);
+    QCOMPARE(f.enables, (QList<bool>{false, true}));
+    const int shownBefore = f.prompter.shown().size();
+    f.view.GetTotal_Source();
+    QCOMPARE(f.prompter.shown().size(), shownBefore + 1);
+    QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
+
+    f.db->exec(QStringLiteral("alter table TB_Source_away rename to TB_Source"));
+    QVERIFY(f.load(Filter::All));
+    QCOMPARE(f.view.model().rowCount(), 4);
 }
 
 void TestSourceView::sortComparesNumbersByRoundedValue()
