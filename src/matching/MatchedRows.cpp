@@ -1,10 +1,9 @@
 #include "matching/MatchedRows.h"
 
+#include "store/CaptionPace.h"
 #include "store/Database.h"
 
 #include <sqlite3.h>
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -199,8 +198,7 @@ int MatchedRows::PriceText(sqlite3_stmt *st, int column, char *buffer)
 void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*progress)(void *, int), void *context)
 {
     m_uncheckedBelow = std::min(m_uncheckedBelow, m_rows.size());
-    QElapsedTimer sinceReport;
-    sinceReport.start();
+    CaptionPace pace(false);
     int read = 0;
     int rc;
     char quantity[64];
@@ -257,10 +255,8 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*p
         }
         m_rows.push_back(r);
         ++read;
-        if (progress && (read & 0x3ff) == 0 && sinceReport.elapsed() >= 50) {
+        if (progress && (read & 0x3ff) == 0 && pace.due())
             progress(context, read);
-            sinceReport.restart();
-        }
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));

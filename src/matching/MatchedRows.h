@@ -94,7 +94,7 @@ public:
     // quantity and price columns arrive as the stored values and are stored
     // as the list shows them (QuantityText, PriceText); the difference flags
     // compare those texts (a missing quantity differs from nothing). progress
-    // (may be null) is called about every 50 ms with the rows read so far.
+    // (may be null) is called at the caption pace (store/CaptionPace.h) with the rows read so far.
     void appendFrom(sqlite3_stmt *statement, CheckedWhen checkedWhen, void (*progress)(void *, int) = nullptr,
                     void *context = nullptr);
 

@@ -1,9 +1,9 @@
 #include "store/TextHelpers.h"
 
+#include "store/CaptionPace.h"
 #include "store/TextCodec.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -40,18 +40,15 @@ QStringList SplitTextLimited(const QString &text, const QString &separator, int 
     if (separator.isEmpty())
         return {text};
     QStringList pieces;
-    QElapsedTimer sinceYield;
-    sinceYield.start();
+    CaptionPace pace(false);
     qsizetype from = 0;
     int splits = 0;
     while (limit <= 0 || splits < limit) {
         const qsizetype at = text.indexOf(separator, from);
         if (at < 0)
             break;
-        if (sinceYield.elapsed() >= 50) {
+        if (pace.due())
             QCoreApplication::processEvents();
-            sinceYield.restart();
-        }
         pieces.append(text.mid(from, at - from));
         from = at + separator.size();
         ++splits;

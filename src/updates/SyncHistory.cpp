@@ -122,27 +122,4 @@ QList<HistoryRunTotal> LoadHistoryRunTotals(Database &db, const HistoryFilter &f
     return totals;
 }
 
-bool WriteHistoryCsv(const QString &path, const QList<QStringList> &rows)
-{
-    // Quoted fields: error texts hold commas.
-    const auto line = [](const QStringList &cells) {
-        QStringList quoted;
-        for (QString cell : cells) {
-            cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            cell.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-            quoted << QLatin1Char('"') + cell + QLatin1Char('"');
-        }
-        return quoted.join(QLatin1Char(','));
-    };
-    QStringList lines{line(HistoryColumnCaptions())};
-    for (const QStringList &row : rows)
-        lines << line(row);
-    try {
-        WriteAnsiLines(path, lines);
-    } catch (const FileError &) {
-        return false;
-    }
-    return true;
-}
-
 } // namespace yq

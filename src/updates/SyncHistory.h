@@ -89,8 +89,4 @@ struct HistoryRunTotal {
 // Totals per run of the rows matching `filter`, newest run first.
 QList<HistoryRunTotal> LoadHistoryRunTotals(Database &db, const HistoryFilter &filter);
 
-// Writes `rows` under the captions as a CSV file (GB18030, as the other
-// exports); false when it could not be written.
-bool WriteHistoryCsv(const QString &path, const QList<QStringList> &rows);
-
 } // namespace yq
