@@ -16,6 +16,7 @@
 #include "store/AppPaths.h"
 #include "widgets/ColumnWidths.h"
 #include "store/DataModule.h"
+#include "store/Database.h"
 #include "store/DatabaseOptimizer.h"
 #include "store/Diagnostics.h"
 #include "store/Prompter.h"
@@ -463,7 +464,12 @@ void MainWindow::newsDetailCommand()
 
 void MainWindow::optimizeDatabaseCommand()
 {
-    OptimizeDatabase(m_db, m_prompter);
+    // An index the database refuses ends the run; those made before it stay.
+    try {
+        OptimizeDatabase(m_db, m_prompter);
+    } catch (const DbError &e) {
+        m_prompter.error(e.text(), QStringLiteral("错误"));
+    }
 }
 
 } // namespace yq

@@ -68,6 +68,20 @@ class TestRefusedCommands : public QObject {
 private Q_SLOTS:
     // A pick the database refuses to store is said, and the box, the stored
     // account and the one the calls use stay as they were.
+    void refusedIndexIsSaidByTheOptimizeCommand()
+    {
+        ShellFixture shell;
+        MainWindow &window = shell.show();
+        shell.db->exec(QStringLiteral("drop index IX_Source_02; drop table TB_Object"));
+        shell.prompter.clear();
+        window.command(QStringLiteral("actOptimizeDb"))->trigger();
+        QCOMPARE(shell.prompter.shown().size(), 2);
+        QCOMPARE(shell.prompter.shown().last().kind, Prompter::Kind::Error);
+        QCOMPARE(shell.prompter.shown().last().title, QStringLiteral("错误"));
+        QVERIFY(shell.prompter.lastText().contains(QStringLiteral("TB_Object")));
+        QVERIFY(shell.db->indexExists(QStringLiteral("IX_Source_02")));
+    }
+
     void refusedAccountPickIsUndone()
     {
         ShellFixture shell;
