@@ -1,4 +1,5 @@
 #include "accounts/AccountForms.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Prompter.h"
@@ -32,19 +33,19 @@ QLabel *Caption(const QString &text, QWidget *parent)
     return label;
 }
 
-QPushButton *Button(const QString &text, const char *name, QWidget *parent)
+QPushButton *Button(const QString &text, QLatin1StringView name, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
+    button->setObjectName(name);
     button->setAccessibleName(text);
     button->setAutoDefault(false);
     return button;
 }
 
-QAction *Action(const QString &text, const char *name, QObject *parent)
+QAction *Action(const QString &text, QLatin1StringView name, QObject *parent)
 {
     auto *action = new QAction(text, parent);
-    action->setObjectName(QLatin1String(name));
+    action->setObjectName(name);
     return action;
 }
 
@@ -56,18 +57,18 @@ frmAccountModi::frmAccountModi(Database &db, Prompter &prompter, QWidget *parent
     : QDialog(parent)
     , m_editor(db, prompter)
 {
-    setObjectName(QStringLiteral("frmAccountModi"));
+    setObjectName(names::accounts::frmAccountModi);
     setFixedSize(351, 258);
 
     m_userName = new QLineEdit(this);
-    m_userName->setObjectName(QStringLiteral("_UserName"));
+    m_userName->setObjectName(names::accounts::UserName);
     m_userName->setAccessibleName(QStringLiteral("淘宝会员名:"));
     m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("_Password"));
+    m_password->setObjectName(names::accounts::Password);
     m_password->setAccessibleName(QStringLiteral("密码"));
     m_password->setEchoMode(QLineEdit::Password);
     m_remark = new QPlainTextEdit(this);
-    m_remark->setObjectName(QStringLiteral("_Remark"));
+    m_remark->setObjectName(names::accounts::Remark);
     m_remark->setAccessibleName(QStringLiteral("描述:"));
     m_remark->setTabChangesFocus(true);
 
@@ -76,8 +77,8 @@ frmAccountModi::frmAccountModi(Database &db, Prompter &prompter, QWidget *parent
     m_password->installEventFilter(enterAsTab);
     m_remark->installEventFilter(enterAsTab);
 
-    auto *ok = Button(QStringLiteral("确认"), "_OK", this);
-    auto *cancel = Button(QStringLiteral("取消"), "_Cancel", this);
+    auto *ok = Button(QStringLiteral("确认"), names::accounts::OK, this);
+    auto *cancel = Button(QStringLiteral("取消"), names::accounts::Cancel, this);
     connect(ok, &QPushButton::clicked, this, &frmAccountModi::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -147,16 +148,16 @@ frmAccountAdmin::frmAccountAdmin(Database &db, Prompter &prompter, QWidget *pare
     , m_db(db)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("frmAccountAdmin"));
+    setObjectName(names::accounts::frmAccountAdmin);
     setWindowTitle(QStringLiteral("店铺帐号管理"));
     resize(586, 364);
 
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto *add = Action(QStringLiteral("添加店铺帐号"), "_AddAccount", this);
-    auto *modify = Action(QStringLiteral("修改店铺帐号"), "_ModifyAccount", this);
-    auto *remove = Action(QStringLiteral("删除店铺帐号"), "_DeleteAccount", this);
-    auto *close = Action(QStringLiteral("关闭"), "_Close", this);
+    auto *add = Action(QStringLiteral("添加店铺帐号"), names::accounts::AddAccount, this);
+    auto *modify = Action(QStringLiteral("修改店铺帐号"), names::accounts::ModifyAccount, this);
+    auto *remove = Action(QStringLiteral("删除店铺帐号"), names::accounts::DeleteAccount, this);
+    auto *close = Action(QStringLiteral("关闭"), names::accounts::Close, this);
     toolBar->addAction(add);
     toolBar->addAction(modify);
     toolBar->addAction(remove);
@@ -170,7 +171,7 @@ frmAccountAdmin::frmAccountAdmin(Database &db, Prompter &prompter, QWidget *pare
     m_model->setHorizontalHeaderLabels(
         {QStringLiteral("淘宝会员名"), QStringLiteral("密码"), QStringLiteral("描述")});
     m_list = new QTableView(this);
-    m_list->setObjectName(QStringLiteral("_ListView"));
+    m_list->setObjectName(names::accounts::ListView);
     m_list->setAccessibleName(QStringLiteral("店铺帐号"));
     m_list->setModel(m_model);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -183,11 +184,11 @@ frmAccountAdmin::frmAccountAdmin(Database &db, Prompter &prompter, QWidget *pare
     m_list->setColumnWidth(2, 238);
 
     auto *popup = new QMenu(this);
-    popup->setObjectName(QStringLiteral("_PopupMenu"));
-    auto *selectAllAction = Action(QStringLiteral("全选"), "_SelectAll", popup);
-    auto *popAdd = Action(QStringLiteral("添加店铺帐号"), "_PopAdd", popup);
-    auto *popModify = Action(QStringLiteral("修改店铺帐号"), "_PopModify", popup);
-    auto *popDelete = Action(QStringLiteral("删除店铺帐号"), "_PopDelete", popup);
+    popup->setObjectName(names::accounts::PopupMenu);
+    auto *selectAllAction = Action(QStringLiteral("全选"), names::accounts::SelectAll, popup);
+    auto *popAdd = Action(QStringLiteral("添加店铺帐号"), names::accounts::PopAdd, popup);
+    auto *popModify = Action(QStringLiteral("修改店铺帐号"), names::accounts::PopModify, popup);
+    auto *popDelete = Action(QStringLiteral("删除店铺帐号"), names::accounts::PopDelete, popup);
     popup->addAction(selectAllAction);
     popup->addSeparator();
     popup->addAction(popAdd);
@@ -202,7 +203,7 @@ frmAccountAdmin::frmAccountAdmin(Database &db, Prompter &prompter, QWidget *pare
             [this, popup](const QPoint &pos) { popup->popup(m_list->viewport()->mapToGlobal(pos)); });
 
     m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("_Status"));
+    m_status->setObjectName(names::accounts::Status);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

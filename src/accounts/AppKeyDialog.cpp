@@ -1,4 +1,5 @@
 #include "accounts/AppKeyDialog.h"
+#include "store/ObjectNames.h"
 
 #include "accounts/PasswordCipher.h"
 #include "api/ApiConfig.h"
@@ -21,14 +22,14 @@ namespace yq {
 namespace {
 
 template <typename T>
-T *Named(T *widget, const char *name, const QString &accessible)
+T *Named(T *widget, QLatin1StringView name, const QString &accessible)
 {
-    widget->setObjectName(QLatin1String(name));
+    widget->setObjectName(name);
     widget->setAccessibleName(accessible);
     return widget;
 }
 
-QLabel *Link(const QString &text, const SettingKey &url, const char *name, QWidget *parent)
+QLabel *Link(const QString &text, const SettingKey &url, QLatin1StringView name, QWidget *parent)
 {
     auto *label = Named(new QLabel(parent), name, text);
     label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
@@ -45,7 +46,7 @@ AppKeyDialog::AppKeyDialog(Database &db, Prompter &prompter, QWidget *parent)
     , m_db(db)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("frmAppKey"));
+    setObjectName(names::appKey::frmAppKey);
     setWindowTitle(QStringLiteral("配置淘宝授权证书"));
     setFixedSize(438, 339);
     QPalette white = palette();
@@ -53,32 +54,32 @@ AppKeyDialog::AppKeyDialog(Database &db, Prompter &prompter, QWidget *parent)
     setPalette(white);
     setAutoFillBackground(true);
 
-    m_ownKey = Named(new QCheckBox(QStringLiteral("自定义淘宝授权应用证书"), this), "_chkAppKey",
+    m_ownKey = Named(new QCheckBox(QStringLiteral("自定义淘宝授权应用证书"), this), names::appKey::chkAppKey,
                      QStringLiteral("自定义淘宝授权应用证书"));
-    m_appKey = Named(new QLineEdit(this), "_AppKey", QStringLiteral("App Key:"));
-    m_appSecret = Named(new QLineEdit(this), "_AppSecret", QStringLiteral("App Secret:"));
+    m_appKey = Named(new QLineEdit(this), names::appKey::AppKey, QStringLiteral("App Key:"));
+    m_appSecret = Named(new QLineEdit(this), names::appKey::AppSecret, QStringLiteral("App Secret:"));
     // The secret is never shown.
     m_appSecret->setEchoMode(QLineEdit::Password);
 
-    auto *group = Named(new QGroupBox(QStringLiteral("鹊岚淘宝授权证书配置"), this), "grpBuiltinKey",
+    auto *group = Named(new QGroupBox(QStringLiteral("鹊岚淘宝授权证书配置"), this), names::appKey::grpBuiltinKey,
                         QStringLiteral("鹊岚淘宝授权证书配置"));
-    m_op1 = Named(new QRadioButton(QStringLiteral("使用鹊岚淘授权证书.1"), group), "op1",
+    m_op1 = Named(new QRadioButton(QStringLiteral("使用鹊岚淘授权证书.1"), group), names::appKey::op1,
                   QStringLiteral("使用鹊岚淘授权证书.1"));
-    m_op2 = Named(new QRadioButton(QStringLiteral("使用鹊岚淘授权证书.2"), group), "op2",
+    m_op2 = Named(new QRadioButton(QStringLiteral("使用鹊岚淘授权证书.2"), group), names::appKey::op2,
                   QStringLiteral("使用鹊岚淘授权证书.2"));
     auto *groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_op1);
     groupLayout->addWidget(m_op2);
 
-    m_tower = Named(new QCheckBox(QStringLiteral("使用淘宝聚石塔服务器(附加收费项)"), this), "chkTower",
+    m_tower = Named(new QCheckBox(QStringLiteral("使用淘宝聚石塔服务器(附加收费项)"), this), names::appKey::chkTower,
                     QStringLiteral("使用淘宝聚石塔服务器(附加收费项)"));
-    m_ip = Named(new QLineEdit(this), "_ip", QStringLiteral("塔服务器地址:"));
+    m_ip = Named(new QLineEdit(this), names::appKey::ip, QStringLiteral("塔服务器地址:"));
     m_ip->setMaxLength(64);
-    m_retry = Named(new QCheckBox(QStringLiteral("调用淘宝API时，如调用失败启用重试功能"), this), "chkRetry",
+    m_retry = Named(new QCheckBox(QStringLiteral("调用淘宝API时，如调用失败启用重试功能"), this), names::appKey::chkRetry,
                     QStringLiteral("调用淘宝API时，如调用失败启用重试功能"));
 
-    auto *ok = Named(new QPushButton(QStringLiteral("确定"), this), "_OK", QStringLiteral("确定"));
-    auto *cancel = Named(new QPushButton(QStringLiteral("取消"), this), "_Cancel", QStringLiteral("取消"));
+    auto *ok = Named(new QPushButton(QStringLiteral("确定"), this), names::appKey::OK, QStringLiteral("确定"));
+    auto *cancel = Named(new QPushButton(QStringLiteral("取消"), this), names::appKey::Cancel, QStringLiteral("取消"));
     ok->setAutoDefault(false);
     cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &AppKeyDialog::confirm);
@@ -94,8 +95,8 @@ AppKeyDialog::AppKeyDialog(Database &db, Prompter &prompter, QWidget *parent)
     keys->addWidget(m_ip, 2, 1);
 
     auto *links = new QHBoxLayout;
-    links->addWidget(Link(QStringLiteral("了解淘宝开放平台"), kOpenPlatformUrl, "lnkOpenPlatform", this));
-    links->addWidget(Link(QStringLiteral("了解淘宝聚石塔"), kCloudHostingUrl, "lnkCloud", this));
+    links->addWidget(Link(QStringLiteral("了解淘宝开放平台"), kOpenPlatformUrl, names::appKey::lnkOpenPlatform, this));
+    links->addWidget(Link(QStringLiteral("了解淘宝聚石塔"), kCloudHostingUrl, names::appKey::lnkCloud, this));
     links->addStretch();
 
     auto *buttons = new QHBoxLayout;

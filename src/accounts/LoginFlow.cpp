@@ -1,4 +1,5 @@
 #include "accounts/LoginFlow.h"
+#include "store/ObjectNames.h"
 
 #include "store/ShellServices.h"
 
@@ -44,10 +45,10 @@ LoginFlow::LoginFlow(LoginControls controls, Prompter &prompter, QObject *parent
     , m_c(std::move(controls))
     , m_prompter(prompter)
 {
-    m_frame = new LoginBrowser(QStringLiteral("_WebBrowserFrame"), m_c.framePanel);
+    m_frame = new LoginBrowser(names::mainWindow::WebBrowserFrame, m_c.framePanel);
     if (m_c.framePanel && m_c.framePanel->layout())
         m_c.framePanel->layout()->addWidget(m_frame);
-    m_browser = new LoginBrowser(QStringLiteral("_WebBrowser"), m_c.browserHost);
+    m_browser = new LoginBrowser(names::mainWindow::WebBrowser, m_c.browserHost);
     m_browser->setFixedHeight(kBrowserHeight);
     m_frame->setAccessibleName(QStringLiteral("淘宝授权容器"));
     m_browser->setAccessibleName(QStringLiteral("淘宝登录"));

@@ -1,4 +1,5 @@
 #include "api/CallChain.h"
+#include "store/ObjectNames.h"
 
 #include "api/ApiAnswer.h"
 #include "api/ApiConfig.h"
@@ -48,7 +49,7 @@ ChainHost::ChainHost(Prompter &prompter, ProgressDisplay &panel1, ProgressDispla
     , m_panel2(panel2)
     , m_retryTimer(new QTimer(this))
 {
-    m_retryTimer->setObjectName(QStringLiteral("_TimerTry"));
+    m_retryTimer->setObjectName(names::chain::TimerTry);
     connect(m_retryTimer, &QTimer::timeout, this, &ChainHost::countdownTick);
 }
 

@@ -1,4 +1,5 @@
 #include "app/AboutWindow.h"
+#include "store/ObjectNames.h"
 
 #include "app/BrandPicture.h"
 #include "app/DesktopServices.h"
@@ -18,19 +19,19 @@ namespace yq {
 AboutWindow::AboutWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(names::about::frmAbout);
     setAccessibleName(QStringLiteral("关于"));
     setFixedSize(469, 309);
 
-    m_version = addLabel(QStringLiteral("_Version"), QString());
+    m_version = addLabel(names::about::Version, QString());
     m_version->move(34, 170);
 
     Settings &settings = Settings::instance();
     int y = 200;
     const struct {
-        const char *name;
+        QLatin1StringView name;
         const SettingKey &key;
-    } contacts[] = {{"_lblWeb", kMakerContactWeb}, {"_lblMail", kMakerContactMail}, {"_lblIM", kMakerContactIm}};
+    } contacts[] = {{names::about::lblWeb, kMakerContactWeb}, {names::about::lblMail, kMakerContactMail}, {names::about::lblIM, kMakerContactIm}};
     for (const auto &contact : contacts) {
         const QString value = settings.value(contact.key);
         if (value.isEmpty())
@@ -40,7 +41,7 @@ AboutWindow::AboutWindow(QWidget *parent)
         y += 22;
     }
 
-    m_home = addLabel(QStringLiteral("_lblHome"), QStringLiteral("官方网站"));
+    m_home = addLabel(names::about::lblHome, QStringLiteral("官方网站"));
     m_home->setCursor(Qt::PointingHandCursor);
     m_home->adjustSize();
     m_home->move(width() - m_home->width() - 10, 8);

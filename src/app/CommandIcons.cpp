@@ -1,10 +1,9 @@
 #include "app/CommandIcons.h"
+#include "store/ObjectNames.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QToolBar>
-
-#include <cstring>
 
 // The resource lives in a static library: it is registered by hand.
 static void initCommandIcons()
@@ -17,25 +16,25 @@ namespace yq {
 namespace {
 
 struct CommandIcon {
-    const char *command;
+    QLatin1StringView command;
     const char *path;
 };
 
 // The source bar keeps its other buttons plain, so that it still fits a
 // 1280 pixel wide screen with its three boxes.
 const CommandIcon kIcons[] = {
-    {"_SourceConfig", ":/icons/document-properties.png"},
-    {"_FromDownload", ":/icons/go-down.png"},
-    {"_RefreshData_Source", ":/icons/view-refresh.png"},
-    {"_AccountAdmin", ":/icons/system-users.png"},
-    {"_Login", ":/icons/dialog-password.png"},
-    {"_ObjectConfig", ":/icons/document-properties.png"},
-    {"_DownloadGroup", ":/icons/go-down.png"},
-    {"_Upload", ":/icons/go-up.png"},
-    {"_RefeshObject", ":/icons/view-refresh.png"},
-    {"_listing", ":/icons/list-add.png"},
-    {"_delisting", ":/icons/list-remove.png"},
-    {"_OtherFunction", ":/icons/accessories-calculator.png"},
+    {names::mainWindow::SourceConfig, ":/icons/document-properties.png"},
+    {names::mainWindow::FromDownload, ":/icons/go-down.png"},
+    {names::mainWindow::RefreshData_Source, ":/icons/view-refresh.png"},
+    {names::targetPane::AccountAdmin, ":/icons/system-users.png"},
+    {names::targetPane::Login, ":/icons/dialog-password.png"},
+    {names::targetPane::ObjectConfig, ":/icons/document-properties.png"},
+    {names::targetPane::DownloadGroup, ":/icons/go-down.png"},
+    {names::targetPane::Upload, ":/icons/go-up.png"},
+    {names::targetPane::RefeshObject, ":/icons/view-refresh.png"},
+    {names::targetPane::listing, ":/icons/list-add.png"},
+    {names::targetPane::delisting, ":/icons/list-remove.png"},
+    {names::targetPane::OtherFunction, ":/icons/accessories-calculator.png"},
 };
 
 } // namespace
@@ -43,7 +42,7 @@ const CommandIcon kIcons[] = {
 const char *CommandIconPath(const char *commandName)
 {
     for (const CommandIcon &icon : kIcons) {
-        if (std::strcmp(icon.command, commandName) == 0)
+        if (icon.command == QLatin1StringView(commandName))
             return icon.path;
     }
     return "";

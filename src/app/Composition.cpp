@@ -1,4 +1,5 @@
 #include "app/Composition.h"
+#include "store/ObjectNames.h"
 
 #include "app/DesktopServices.h"
 #include "app/MainWindow.h"
@@ -41,7 +42,7 @@ Composition::Composition(MainWindow &window, Database &db, Prompter &prompter)
     , m_prompter(prompter)
     , m_modes(new MatchModes(this))
 {
-    setObjectName(QStringLiteral("Composition"));
+    setObjectName(names::composition::Composition);
     // Every chain runs on the host over the window's two progress panels.
     m_chainHost = new ChainHost(m_prompter, *m_w.progressPanel1(), *m_w.progressPanel2(), this);
     connect(m_w.progressPanel1(), &ProgressPanel::cancelRequested, this, [this] { m_chainHost->cancel(1); });
@@ -131,7 +132,7 @@ void Composition::wireLogin()
 
     // Besides the enabled commands, the status bar says which shop is logged in.
     auto *loginStatus = new QLabel(m_w.statusBar());
-    loginStatus->setObjectName(QStringLiteral("_LoginStatus"));
+    loginStatus->setObjectName(names::composition::LoginStatus);
     m_w.statusBar()->insertWidget(1, loginStatus);
     connect(m_login, &LoginFlow::loggedIn, loginStatus,
             [this, loginStatus] { loginStatus->setText(QStringLiteral("已登录: ") + currentAccount()); });
@@ -154,7 +155,7 @@ void Composition::wireSource()
     lists.reloadTargetView = [this] { m_matchedView->reload(); };
     m_customLists = new CustomListsController(m_w.customListsControls(), m_db, m_prompter, *this, *m_modes,
                                               std::move(lists), this);
-    m_customLists->setObjectName(QStringLiteral("CustomLists"));
+    m_customLists->setObjectName(names::composition::CustomLists);
 }
 
 // --- Target: the seller's own SKUs and their download --------------------------
@@ -237,17 +238,17 @@ void Composition::wireTools()
 {
     const MainCommands &c = m_w.commands();
     m_tools = new CheckTools(m_db, m_prompter, *this, *m_modes, &m_w, this);
-    m_tools->setObjectName(QStringLiteral("CheckTools"));
+    m_tools->setObjectName(names::composition::CheckTools);
 
     // The source list's popup gains the sub-menu "简易排查工具".
     QMenu *sourcePopup = m_sourceView->popupMenu();
     sourcePopup->addSeparator();
     QMenu *checkMenu = sourcePopup->addMenu(QStringLiteral("简易排查工具"));
-    checkMenu->setObjectName(QStringLiteral("mnuSourceCheckTools"));
+    checkMenu->setObjectName(names::composition::mnuSourceCheckTools);
     QAction *sourceStats = checkMenu->addAction(QStringLiteral("源与目标宝贝检查统计工具"));
-    sourceStats->setObjectName(QStringLiteral("actSourceCheckStats"));
+    sourceStats->setObjectName(names::composition::actSourceCheckStats);
     QAction *sourceKeyCheck = checkMenu->addAction(QStringLiteral("关联值自动检查工具"));
-    sourceKeyCheck->setObjectName(QStringLiteral("actSourceKeyCheck"));
+    sourceKeyCheck->setObjectName(names::composition::actSourceKeyCheck);
 
     const MatchedViewController::ToolEntries &target = m_matchedView->toolEntries();
     for (QAction *action : {c.checkStats, c.checkStatsTool, target.checkStats, sourceStats})

@@ -14,40 +14,40 @@
 
 namespace yq::frame {
 
-QLabel *namedLabel(const char *name, const QString &text, QWidget *parent)
+QLabel *namedLabel(QLatin1StringView name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    label->setObjectName(name);
     return label;
 }
 
-QCheckBox *namedCheck(const char *name, const QString &text, QWidget *parent)
+QCheckBox *namedCheck(QLatin1StringView name, const QString &text, QWidget *parent)
 {
     auto *box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(name);
     return box;
 }
 
-QRadioButton *namedRadio(const char *name, const QString &text, QWidget *parent)
+QRadioButton *namedRadio(QLatin1StringView name, const QString &text, QWidget *parent)
 {
     auto *radio = new QRadioButton(text, parent);
-    radio->setObjectName(QString::fromLatin1(name));
+    radio->setObjectName(name);
     return radio;
 }
 
-QComboBox *namedCombo(const char *name, const QStringList &items, const QString &accessibleName, QWidget *parent)
+QComboBox *namedCombo(QLatin1StringView name, const QStringList &items, const QString &accessibleName, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
+    box->setObjectName(name);
     box->addItems(items);
     box->setAccessibleName(accessibleName);
     return box;
 }
 
-QTableView *listView(const char *name, const QStringList &columns, QWidget *parent)
+QTableView *listView(QLatin1StringView name, const QStringList &columns, QWidget *parent)
 {
     auto *view = new QTableView(parent);
-    view->setObjectName(QString::fromLatin1(name));
+    view->setObjectName(name);
     auto *model = new QStandardItemModel(0, int(columns.size()), view);
     model->setHorizontalHeaderLabels(columns);
     view->setModel(model);
@@ -60,7 +60,7 @@ QTableView *listView(const char *name, const QStringList &columns, QWidget *pare
     return view;
 }
 
-QLabel *totalStrip(const char *name, const QString &text, QWidget *parent)
+QLabel *totalStrip(QLatin1StringView name, const QString &text, QWidget *parent)
 {
     auto *strip = namedLabel(name, text, parent);
     strip->setFrameShape(QFrame::StyledPanel);
@@ -72,17 +72,17 @@ QLabel *totalStrip(const char *name, const QString &text, QWidget *parent)
     return strip;
 }
 
-QAction *addCommand(QMenu *menu, const char *name, const QString &caption)
+QAction *addCommand(QMenu *menu, QLatin1StringView name, const QString &caption)
 {
     QAction *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
+    action->setObjectName(name);
     return action;
 }
 
-QAction *addToolCommand(QToolBar *bar, const char *name, const QString &caption, bool enabled)
+QAction *addToolCommand(QToolBar *bar, QLatin1StringView name, const QString &caption, bool enabled)
 {
     auto *action = new QAction(caption, bar);
-    action->setObjectName(QString::fromLatin1(name));
+    action->setObjectName(name);
     action->setEnabled(enabled);
     bar->addAction(action);
     return action;

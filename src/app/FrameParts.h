@@ -19,17 +19,17 @@ class QWidget;
 
 namespace yq::frame {
 
-QLabel *namedLabel(const char *name, const QString &text, QWidget *parent);
-QCheckBox *namedCheck(const char *name, const QString &text, QWidget *parent);
-QRadioButton *namedRadio(const char *name, const QString &text, QWidget *parent);
-QComboBox *namedCombo(const char *name, const QStringList &items, const QString &accessibleName, QWidget *parent);
+QLabel *namedLabel(QLatin1StringView name, const QString &text, QWidget *parent);
+QCheckBox *namedCheck(QLatin1StringView name, const QString &text, QWidget *parent);
+QRadioButton *namedRadio(QLatin1StringView name, const QString &text, QWidget *parent);
+QComboBox *namedCombo(QLatin1StringView name, const QStringList &items, const QString &accessibleName, QWidget *parent);
 // A list view over a plain model with the given column captions; the
 // features replace the model with their own when they fill the list.
-QTableView *listView(const char *name, const QStringList &columns, QWidget *parent);
+QTableView *listView(QLatin1StringView name, const QStringList &columns, QWidget *parent);
 // A bottom strip whose own text is the total line, with labels on the right.
-QLabel *totalStrip(const char *name, const QString &text, QWidget *parent);
+QLabel *totalStrip(QLatin1StringView name, const QString &text, QWidget *parent);
 // A menu entry, and a tool-bar command (owned by the bar).
-QAction *addCommand(QMenu *menu, const char *name, const QString &caption);
-QAction *addToolCommand(QToolBar *bar, const char *name, const QString &caption, bool enabled);
+QAction *addCommand(QMenu *menu, QLatin1StringView name, const QString &caption);
+QAction *addToolCommand(QToolBar *bar, QLatin1StringView name, const QString &caption, bool enabled);
 
 } // namespace yq::frame

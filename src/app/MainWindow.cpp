@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "store/ObjectNames.h"
 
 #include "app/AboutWindow.h"
 #include "app/CommandIcons.h"
@@ -53,7 +54,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     , m_db(db)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(names::mainWindow::frmMain);
     resize(1024, 662);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(12);
@@ -68,7 +69,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     buildHiddenToolbar();
 
     auto *central = new QWidget(this);
-    central->setObjectName(QStringLiteral("CentralArea"));
+    central->setObjectName(names::mainWindow::CentralArea);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -99,7 +100,7 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
     layout->addWidget(m_panelSource);
     layout->addWidget(m_panelObject, 1);
     m_debug = new QPlainTextEdit(central);
-    m_debug->setObjectName(QStringLiteral("_Debug"));
+    m_debug->setObjectName(names::mainWindow::Debug);
     m_debug->setReadOnly(true);
     m_debug->setMaximumBlockCount(20000);
     m_debug->setFixedHeight(160);
@@ -125,14 +126,14 @@ MainWindow::MainWindow(Database &db, Prompter &prompter, QWidget *parent)
 
     // The window sees Ctrl+Alt+I whichever control has the focus.
     auto *toggleDebug = new QAction(QStringLiteral("调试信息"), this);
-    toggleDebug->setObjectName(QStringLiteral("actToggleDebug"));
+    toggleDebug->setObjectName(names::mainWindow::actToggleDebug);
     toggleDebug->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
     toggleDebug->setShortcutContext(Qt::WindowShortcut);
     connect(toggleDebug, &QAction::triggered, this, &MainWindow::toggleDebugPane);
     addAction(toggleDebug);
 
     m_timerShow = new QTimer(this);
-    m_timerShow->setObjectName(QStringLiteral("_TimerShow"));
+    m_timerShow->setObjectName(names::mainWindow::TimerShow);
     m_timerShow->setSingleShot(true);
     m_timerShow->setInterval(200);
     connect(m_timerShow, &QTimer::timeout, this, &MainWindow::timerShowTick);

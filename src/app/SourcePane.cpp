@@ -1,4 +1,5 @@
 #include "app/SourcePane.h"
+#include "store/ObjectNames.h"
 
 #include "app/FrameParts.h"
 
@@ -21,35 +22,35 @@ using namespace frame;
 SourcePane::SourcePane(QWidget *parent)
     : QFrame(parent)
 {
-    setObjectName(QStringLiteral("_PanelSource"));
+    setObjectName(names::sourcePane::PanelSource);
     auto *paneLayout = new QVBoxLayout(this);
     paneLayout->setContentsMargins(0, 0, 0, 0);
 
     m_pages = new QTabWidget(this);
-    m_pages->setObjectName(QStringLiteral("_SourcePage"));
+    m_pages->setObjectName(names::sourcePane::SourcePage);
     m_pages->setDocumentMode(true);
     paneLayout->addWidget(m_pages);
 
     // First page: filter bar, the list, the total line.
     auto *listPage = new QWidget;
-    listPage->setObjectName(QStringLiteral("tabSourceList"));
+    listPage->setObjectName(names::sourcePane::tabSourceList);
     auto *listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
 
     m_filterBar = new QWidget(listPage);
-    m_filterBar->setObjectName(QStringLiteral("_SourcePanelTop"));
+    m_filterBar->setObjectName(names::sourcePane::SourcePanelTop);
     auto *top = new QHBoxLayout(m_filterBar);
     top->setContentsMargins(4, 2, 4, 2);
     auto *outerFilter = new QButtonGroup(m_filterBar);
-    outerFilter->setObjectName(QStringLiteral("grpSourceOuterId"));
+    outerFilter->setObjectName(names::sourcePane::grpSourceOuterId);
     const struct {
-        const char *name;
+        QLatin1StringView name;
         const char *caption;
-    } radios[] = {{"_chkouterid1", "显示所有"},
-                  {"_chkouterid2", "仅显有商家编码"},
-                  {"_chkouterid3", "仅显无商家编码"},
-                  {"_chkouterid4", "仅显目标店铺没有"}};
+    } radios[] = {{names::sourcePane::chkouterid1, "显示所有"},
+                  {names::sourcePane::chkouterid2, "仅显有商家编码"},
+                  {names::sourcePane::chkouterid3, "仅显无商家编码"},
+                  {names::sourcePane::chkouterid4, "仅显目标店铺没有"}};
     for (const auto &r : radios) {
         QRadioButton *radio = namedRadio(r.name, QString::fromUtf8(r.caption), m_filterBar);
         outerFilter->addButton(radio);
@@ -60,21 +61,21 @@ SourcePane::SourcePane(QWidget *parent)
         m_controls.outerIdFilters[size_t(&r - radios)] = radio;
     }
     top->addSpacing(12);
-    top->addWidget(namedLabel("lblSourceKeyword", QStringLiteral("关键字:"), m_filterBar));
+    top->addWidget(namedLabel(names::sourcePane::lblSourceKeyword, QStringLiteral("关键字:"), m_filterBar));
     auto *keyword = new QLineEdit(m_filterBar);
-    keyword->setObjectName(QStringLiteral("_SourceKeyword"));
+    keyword->setObjectName(names::sourcePane::SourceKeyword);
     keyword->setAccessibleName(QStringLiteral("关键字"));
     keyword->setMaximumWidth(160);
     top->addWidget(keyword);
     auto *search = new QPushButton(QStringLiteral("搜索"), m_filterBar);
-    search->setObjectName(QStringLiteral("_SourceSearch"));
+    search->setObjectName(names::sourcePane::SourceSearch);
     top->addWidget(search);
-    QCheckBox *fieldOnly = namedCheck("chkSearch", QStringLiteral("仅搜索"), m_filterBar);
+    QCheckBox *fieldOnly = namedCheck(names::sourcePane::chkSearch, QStringLiteral("仅搜索"), m_filterBar);
     top->addWidget(fieldOnly);
     const QStringList fields{QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
                              QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
                              QStringLiteral("货号")};
-    QComboBox *fieldBox = namedCombo("_fields", fields, QStringLiteral("搜索字段"), m_filterBar);
+    QComboBox *fieldBox = namedCombo(names::sourcePane::fields, fields, QStringLiteral("搜索字段"), m_filterBar);
     fieldBox->setCurrentIndex(int(fields.size()) - 1);
     fieldBox->setEnabled(false);
     top->addWidget(fieldBox);
@@ -85,7 +86,7 @@ SourcePane::SourcePane(QWidget *parent)
     m_controls.fields = fieldBox;
     listLayout->addWidget(m_filterBar);
 
-    m_list = listView("_RzListView",
+    m_list = listView(names::sourcePane::RzListView,
                             {QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
                              QStringLiteral("SKU(尺码)"), QStringLiteral("数量"), QStringLiteral("价格"),
                              QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
@@ -97,8 +98,8 @@ SourcePane::SourcePane(QWidget *parent)
     m_list->setColumnHidden(13, true);
     listLayout->addWidget(m_list, 1);
 
-    m_total = totalStrip("_PanelSource_Total", QStringLiteral("  共 0 项"), listPage);
-    m_updateLabel = namedLabel("_lblSourceUpdate", QString(), m_total);
+    m_total = totalStrip(names::sourcePane::PanelSource_Total, QStringLiteral("  共 0 项"), listPage);
+    m_updateLabel = namedLabel(names::sourcePane::lblSourceUpdate, QString(), m_total);
     m_total->layout()->addWidget(m_updateLabel);
     listLayout->addWidget(m_total);
     m_pages->addTab(listPage, QStringLiteral(" 源:宝贝列表(对方的店铺)"));
@@ -109,11 +110,11 @@ SourcePane::SourcePane(QWidget *parent)
 
     // The imported lists; their pages are filled by the import feature.
     m_pricePage = new QWidget;
-    m_pricePage->setObjectName(QStringLiteral("tabSourcePrice"));
+    m_pricePage->setObjectName(names::sourcePane::tabSourcePrice);
     new QVBoxLayout(m_pricePage);
     m_pages->addTab(m_pricePage, QStringLiteral("自宝义商品价格列表"));
     m_stockPage = new QWidget;
-    m_stockPage->setObjectName(QStringLiteral("tabSourceStock"));
+    m_stockPage->setObjectName(names::sourcePane::tabSourceStock);
     new QVBoxLayout(m_stockPage);
     m_pages->addTab(m_stockPage, QStringLiteral("自宝义商品库存列表"));
 }

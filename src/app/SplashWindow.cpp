@@ -1,4 +1,5 @@
 #include "app/SplashWindow.h"
+#include "store/ObjectNames.h"
 
 #include "app/BrandPicture.h"
 #include "app/ShellSettings.h"
@@ -15,12 +16,12 @@ namespace yq {
 SplashWindow::SplashWindow(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("frmLoginShow"));
+    setObjectName(names::splash::frmLoginShow);
     setAccessibleName(QStringLiteral("云鹊"));
     resize(469, 309);
 
     auto *loading = new QLabel(QStringLiteral("Loading..."), this);
-    loading->setObjectName(QStringLiteral("lblLoading"));
+    loading->setObjectName(names::splash::lblLoading);
     loading->setAccessibleName(loading->text());
     QPalette pal = loading->palette();
     pal.setColor(QPalette::WindowText, QColor(40, 60, 90));

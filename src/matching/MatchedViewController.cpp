@@ -1,4 +1,5 @@
 #include "matching/MatchedViewController.h"
+#include "store/ObjectNames.h"
 
 #include "matching/MatchedRowsModel.h"
 #include "matching/MatchedViewCommands.h"
@@ -495,51 +496,51 @@ void MatchedViewController::loadFormula()
 void MatchedViewController::buildPopupMenu()
 {
     m_popup = new QMenu(m_c.list);
-    m_popup->setObjectName(QStringLiteral("mnuObjectList"));
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, auto slot) {
+    m_popup->setObjectName(names::matchedView::mnuObjectList);
+    auto add = [this](QMenu *menu, QLatin1StringView name, const QString &caption, auto slot) {
         QAction *action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
+        action->setObjectName(name);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
     // The check marks are the work queue of the update chains, and the rows
     // are what a download is filling: neither changes while a panel shows.
     const auto changing = [this](auto command) { return UnlessBusy([this] { return busy(); }, command); };
-    add(m_popup, "actObjectSelectAll", QStringLiteral("全选(&A)"), [this] { selectAll(); });
-    add(m_popup, "actObjectCheckAll", QStringLiteral("勾选所有(&Q)"), changing([this] { checkAll(true); }));
-    add(m_popup, "actObjectUncheckAll", QStringLiteral("所有不勾选"), changing([this] { checkAll(false); }));
-    add(m_popup, "actObjectCheckSelected", QStringLiteral("选中-勾选"), changing([this] { checkSelected(true); }));
-    add(m_popup, "actObjectUncheckSelected", QStringLiteral("选中-取消勾选"),
+    add(m_popup, names::matchedView::actObjectSelectAll, QStringLiteral("全选(&A)"), [this] { selectAll(); });
+    add(m_popup, names::matchedView::actObjectCheckAll, QStringLiteral("勾选所有(&Q)"), changing([this] { checkAll(true); }));
+    add(m_popup, names::matchedView::actObjectUncheckAll, QStringLiteral("所有不勾选"), changing([this] { checkAll(false); }));
+    add(m_popup, names::matchedView::actObjectCheckSelected, QStringLiteral("选中-勾选"), changing([this] { checkSelected(true); }));
+    add(m_popup, names::matchedView::actObjectUncheckSelected, QStringLiteral("选中-取消勾选"),
         changing([this] { checkSelected(false); }));
     m_popup->addSeparator();
     QMenu *copy = m_popup->addMenu(QStringLiteral("复制文本"));
-    copy->setObjectName(QStringLiteral("mnuObjectCopy"));
+    copy->setObjectName(names::matchedView::mnuObjectCopy);
     for (const auto &entry : kCopyEntries) {
         QAction *action = copy->addAction(QString::fromUtf8(entry.caption));
-        action->setObjectName(QStringLiteral("actObjectCopy%1").arg(entry.column - 1));
+        action->setObjectName(names::numbered(names::matchedView::actObjectCopyN, entry.column - 1));
         const int column = entry.column;
         connect(action, &QAction::triggered, this, [this, column] { copyColumn(column); });
     }
-    add(m_popup, "actObjectCopyUrl", QStringLiteral("复制URL链接"), [this] { copyItemUrls(); });
-    add(m_popup, "actObjectOpenPage", QStringLiteral("打开所选项网页地址(&T)"), [this] { openItemPage(); });
+    add(m_popup, names::matchedView::actObjectCopyUrl, QStringLiteral("复制URL链接"), [this] { copyItemUrls(); });
+    add(m_popup, names::matchedView::actObjectOpenPage, QStringLiteral("打开所选项网页地址(&T)"), [this] { openItemPage(); });
     m_popup->addSeparator();
     QMenu *exportMenu = m_popup->addMenu(QStringLiteral("导出(&E)"));
-    exportMenu->setObjectName(QStringLiteral("mnuObjectExport"));
-    add(exportMenu, "actObjectSaveSelected", QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
-    add(m_popup, "actObjectExportList", QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
+    exportMenu->setObjectName(names::matchedView::mnuObjectExport);
+    add(exportMenu, names::matchedView::actObjectSaveSelected, QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
+    add(m_popup, names::matchedView::actObjectExportList, QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
     m_popup->addSeparator();
-    add(m_popup, "actObjectDelete", QStringLiteral("删除选中项(&D)"), changing([this] { deleteSelected(); }));
+    add(m_popup, names::matchedView::actObjectDelete, QStringLiteral("删除选中项(&D)"), changing([this] { deleteSelected(); }));
     m_popup->addSeparator();
     // The check tools and the data viewer are theirs to connect.
     m_toolEntries.checkStats = m_popup->addAction(QStringLiteral("源与目标宝贝检查统计工具"));
-    m_toolEntries.checkStats->setObjectName(QStringLiteral("actObjectCheckStats"));
+    m_toolEntries.checkStats->setObjectName(names::matchedView::actObjectCheckStats);
     m_toolEntries.keyCheck = m_popup->addAction(QStringLiteral("关联值自动检查工具"));
-    m_toolEntries.keyCheck->setObjectName(QStringLiteral("actObjectKeyCheck"));
+    m_toolEntries.keyCheck->setObjectName(names::matchedView::actObjectKeyCheck);
     QMenu *advanced = m_popup->addMenu(QStringLiteral("高级功能"));
-    advanced->setObjectName(QStringLiteral("mnuObjectAdvanced"));
+    advanced->setObjectName(names::matchedView::mnuObjectAdvanced);
     m_toolEntries.showData = advanced->addAction(QStringLiteral("查看目标店铺当前用户所有已下载的数据"));
-    m_toolEntries.showData->setObjectName(QStringLiteral("actObjectShowData"));
-    add(advanced, "actObjectClearAccount", QStringLiteral("清空目标店铺当前用户所有已下载的数据"),
+    m_toolEntries.showData->setObjectName(names::matchedView::actObjectShowData);
+    add(advanced, names::matchedView::actObjectClearAccount, QStringLiteral("清空目标店铺当前用户所有已下载的数据"),
         changing([this] { clearAccountData(); }));
 
     m_c.list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -1,4 +1,5 @@
 #include "plan/PlanBinding.h"
+#include "store/ObjectNames.h"
 
 #include "matching/MatchedViewController.h"
 #include "plan/SyncPlan.h"
@@ -21,10 +22,10 @@ void addOptionBarButtons(QWidget *bar, SyncPlan *plan)
     if (!grid)
         return;
     const struct {
-        const char *name;
+        QLatin1StringView name;
         const char *caption;
         int row;
-    } buttons[] = {{"_btnSyncConfig", "设置同步计划", 0}, {"_btnSyncRun", "执行同步计划", 1}};
+    } buttons[] = {{names::plan::btnSyncConfig, "设置同步计划", 0}, {names::plan::btnSyncRun, "执行同步计划", 1}};
     const int column = grid->columnCount();
     for (const auto &b : buttons) {
         const QString caption = QString::fromUtf8(b.caption);
@@ -34,7 +35,7 @@ void addOptionBarButtons(QWidget *bar, SyncPlan *plan)
         if (present)
             continue;
         auto *button = new QPushButton(caption, bar);
-        button->setObjectName(QString::fromLatin1(b.name));
+        button->setObjectName(b.name);
         grid->addWidget(button, b.row, column);
         if (b.row == 0)
             QObject::connect(button, &QPushButton::clicked, plan, &SyncPlan::openSettings);

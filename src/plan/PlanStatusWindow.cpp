@@ -1,4 +1,5 @@
 #include "plan/PlanStatusWindow.h"
+#include "store/ObjectNames.h"
 
 #include "plan/PlanTray.h"
 
@@ -16,12 +17,12 @@ PlanStatusWindow::PlanStatusWindow()
     , m_hint(new QLabel(this))
     , m_cancel(new QPushButton(QString::fromUtf8(kCancelPlanCaption), this))
 {
-    setObjectName(QStringLiteral("PlanStatusWindow"));
+    setObjectName(names::planStatus::PlanStatusWindow);
     setWindowTitle(QString::fromUtf8(kPlanInitialHint));
-    m_hint->setObjectName(QStringLiteral("_PlanStatusHint"));
+    m_hint->setObjectName(names::planStatus::PlanStatusHint);
     m_hint->setText(QString::fromUtf8(kPlanInitialHint));
     m_hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_cancel->setObjectName(QStringLiteral("_PlanStatusCancel"));
+    m_cancel->setObjectName(names::planStatus::PlanStatusCancel);
     m_cancel->setAccessibleName(m_cancel->text());
 
     auto *buttons = new QHBoxLayout;

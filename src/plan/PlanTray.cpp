@@ -1,4 +1,5 @@
 #include "plan/PlanTray.h"
+#include "store/ObjectNames.h"
 
 #include "plan/PlanStatusWindow.h"
 
@@ -61,18 +62,18 @@ PlanTray::PlanTray(QObject *parent)
     , m_frames(makeFrames())
     , m_hint(QString::fromUtf8(kPlanInitialHint))
 {
-    m_menu->setObjectName(QStringLiteral("_PopupMenuSync"));
+    m_menu->setObjectName(names::plan::PopupMenuSync);
     m_cancel = m_menu->addAction(QString::fromUtf8(kCancelPlanCaption));
-    m_cancel->setObjectName(QStringLiteral("actCancelPlan"));
+    m_cancel->setObjectName(names::plan::actCancelPlan);
     connect(m_cancel, &QAction::triggered, this, &PlanTray::cancelRequested);
 
-    m_animation.setObjectName(QStringLiteral("_TimerTrayFrames"));
+    m_animation.setObjectName(names::plan::TimerTrayFrames);
     connect(&m_animation, &QTimer::timeout, this, [this] { showFrame((m_frame + 1) % frameCount()); });
 
     m_hasTray = TrayAvailable();
     if (m_hasTray) {
         m_icon = new QSystemTrayIcon(m_frames.first(), this);
-        m_icon->setObjectName(QStringLiteral("_RzTrayIcon"));
+        m_icon->setObjectName(names::plan::RzTrayIcon);
         m_icon->setToolTip(m_hint);
         // Right click opens the menu; clicks are left alone on purpose, the
         // window comes back only through the cancel entry.

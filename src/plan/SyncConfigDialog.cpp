@@ -1,4 +1,5 @@
 #include "plan/SyncConfigDialog.h"
+#include "store/ObjectNames.h"
 
 #include "plan/PlanSettings.h"
 #include "store/Database.h"
@@ -19,14 +20,14 @@ SyncConfigDialog::SyncConfigDialog(Database &db, Prompter &prompter, QWidget *pa
     , m_db(db)
     , m_prompter(prompter)
 {
-    setObjectName(QStringLiteral("frmSyncConfig"));
+    setObjectName(names::syncConfig::frmSyncConfig);
     setWindowTitle(QStringLiteral("设置同步计划"));
     setModal(true);
 
     auto *timeGroup = new QGroupBox(QStringLiteral("设置同步时间及频率"), this);
     auto *timeRow = new QHBoxLayout(timeGroup);
     m_minute = new QSpinBox(timeGroup);
-    m_minute->setObjectName(QStringLiteral("_Minute"));
+    m_minute->setObjectName(names::syncConfig::Minute);
     m_minute->setRange(kPlanDialogMinimum, kPlanDialogMaximum);
     m_minute->setValue(kPlanDefaultInterval);
     timeRow->addWidget(new QLabel(QStringLiteral("每隔"), timeGroup));
@@ -37,19 +38,19 @@ SyncConfigDialog::SyncConfigDialog(Database &db, Prompter &prompter, QWidget *pa
     auto *stepGroup = new QGroupBox(QStringLiteral("选择同步项"), this);
     auto *stepRow = new QHBoxLayout(stepGroup);
     m_download = new QCheckBox(QStringLiteral("下载源宝贝库存数据"), stepGroup);
-    m_download->setObjectName(QStringLiteral("_chkDownloadSource"));
+    m_download->setObjectName(names::syncConfig::chkDownloadSource);
     m_download->setChecked(true);
     m_upload = new QCheckBox(QStringLiteral("上传库存到目标店铺"), stepGroup);
-    m_upload->setObjectName(QStringLiteral("_chkUploadObject"));
+    m_upload->setObjectName(names::syncConfig::chkUploadObject);
     m_upload->setChecked(true);
     stepRow->addWidget(m_download);
     stepRow->addWidget(m_upload);
 
     m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("_btnOK"));
+    m_ok->setObjectName(names::syncConfig::btnOK);
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("_btnCancel"));
+    m_cancel->setObjectName(names::syncConfig::btnCancel);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_ok);

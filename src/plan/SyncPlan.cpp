@@ -1,4 +1,5 @@
 #include "plan/SyncPlan.h"
+#include "store/ObjectNames.h"
 
 #include "api/CallChain.h"
 #include "plan/PlanSettings.h"
@@ -32,8 +33,8 @@ SyncPlan::SyncPlan(Parts parts, QObject *parent)
     , m_tray(new PlanTray(this))
     , m_timer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("SyncPlan"));
-    m_timer->setObjectName(QStringLiteral("_TimerSync"));
+    setObjectName(names::plan::SyncPlan);
+    m_timer->setObjectName(names::plan::TimerSync);
     connect(m_timer, &QTimer::timeout, this, &SyncPlan::timerTick);
     connect(m_tray, &PlanTray::cancelRequested, this, &SyncPlan::cancel);
 

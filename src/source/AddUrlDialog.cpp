@@ -1,4 +1,5 @@
 #include "source/AddUrlDialog.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Diagnostics.h"
@@ -85,7 +86,7 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
     , m_delayTimer(new QTimer(this))
     , m_nextTimer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("frmFormAddURL"));
+    setObjectName(names::addUrl::frmFormAddURL);
     setWindowTitle(QStringLiteral("添加单个宝贝链接(URL)"));
     resize(760, 520);
 
@@ -96,20 +97,20 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *searchPanel = new QWidget(m_main);
-    searchPanel->setObjectName(QStringLiteral("_SearchPanel"));
+    searchPanel->setObjectName(names::addUrl::SearchPanel);
     auto *search = new QVBoxLayout(searchPanel);
     search->setContentsMargins(0, 0, 0, 0);
     auto *row1 = new QHBoxLayout;
     search->addLayout(row1);
     m_typeBox = new QComboBox(searchPanel);
-    m_typeBox->setObjectName(QStringLiteral("_Type"));
+    m_typeBox->setObjectName(names::addUrl::Type);
     m_typeBox->addItems(ShopTypeCaptions());
     m_typeBox->setAccessibleName(QStringLiteral("店铺类型"));
     row1->addWidget(m_typeBox);
     auto *addressLabel = new QLabel(QStringLiteral(" 淘宝店铺地址:"), searchPanel);
     row1->addWidget(addressLabel);
     m_address = new QLineEdit(searchPanel);
-    m_address->setObjectName(QStringLiteral("_TaobaoURL"));
+    m_address->setObjectName(names::addUrl::TaobaoURL);
     m_address->setAccessibleName(QStringLiteral(" 淘宝店铺地址:"));
     addressLabel->setBuddy(m_address);
     row1->addWidget(m_address, 1);
@@ -118,29 +119,29 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
     auto *keywordLabel = new QLabel(QStringLiteral("关键字: "), searchPanel);
     row2->addWidget(keywordLabel);
     m_keyword = new QLineEdit(searchPanel);
-    m_keyword->setObjectName(QStringLiteral("_Keyword"));
+    m_keyword->setObjectName(names::addUrl::Keyword);
     m_keyword->setAccessibleName(QStringLiteral("关键字: "));
     keywordLabel->setBuddy(m_keyword);
     row2->addWidget(m_keyword, 1);
-    QPushButton *searchButton = button(QStringLiteral("_Search"), QStringLiteral("搜索"), searchPanel);
+    QPushButton *searchButton = button(names::addUrl::Search, QStringLiteral("搜索"), searchPanel);
     connect(searchButton, &QPushButton::clicked, this, &AddUrlDialog::search);
     row2->addWidget(searchButton);
-    m_delay = checkBox(QStringLiteral("_delay"), QStringLiteral("访问淘宝较慢，启用延迟搜索"), searchPanel);
+    m_delay = checkBox(names::addUrl::delay, QStringLiteral("访问淘宝较慢，启用延迟搜索"), searchPanel);
     row2->addWidget(m_delay);
-    m_https = checkBox(QStringLiteral("_chkhttps"), QStringLiteral("HTTPS加密"), searchPanel);
+    m_https = checkBox(names::addUrl::chkhttps, QStringLiteral("HTTPS加密"), searchPanel);
     row2->addWidget(m_https);
     layout->addWidget(searchPanel);
 
     layout->addWidget(new QLabel(QStringLiteral("请输入要下载的宝贝地址(一行一个宝贝地址):"), m_main));
     m_memo = new QPlainTextEdit(m_main);
-    m_memo->setObjectName(QStringLiteral("_URL"));
+    m_memo->setObjectName(names::addUrl::URL);
     m_memo->setAccessibleName(QStringLiteral("请输入要下载的宝贝地址(一行一个宝贝地址):"));
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(m_memo, &QPlainTextEdit::textChanged, this, &AddUrlDialog::updateStatus);
     layout->addWidget(m_memo, 1);
 
     m_debug = new QPlainTextEdit(m_main);
-    m_debug->setObjectName(QStringLiteral("_Debug"));
+    m_debug->setObjectName(names::addUrl::Debug);
     m_debug->setReadOnly(true);
     m_debug->hide();
     layout->addWidget(m_debug, 1);
@@ -149,15 +150,15 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
 
     auto *bottom = new QHBoxLayout;
     layout->addLayout(bottom);
-    m_check = checkBox(QStringLiteral("_check"), QStringLiteral("使用自动校正宝贝地址功能"), m_main);
+    m_check = checkBox(names::addUrl::check, QStringLiteral("使用自动校正宝贝地址功能"), m_main);
     bottom->addWidget(m_check);
     m_status = new QLabel(m_main);
-    m_status->setObjectName(QStringLiteral("_StatusBar"));
+    m_status->setObjectName(names::addUrl::StatusBar);
     bottom->addWidget(m_status, 1);
-    QPushButton *add = button(QStringLiteral("_StartDownload"), QStringLiteral("添加至下载源"), m_main);
+    QPushButton *add = button(names::addUrl::StartDownload, QStringLiteral("添加至下载源"), m_main);
     connect(add, &QPushButton::clicked, this, &AddUrlDialog::addToSource);
     bottom->addWidget(add);
-    QPushButton *close = button(QStringLiteral("_Cancel"), QStringLiteral("取消"), m_main);
+    QPushButton *close = button(names::addUrl::Cancel, QStringLiteral("取消"), m_main);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(close);
 
@@ -168,7 +169,7 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
     // that was gone). A page without a view composites nothing.
     m_profile = new QWebEngineProfile(this); // off the record: nothing kept on disk
 
-    auto *panel = new CaptionFrame(QStringLiteral("_ProcessCaption"), QStringLiteral("_ProcessCancel"), this);
+    auto *panel = new CaptionFrame(names::addUrl::ProcessCaption, names::addUrl::ProcessCancel, this);
     m_panel = panel;
     m_panelCaption = panel->captionLabel();
     connect(panel->cancelButton(), &QPushButton::clicked, this, &AddUrlDialog::cancelSearch);
@@ -179,7 +180,7 @@ AddUrlDialog::AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent)
         m_delayDone = true;
         tryRead();
     });
-    m_nextTimer->setObjectName(QStringLiteral("_Timer"));
+    m_nextTimer->setObjectName(names::addUrl::Timer);
     m_nextTimer->setSingleShot(true);
     connect(m_nextTimer, &QTimer::timeout, this, [this] {
         m_nextTimer->stop();
@@ -323,7 +324,7 @@ void AddUrlDialog::fetch(int page)
     m_delayDone = !m_delay->isChecked();
     if (!m_browser) {
         m_browser = new ShopSearchPage(m_profile, this);
-        m_browser->setObjectName(QStringLiteral("_WebBrowser"));
+        m_browser->setObjectName(names::addUrl::WebBrowser);
         m_browser->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, false);
         connect(m_browser, &QWebEnginePage::loadFinished, this, [this] {
             m_loaded = true;

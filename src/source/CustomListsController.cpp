@@ -1,4 +1,5 @@
 #include "source/CustomListsController.h"
+#include "store/ObjectNames.h"
 
 #include "matching/MatchModes.h"
 #include "store/ShellServices.h"
@@ -30,13 +31,13 @@ namespace yq {
 namespace {
 
 template <typename T>
-T *named(T *widget, const char *name)
+T *named(T *widget, QLatin1StringView name)
 {
-    widget->setObjectName(QString::fromLatin1(name));
+    widget->setObjectName(name);
     return widget;
 }
 
-QPushButton *linkButton(const char *name, QWidget *parent)
+QPushButton *linkButton(QLatin1StringView name, QWidget *parent)
 {
     auto *button = named(new QPushButton(QStringLiteral("下载导入格式模版"), parent), name);
     button->setFlat(true);
@@ -45,7 +46,7 @@ QPushButton *linkButton(const char *name, QWidget *parent)
     return button;
 }
 
-QTableView *listView(const char *name, const QString &accessibleName, QWidget *parent)
+QTableView *listView(QLatin1StringView name, const QString &accessibleName, QWidget *parent)
 {
     auto *view = named(new QTableView(parent), name);
     view->setAccessibleName(accessibleName);
@@ -60,7 +61,7 @@ QTableView *listView(const char *name, const QString &accessibleName, QWidget *p
     return view;
 }
 
-QLabel *totalLine(const char *name, QWidget *parent)
+QLabel *totalLine(QLatin1StringView name, QWidget *parent)
 {
     auto *label = named(new QLabel(QStringLiteral(" 当前显示共 0 项"), parent), name);
     label->setFrameShape(QFrame::StyledPanel);
@@ -182,32 +183,32 @@ void CustomListsController::bindList(QTableView *view, CustomList &list, QLabel 
 void CustomListsController::buildPricePage(QWidget *page)
 {
     QVBoxLayout *layout = pageLayout(page);
-    auto *bar = named(new QWidget(page), "_PanelPriceTop");
+    auto *bar = named(new QWidget(page), names::customLists::PanelPriceTop);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
-    auto *import = named(new QPushButton(QStringLiteral("导入商品价格列表..."), bar), "_Import_Price");
-    m_priceTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), "_hastitle_Price");
+    auto *import = named(new QPushButton(QStringLiteral("导入商品价格列表..."), bar), names::customLists::Import_Price);
+    m_priceTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), names::customLists::hastitle_Price);
     m_priceTitle->setChecked(true);
-    m_priceAppend = named(new QCheckBox(QStringLiteral("追加模式"), bar), "_chkAppend");
-    QPushButton *templ = linkButton("lblPriceTemplate", bar);
-    m_priceKeyword = named(new QLineEdit(bar), "_SourceKeywordPrice");
+    m_priceAppend = named(new QCheckBox(QStringLiteral("追加模式"), bar), names::customLists::chkAppend);
+    QPushButton *templ = linkButton(names::customLists::lblPriceTemplate, bar);
+    m_priceKeyword = named(new QLineEdit(bar), names::customLists::SourceKeywordPrice);
     m_priceKeyword->setAccessibleName(QStringLiteral("关键字"));
     m_priceKeyword->setMaximumWidth(160);
-    auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), "_SourcePriceSearch");
-    m_priceNotInTarget = named(new QCheckBox(QStringLiteral("仅显示目标列表没有的商品"), bar), "_chkShowPriceList");
+    auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), names::customLists::SourcePriceSearch);
+    m_priceNotInTarget = named(new QCheckBox(QStringLiteral("仅显示目标列表没有的商品"), bar), names::customLists::chkShowPriceList);
     for (QWidget *w : std::initializer_list<QWidget *>{import, m_priceTitle, m_priceAppend, templ})
         row->addWidget(w);
     row->addSpacing(12);
-    row->addWidget(named(new QLabel(QStringLiteral("关键字:"), bar), "lblPriceKeyword"));
+    row->addWidget(named(new QLabel(QStringLiteral("关键字:"), bar), names::customLists::lblPriceKeyword));
     row->addWidget(m_priceKeyword);
     row->addWidget(search);
     row->addWidget(m_priceNotInTarget);
     row->addStretch(1);
     layout->addWidget(bar);
 
-    m_priceView = listView("_RzListViewPrice", QStringLiteral("自宝义商品价格列表"), page);
+    m_priceView = listView(names::customLists::RzListViewPrice, QStringLiteral("自宝义商品价格列表"), page);
     layout->addWidget(m_priceView, 1);
-    QLabel *total = totalLine("_PanelSource_Total_Price", page);
+    QLabel *total = totalLine(names::customLists::PanelSource_Total_Price, page);
     layout->addWidget(total);
     bindList(m_priceView, m_price, total);
     m_priceView->setColumnWidth(1, 220);
@@ -224,7 +225,7 @@ void CustomListsController::buildPricePage(QWidget *page)
 void CustomListsController::buildStockPage(QWidget *page)
 {
     QVBoxLayout *layout = pageLayout(page);
-    auto *bar = named(new QWidget(page), "_PanelStockTop");
+    auto *bar = named(new QWidget(page), names::customLists::PanelStockTop);
     auto *rows = new QVBoxLayout(bar);
     rows->setContentsMargins(4, 2, 4, 2);
     rows->setSpacing(2);
@@ -233,14 +234,14 @@ void CustomListsController::buildStockPage(QWidget *page)
     rows->addLayout(first);
     rows->addLayout(second);
 
-    auto *import = named(new QPushButton(QStringLiteral("导入商品库存列表"), bar), "_ImportStock");
-    m_stockTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), "_HasTitle");
+    auto *import = named(new QPushButton(QStringLiteral("导入商品库存列表"), bar), names::customLists::ImportStock);
+    m_stockTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), names::customLists::HasTitle);
     m_stockTitle->setChecked(true);
-    m_stockAppend = named(new QCheckBox(QStringLiteral("追加"), bar), "_appendStock");
-    QPushButton *templ = linkButton("lblStockTemplate", bar);
-    auto *merge = named(new QPushButton(QStringLiteral("合并重复行"), bar), "btnMergeStock");
-    auto *zero = named(new QPushButton(QStringLiteral("根据关联生成库存数量为0 数据"), bar), "btnZeroStock");
-    m_filterText = named(new QLineEdit(bar), "_filtertext");
+    m_stockAppend = named(new QCheckBox(QStringLiteral("追加"), bar), names::customLists::appendStock);
+    QPushButton *templ = linkButton(names::customLists::lblStockTemplate, bar);
+    auto *merge = named(new QPushButton(QStringLiteral("合并重复行"), bar), names::customLists::btnMergeStock);
+    auto *zero = named(new QPushButton(QStringLiteral("根据关联生成库存数量为0 数据"), bar), names::customLists::btnZeroStock);
+    m_filterText = named(new QLineEdit(bar), names::customLists::filtertext);
     m_filterText->setPlaceholderText(QStringLiteral("关联生成限制条件即标题包含此关键字"));
     m_filterText->setToolTip(m_filterText->placeholderText());
     m_filterText->setAccessibleName(m_filterText->placeholderText());
@@ -250,21 +251,21 @@ void CustomListsController::buildStockPage(QWidget *page)
         first->addWidget(w);
     first->addStretch(1);
 
-    m_stockKeyword = named(new QLineEdit(bar), "_SourceKeywordStock");
+    m_stockKeyword = named(new QLineEdit(bar), names::customLists::SourceKeywordStock);
     m_stockKeyword->setAccessibleName(QStringLiteral("关键字"));
     m_stockKeyword->setMaximumWidth(160);
-    auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), "_SourceStockSearch");
-    m_stockNotInTarget = named(new QCheckBox(QStringLiteral("仅显示不在目标店铺的商品"), bar), "_chkExists");
-    second->addWidget(named(new QLabel(QStringLiteral("关键字:"), bar), "lblStockKeyword"));
+    auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), names::customLists::SourceStockSearch);
+    m_stockNotInTarget = named(new QCheckBox(QStringLiteral("仅显示不在目标店铺的商品"), bar), names::customLists::chkExists);
+    second->addWidget(named(new QLabel(QStringLiteral("关键字:"), bar), names::customLists::lblStockKeyword));
     second->addWidget(m_stockKeyword);
     second->addWidget(search);
     second->addWidget(m_stockNotInTarget);
     second->addStretch(1);
     layout->addWidget(bar);
 
-    m_stockView = listView("_RzListViewStock", QStringLiteral("自宝义商品库存列表"), page);
+    m_stockView = listView(names::customLists::RzListViewStock, QStringLiteral("自宝义商品库存列表"), page);
     layout->addWidget(m_stockView, 1);
-    QLabel *total = totalLine("_PanelSource_Total_Stock", page);
+    QLabel *total = totalLine(names::customLists::PanelSource_Total_Stock, page);
     layout->addWidget(total);
     bindList(m_stockView, m_stock, total);
 
@@ -282,32 +283,32 @@ void CustomListsController::buildStockPage(QWidget *page)
 
 void CustomListsController::buildPopupMenu()
 {
-    m_popup = named(new QMenu(m_c.window), "_PopupMenuSourcePrice");
-    const auto add = [this](QMenu *menu, const char *name, const QString &caption) {
+    m_popup = named(new QMenu(m_c.window), names::customLists::PopupMenuSourcePrice);
+    const auto add = [this](QMenu *menu, QLatin1StringView name, const QString &caption) {
         QAction *action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
+        action->setObjectName(name);
         return action;
     };
-    connect(add(m_popup, "mnuCustomSelectAll", QStringLiteral("全选(&A)")), &QAction::triggered, this, [this] {
+    connect(add(m_popup, names::customLists::mnuCustomSelectAll, QStringLiteral("全选(&A)")), &QAction::triggered, this, [this] {
         if (QTableView *view = visibleView())
             view->selectAll();
     });
-    connect(add(m_popup, "mnuCustomRefresh", QStringLiteral("刷新(&F)")), &QAction::triggered, this,
+    connect(add(m_popup, names::customLists::mnuCustomRefresh, QStringLiteral("刷新(&F)")), &QAction::triggered, this,
             [this] { visibleList().reload(false); });
     m_popup->addSeparator();
 
     const struct {
-        const char *name;
+        QLatin1StringView name;
         const char *caption;
         int subItem;
         bool price;
-    } copies[] = {{"mnuPriceCopyOuterId", "复制商家编码", 0, true},
-                  {"mnuPriceCopyPrice", "复制价格", 1, true},
-                  {"mnuStockCopyOuterId", "复制主商家编码", 0, false},
-                  {"mnuStockCopyColor", "复制颜色", 1, false},
-                  {"mnuStockCopySku", "复制SKU(尺码)", 2, false},
-                  {"mnuStockCopySkuOuterId", "复制SKU商家编码", 3, false},
-                  {"mnuStockCopyOldCode", "复制货号", 4, false}};
+    } copies[] = {{names::customLists::mnuPriceCopyOuterId, "复制商家编码", 0, true},
+                  {names::customLists::mnuPriceCopyPrice, "复制价格", 1, true},
+                  {names::customLists::mnuStockCopyOuterId, "复制主商家编码", 0, false},
+                  {names::customLists::mnuStockCopyColor, "复制颜色", 1, false},
+                  {names::customLists::mnuStockCopySku, "复制SKU(尺码)", 2, false},
+                  {names::customLists::mnuStockCopySkuOuterId, "复制SKU商家编码", 3, false},
+                  {names::customLists::mnuStockCopyOldCode, "复制货号", 4, false}};
     for (const auto &c : copies) {
         QAction *action = add(m_popup, c.name, QString::fromUtf8(c.caption));
         CustomList *list = c.price ? &m_price : &m_stock;
@@ -321,14 +322,14 @@ void CustomListsController::buildPopupMenu()
     m_stockEntries << m_popup->addSeparator();
 
     const struct {
-        const char *name;
+        QLatin1StringView name;
         const char *caption;
         int subItem;
         bool price;
-    } edits[] = {{"NEditPrice01", "修改主商家编码", 0, true},   {"NEditPrice02", "修改价格", 1, true},
-                 {"NEditStock01", "修改主商家编码", 0, false},  {"NEditStock02", "修改颜色", 1, false},
-                 {"NEditStock03", "修改SKU(尺码)", 2, false},    {"NEditStock04", "修改SKU商家编码", 3, false},
-                 {"NEditStock06", "修改货号", 4, false},         {"NEditStock05", "修改数量", 5, false}};
+    } edits[] = {{names::customLists::NEditPrice01, "修改主商家编码", 0, true},   {names::customLists::NEditPrice02, "修改价格", 1, true},
+                 {names::customLists::NEditStock01, "修改主商家编码", 0, false},  {names::customLists::NEditStock02, "修改颜色", 1, false},
+                 {names::customLists::NEditStock03, "修改SKU(尺码)", 2, false},    {names::customLists::NEditStock04, "修改SKU商家编码", 3, false},
+                 {names::customLists::NEditStock06, "修改货号", 4, false},         {names::customLists::NEditStock05, "修改数量", 5, false}};
     for (const auto &e : edits) {
         QAction *action = add(m_popup, e.name, QString::fromUtf8(e.caption));
         CustomList *list = e.price ? &m_price : &m_stock;
@@ -342,7 +343,7 @@ void CustomListsController::buildPopupMenu()
     }
     m_popup->addSeparator();
 
-    connect(add(m_popup, "mnuCustomDelete", QStringLiteral("删除选中项(&D)")), &QAction::triggered, this, [this] {
+    connect(add(m_popup, names::customLists::mnuCustomDelete, QStringLiteral("删除选中项(&D)")), &QAction::triggered, this, [this] {
         QTableView *view = visibleView();
         if (!view)
             return;
@@ -350,16 +351,16 @@ void CustomListsController::buildPopupMenu()
         if (!visibleList().deleteRows(selectedRows(view), current.isValid() ? current.row() : -1))
             view->setFocus();
     });
-    QAction *priceExport = add(m_popup, "mnuPriceExport", QStringLiteral("导出自定义商品价格列表数据..."));
+    QAction *priceExport = add(m_popup, names::customLists::mnuPriceExport, QStringLiteral("导出自定义商品价格列表数据..."));
     connect(priceExport, &QAction::triggered, &m_price, &CustomList::exportList);
-    QAction *stockExport = add(m_popup, "mnuStockExport", QStringLiteral("导出自定义商品库存列表数据..."));
+    QAction *stockExport = add(m_popup, names::customLists::mnuStockExport, QStringLiteral("导出自定义商品库存列表数据..."));
     connect(stockExport, &QAction::triggered, &m_stock, &CustomList::exportList);
     m_priceEntries << priceExport;
     m_stockEntries << stockExport;
     m_popup->addSeparator();
-    QAction *priceClear = add(m_popup, "mnuPriceClear", QStringLiteral("清空自定义商品价格表"));
+    QAction *priceClear = add(m_popup, names::customLists::mnuPriceClear, QStringLiteral("清空自定义商品价格表"));
     connect(priceClear, &QAction::triggered, &m_price, &CustomList::clearAll);
-    QAction *stockClear = add(m_popup, "mnuStockClear", QStringLiteral("清空自定义商品库存列表"));
+    QAction *stockClear = add(m_popup, names::customLists::mnuStockClear, QStringLiteral("清空自定义商品库存列表"));
     connect(stockClear, &QAction::triggered, &m_stock, &CustomList::clearAll);
     m_priceEntries << priceClear;
     m_stockEntries << stockClear;
@@ -369,14 +370,14 @@ void CustomListsController::buildSourceImportButton()
 {
     // Created hidden; nothing in the program shows it.
     QWidget *parent = m_c.sourceToolbar ? static_cast<QWidget *>(m_c.sourceToolbar) : m_c.window;
-    m_fromFile = named(new QToolButton(parent), "_FromFile");
+    m_fromFile = named(new QToolButton(parent), names::customLists::FromFile);
     m_fromFile->setText(QStringLiteral("从文件获取源宝贝库存数据"));
     m_fromFile->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *menu = named(new QMenu(m_fromFile), "_FromFileMenu");
+    auto *menu = named(new QMenu(m_fromFile), names::customLists::FromFileMenu);
     QAction *byColorSize = menu->addAction(QStringLiteral("\"主商家编码+颜色+SKU(尺码)\"格式..."));
-    byColorSize->setObjectName(QStringLiteral("FromFileColorSize"));
+    byColorSize->setObjectName(names::customLists::FromFileColorSize);
     QAction *bySkuOuterId = menu->addAction(QStringLiteral("\"SKU商家编码\" 格式..."));
-    bySkuOuterId->setObjectName(QStringLiteral("SKU6"));
+    bySkuOuterId->setObjectName(names::customLists::SKU6);
     m_fromFile->setMenu(menu);
     m_fromFile->hide();
     connect(m_fromFile, &QToolButton::clicked, this, [this] { m_import.run(ImportFormat::SourceByColorSize); });

@@ -1,4 +1,5 @@
 #include "source/FromDownloadDialog.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Prompter.h"
@@ -62,13 +63,13 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     , m_prompter(prompter)
     , m_config(db, prompter)
 {
-    setObjectName(QStringLiteral("frmFromDownload"));
+    setObjectName(names::fromDownload::frmFromDownload);
     setWindowTitle(QStringLiteral("配置下载源"));
     resize(960, 600);
 
     auto *outer = new QVBoxLayout(this);
     m_main = new QWidget(this);
-    m_main->setObjectName(QStringLiteral("_MainPanel"));
+    m_main->setObjectName(names::fromDownload::MainPanel);
     outer->addWidget(m_main);
     auto *layout = new QVBoxLayout(m_main);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,7 +77,7 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     // ---- tool row
     auto *tools = new QHBoxLayout;
     layout->addLayout(tools);
-    m_searchUrl = button(QStringLiteral("_SearchURL"), QStringLiteral("搜索添加宝贝链接(源店铺)"), m_main);
+    m_searchUrl = button(names::fromDownload::SearchURL, QStringLiteral("搜索添加宝贝链接(源店铺)"), m_main);
     connect(m_searchUrl, &QPushButton::clicked, this, [this] { guarded([this] { searchAdd(); }); });
     tools->addWidget(m_searchUrl);
 
@@ -100,11 +101,11 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
             updateStatus();
         });
     });
-    tools->addWidget(dropDown(QStringLiteral("_GroupAdmin"), QStringLiteral("分组管理"), groupAdmin, m_main));
+    tools->addWidget(dropDown(names::fromDownload::GroupAdmin, QStringLiteral("分组管理"), groupAdmin, m_main));
 
     // ---- context menu, also reached through "其他功能"
     m_popup = new QMenu(this);
-    m_popup->setObjectName(QStringLiteral("_PopupMenu"));
+    m_popup->setObjectName(names::fromDownload::PopupMenu);
     auto add = [this](QMenu *menu, const QString &caption, std::function<void()> command) {
         QAction *a = menu->addAction(caption);
         connect(a, &QAction::triggered, this, [this, command] { guarded(command); });
@@ -141,19 +142,19 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     add(m_popup, QStringLiteral("选中项-将宝贝数字ID设为主商家编码"), [this] { m_config.numIidsAsOuterIds(selectedRows()); });
     m_popup->addSeparator();
     add(m_popup, QStringLiteral("打开所选项网页地址(&T)"), [this] { openFocusedPage(); });
-    tools->addWidget(dropDown(QStringLiteral("_OtherFunctions"), QStringLiteral("其他功能"), m_popup, m_main));
+    tools->addWidget(dropDown(names::fromDownload::OtherFunctions, QStringLiteral("其他功能"), m_popup, m_main));
 
     auto *shopMenu = new QMenu(this);
     connect(shopMenu->addAction(QStringLiteral("下载当前店铺销售中的列表(&S)")), &QAction::triggered, this,
             [this] { Q_EMIT shopListDownloadRequested(true, m_q->text()); });
     connect(shopMenu->addAction(QStringLiteral("下载当前店铺仓库中的列表(&K)")), &QAction::triggered, this,
             [this] { Q_EMIT shopListDownloadRequested(false, m_q->text()); });
-    m_shopList = dropDown(QStringLiteral("_DownloadShopList"), QStringLiteral("下载当前店铺宝贝列表"), shopMenu, m_main);
+    m_shopList = dropDown(names::fromDownload::DownloadShopList, QStringLiteral("下载当前店铺宝贝列表"), shopMenu, m_main);
     m_shopList->setEnabled(false);
     tools->addWidget(m_shopList);
     m_qLabel = new QLabel(QStringLiteral("下载条件:"), m_main);
     m_q = new QLineEdit(m_main);
-    m_q->setObjectName(QStringLiteral("_q"));
+    m_q->setObjectName(names::fromDownload::q);
     m_q->setMaxLength(120);
     m_q->setAccessibleName(QStringLiteral("下载条件:"));
     m_qLabel->setBuddy(m_q);
@@ -168,40 +169,40 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     add(outerIdMenu, QStringLiteral("下载导入模版"), [this] { m_config.saveImportTemplate(); });
     add(outerIdMenu, QStringLiteral("从网页获取宝贝商家编码(性能较慢)..."),
         [this] { m_prompter.warn(QStringLiteral("该功能正在研发中,...")); });
-    tools->addWidget(dropDown(QStringLiteral("_OuterIdAdmin"), QStringLiteral("主商家编码管理"), outerIdMenu, m_main));
+    tools->addWidget(dropDown(names::fromDownload::OuterIdAdmin, QStringLiteral("主商家编码管理"), outerIdMenu, m_main));
     tools->addStretch();
 
     // ---- filter row
     auto *filter = new QHBoxLayout;
     layout->addLayout(filter);
     m_select = new QCheckBox(QStringLiteral("宝贝列表(全部勾选/不勾选)"), m_main);
-    m_select->setObjectName(QStringLiteral("_Select"));
+    m_select->setObjectName(names::fromDownload::Select);
     connect(m_select, &QCheckBox::clicked, this, [this](bool on) { guarded([&] { m_config.setAllTicked(on); }); });
     filter->addWidget(m_select);
     filter->addWidget(new QLabel(QStringLiteral("筛选:  组:"), m_main));
     m_groupMenu = new QMenu(this);
-    m_group = dropDown(QStringLiteral("_Group"), QString(), m_groupMenu, m_main);
+    m_group = dropDown(names::fromDownload::Group, QString(), m_groupMenu, m_main);
     m_group->setAccessibleName(QStringLiteral("筛选:  组:"));
     m_group->setMinimumWidth(160);
     filter->addWidget(m_group);
     filter->addWidget(new QLabel(QStringLiteral("关键字:"), m_main));
     m_keyword = new QLineEdit(m_main);
-    m_keyword->setObjectName(QStringLiteral("_Keyword"));
+    m_keyword->setObjectName(names::fromDownload::Keyword);
     m_keyword->setAccessibleName(QStringLiteral("关键字:"));
     filter->addWidget(m_keyword);
-    QPushButton *search = button(QStringLiteral("_Search"), QStringLiteral("搜索"), m_main);
+    QPushButton *search = button(names::fromDownload::Search, QStringLiteral("搜索"), m_main);
     connect(search, &QPushButton::clicked, this, [this] { reload(); });
     connect(m_keyword, &QLineEdit::returnPressed, this, [this] { reload(); });
     filter->addWidget(search);
     m_objectConfig = new QCheckBox(m_main);
-    m_objectConfig->setObjectName(QStringLiteral("chkObjectConfig"));
+    m_objectConfig->setObjectName(names::fromDownload::chkObjectConfig);
     connect(m_objectConfig, &QCheckBox::clicked, this, [this] { reload(); });
     filter->addWidget(m_objectConfig);
     filter->addStretch();
 
     // ---- the list
     m_view = new QTableView(m_main);
-    m_view->setObjectName(QStringLiteral("_RzListView"));
+    m_view->setObjectName(names::fromDownload::RzListView);
     m_view->setAccessibleName(QStringLiteral("宝贝列表"));
     m_view->setModel(&m_config.model());
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -226,7 +227,7 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     layout->addWidget(m_view, 1);
 
     m_uncheckedHint = new QLabel(m_main);
-    m_uncheckedHint->setObjectName(QStringLiteral("_UncheckedHint"));
+    m_uncheckedHint->setObjectName(names::fromDownload::UncheckedHint);
     m_uncheckedHint->setStyleSheet(QStringLiteral("color: rgb(168,4,4);"));
     m_uncheckedHint->hide();
     layout->addWidget(m_uncheckedHint);
@@ -236,17 +237,17 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     auto *bottom = new QHBoxLayout;
     layout->addLayout(bottom);
     m_status = new QLabel(m_main);
-    m_status->setObjectName(QStringLiteral("_StatusBar"));
+    m_status->setObjectName(names::fromDownload::StatusBar);
     bottom->addWidget(m_status, 1);
-    QPushButton *save = button(QStringLiteral("_StartDownload"), QStringLiteral("保存配置"), m_main);
+    QPushButton *save = button(names::fromDownload::StartDownload, QStringLiteral("保存配置"), m_main);
     connect(save, &QPushButton::clicked, this, [this] { guarded([this] { m_config.saveTicks(); }); });
     bottom->addWidget(save);
-    QPushButton *cancel = button(QStringLiteral("_Cancel"), QStringLiteral("取消"), m_main);
+    QPushButton *cancel = button(names::fromDownload::Cancel, QStringLiteral("取消"), m_main);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(cancel);
 
     // ---- progress panel, floating over the list
-    auto *panel = new CaptionFrame(QStringLiteral("_ProcessCaption"), QStringLiteral("_ProcessCancel"), this);
+    auto *panel = new CaptionFrame(names::fromDownload::ProcessCaption, names::fromDownload::ProcessCancel, this);
     m_panel = panel;
     m_panelCaption = panel->captionLabel();
     connect(panel->cancelButton(), &QPushButton::clicked, this, [this] {
@@ -420,7 +421,7 @@ void FromDownloadDialog::searchAdd()
     } else {
         // Until the item page reader is plugged in: an empty dialog.
         QDialog placeholder(this);
-        placeholder.setObjectName(QStringLiteral("frmFormAddURL"));
+        placeholder.setObjectName(names::addUrl::frmFormAddURL);
         placeholder.setWindowTitle(caption);
         auto *layout = new QVBoxLayout(&placeholder);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &placeholder);
@@ -468,12 +469,12 @@ MoveToGroupDialog::MoveToGroupDialog(UrlListConfig &config, Prompter &prompter, 
     , m_prompter(prompter)
     , m_rows(std::move(rows))
 {
-    setObjectName(QStringLiteral("frmMoveToGroup"));
+    setObjectName(names::fromDownload::frmMoveToGroup);
     setWindowTitle(QStringLiteral("移动到组..."));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("请选择组:"), this));
     auto *list = new QListWidget(this);
-    list->setObjectName(QStringLiteral("_GroupList"));
+    list->setObjectName(names::fromDownload::GroupList);
     list->setAccessibleName(QStringLiteral("请选择组:"));
     for (const UrlGroup &g : m_config.groups())
         list->addItem(g.name);
@@ -482,8 +483,8 @@ MoveToGroupDialog::MoveToGroupDialog(UrlListConfig &config, Prompter &prompter, 
     layout->addWidget(list);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton *ok = button(QStringLiteral("_OK"), QStringLiteral("确定"), this);
-    QPushButton *cancel = button(QStringLiteral("_Cancel"), QStringLiteral("取消"), this);
+    QPushButton *ok = button(names::fromDownload::OK, QStringLiteral("确定"), this);
+    QPushButton *cancel = button(names::fromDownload::Cancel, QStringLiteral("取消"), this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

@@ -1,4 +1,5 @@
 #include "source/ShopItemList.h"
+#include "store/ObjectNames.h"
 
 #include "widgets/FloatingFrame.h"
 
@@ -33,7 +34,7 @@ QString field(const QString &record, const char *name)
 ShopItemListDownload::ShopItemListDownload(Database &db, ChainHost &host, QObject *parent)
     : CallChain(host,
                 {QString::fromLatin1(kComponentSale), kPaceSaleMs, 1, QStringLiteral("下载失败."),
-                 MarketErrorPolicy::Stop, TransportErrorPolicy::SingleShot, QStringLiteral("_TimerSale")},
+                 MarketErrorPolicy::Stop, TransportErrorPolicy::SingleShot, names::chain::TimerSale},
                 parent)
     , m_db(db)
 {

@@ -1,4 +1,5 @@
 #include "source/SourceDownload.h"
+#include "store/ObjectNames.h"
 
 #include "store/ShellServices.h"
 
@@ -26,7 +27,7 @@ QString downloadCaption(int percent)
 SourceDownload::SourceDownload(Database &db, ChainHost &host, QObject *parent)
     : CallChain(host,
                 {QString::fromLatin1(kComponentSource), kPaceSourceMs, 1, QStringLiteral("下载失败."),
-                 MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Source")},
+                 MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, names::chain::Timer_Source},
                 parent)
     , m_db(db)
 {

@@ -1,4 +1,5 @@
 #include "source/SourceViewController.h"
+#include "store/ObjectNames.h"
 
 #include "api/CallChain.h"
 #include "source/AddUrlDialog.h"
@@ -134,48 +135,48 @@ void SourceViewController::buildPopupMenu()
     if (!m_list)
         return;
     m_popup = new QMenu(m_list);
-    m_popup->setObjectName(QStringLiteral("_SourcePopupMenu"));
-    const auto add = [](QMenu *menu, const char *name, const QString &caption) {
+    m_popup->setObjectName(names::sourceView::SourcePopupMenu);
+    const auto add = [](QMenu *menu, QLatin1StringView name, const QString &caption) {
         QAction *action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
+        action->setObjectName(name);
         return action;
     };
-    connect(add(m_popup, "mnuSourceSelectAll", QStringLiteral("全选(&A)")), &QAction::triggered, m_list,
+    connect(add(m_popup, names::sourceView::mnuSourceSelectAll, QStringLiteral("全选(&A)")), &QAction::triggered, m_list,
             &QTableView::selectAll);
-    connect(add(m_popup, "mnuSourceDelete", QStringLiteral("删除选中项(&D)")), &QAction::triggered, this,
+    connect(add(m_popup, names::sourceView::mnuSourceDelete, QStringLiteral("删除选中项(&D)")), &QAction::triggered, this,
             &SourceViewController::deleteSelected);
     m_popup->addSeparator();
     QMenu *copy = m_popup->addMenu(QStringLiteral("复制文本"));
-    copy->setObjectName(QStringLiteral("mnuSourceCopyText"));
+    copy->setObjectName(names::sourceView::mnuSourceCopyText);
     const struct {
-        const char *name;
+        QLatin1StringView name;
         const char *caption;
         int subItem;
-    } copies[] = {{"mnuSourceCopyTitle", "复制宝贝名称", -1},    {"mnuSourceCopyOuterId", "复制商家编码", 0},
-                  {"mnuSourceCopyColor", "复制颜色", 1},         {"mnuSourceCopySku", "复制SKU", 2},
-                  {"mnuSourceCopyNum", "复制数量", 3},           {"mnuSourceCopyPrice", "复制价格", 4},
-                  {"mnuSourceCopySkuOuterId", "复制SKU商家编码", 5}, {"mnuSourceCopyNumIid", "复制商品数字ID", 6},
-                  {"mnuSourceCopySkuId", "复制SKUID", 7},        {"mnuSourceCopyNick", "复制卖家昵称", 9},
-                  {"mnuSourceCopyOldCode", "复制货号", 11}};
+    } copies[] = {{names::sourceView::mnuSourceCopyTitle, "复制宝贝名称", -1},    {names::sourceView::mnuSourceCopyOuterId, "复制商家编码", 0},
+                  {names::sourceView::mnuSourceCopyColor, "复制颜色", 1},         {names::sourceView::mnuSourceCopySku, "复制SKU", 2},
+                  {names::sourceView::mnuSourceCopyNum, "复制数量", 3},           {names::sourceView::mnuSourceCopyPrice, "复制价格", 4},
+                  {names::sourceView::mnuSourceCopySkuOuterId, "复制SKU商家编码", 5}, {names::sourceView::mnuSourceCopyNumIid, "复制商品数字ID", 6},
+                  {names::sourceView::mnuSourceCopySkuId, "复制SKUID", 7},        {names::sourceView::mnuSourceCopyNick, "复制卖家昵称", 9},
+                  {names::sourceView::mnuSourceCopyOldCode, "复制货号", 11}};
     for (const auto &c : copies) {
         QAction *action = add(copy, c.name, QString::fromUtf8(c.caption));
         action->setData(c.subItem);
         const int subItem = c.subItem;
         connect(action, &QAction::triggered, this, [this, subItem] { copyColumn(subItem); });
     }
-    connect(add(m_popup, "mnuSourceCopyUrl", QStringLiteral("复制URL链接")), &QAction::triggered, this,
+    connect(add(m_popup, names::sourceView::mnuSourceCopyUrl, QStringLiteral("复制URL链接")), &QAction::triggered, this,
             &SourceViewController::copyItemPages);
-    connect(add(m_popup, "mnuSourceOpenUrl", QStringLiteral("打开所选项网页地址(&T)")), &QAction::triggered, this,
+    connect(add(m_popup, names::sourceView::mnuSourceOpenUrl, QStringLiteral("打开所选项网页地址(&T)")), &QAction::triggered, this,
             &SourceViewController::openFocusedItemPage);
     m_popup->addSeparator();
     QMenu *exportMenu = m_popup->addMenu(QStringLiteral("导出(&E)"));
-    exportMenu->setObjectName(QStringLiteral("mnuSourceExport"));
-    connect(add(exportMenu, "mnuSourceSaveSelected", QStringLiteral("选中项另存为...")), &QAction::triggered, this,
+    exportMenu->setObjectName(names::sourceView::mnuSourceExport);
+    connect(add(exportMenu, names::sourceView::mnuSourceSaveSelected, QStringLiteral("选中项另存为...")), &QAction::triggered, this,
             [this] { m_view.exportRows(selectedRows()); });
-    connect(add(m_popup, "mnuSourceExportList", QStringLiteral("导出列表数据(&E)...")), &QAction::triggered, this,
+    connect(add(m_popup, names::sourceView::mnuSourceExportList, QStringLiteral("导出列表数据(&E)...")), &QAction::triggered, this,
             [this] { m_view.exportRows(std::nullopt); });
     m_popup->addSeparator();
-    connect(add(m_popup, "mnuSourceClear", QStringLiteral("清空源店铺所有已下载的数据")), &QAction::triggered, this,
+    connect(add(m_popup, names::sourceView::mnuSourceClear, QStringLiteral("清空源店铺所有已下载的数据")), &QAction::triggered, this,
             &SourceViewController::clearAll);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

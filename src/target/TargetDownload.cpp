@@ -1,4 +1,5 @@
 #include "target/TargetDownload.h"
+#include "store/ObjectNames.h"
 
 #include "api/ApiRequest.h"
 #include "source/ProgressPump.h"
@@ -18,7 +19,7 @@ namespace {
 ChainOptions targetListOptions()
 {
     return {QString::fromLatin1(kComponentTargetList), kPaceTargetListMs, 2, QStringLiteral("下载失败."),
-            MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Object3")};
+            MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, names::chain::Timer_Object3};
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tools/CheckStatsWindow.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Prompter.h"
@@ -23,10 +24,10 @@ namespace {
 const QString kOp1Caption = QStringLiteral("源宝贝列表(对方店铺)");
 const QString kOp2Caption = QStringLiteral("自定义商品库存列表");
 
-QRadioButton *radio(const char *name, const QString &caption, QWidget *parent)
+QRadioButton *radio(QLatin1StringView name, const QString &caption, QWidget *parent)
 {
     auto *button = new QRadioButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(name);
     return button;
 }
 
@@ -48,40 +49,40 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
     , m_keyMode(std::move(keyMode))
     , m_account(std::move(account))
 {
-    setObjectName(QStringLiteral("frmTotalForm"));
+    setObjectName(names::checkStats::frmTotalForm);
     setWindowTitle(QStringLiteral("源与目标宝贝检查统计工具"));
     resize(900, 560);
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     auto *sourceGroup = new QGroupBox(QStringLiteral("源数据"), this);
-    sourceGroup->setObjectName(QStringLiteral("grpSource"));
+    sourceGroup->setObjectName(names::checkStats::grpSource);
     auto *sourceLayout = new QHBoxLayout(sourceGroup);
-    m_op1 = radio("_OP1", kOp1Caption, sourceGroup);
-    m_op2 = radio("_OP2", kOp2Caption, sourceGroup);
+    m_op1 = radio(names::checkStats::OP1, kOp1Caption, sourceGroup);
+    m_op2 = radio(names::checkStats::OP2, kOp2Caption, sourceGroup);
     m_op1->setChecked(true);
     sourceLayout->addWidget(m_op1);
     sourceLayout->addWidget(m_op2);
     top->addWidget(sourceGroup);
 
     auto *statGroup = new QGroupBox(this);
-    statGroup->setObjectName(QStringLiteral("grpTotal"));
+    statGroup->setObjectName(names::checkStats::grpTotal);
     auto *statLayout = new QHBoxLayout(statGroup);
-    m_bySource = radio("_optotal1", QString(), statGroup);
-    m_byTarget = radio("_optotal2", QString(), statGroup);
+    m_bySource = radio(names::checkStats::optotal1, QString(), statGroup);
+    m_byTarget = radio(names::checkStats::optotal2, QString(), statGroup);
     m_bySource->setChecked(true);
     statLayout->addWidget(m_bySource);
     statLayout->addWidget(m_byTarget);
     top->addWidget(statGroup);
 
     m_onlyDifferences = new QCheckBox(QStringLiteral("只显示存在差异的宝贝"), this);
-    m_onlyDifferences->setObjectName(QStringLiteral("_chkOnly"));
+    m_onlyDifferences->setObjectName(names::checkStats::chkOnly);
     top->addWidget(m_onlyDifferences);
     top->addStretch(1);
     layout->addLayout(top);
 
     auto *hint = new QLabel(QStringLiteral("请双击列表项,显示明细:"), this);
-    hint->setObjectName(QStringLiteral("lblHint"));
+    hint->setObjectName(names::checkStats::lblHint);
     layout->addWidget(hint);
 
     const QStringList detailCaptions{QStringLiteral("NO"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
@@ -91,18 +92,18 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
                                        false, this);
     m_sourceModel = new ToolListModel(detailCaptions, false, this);
     m_targetModel = new ToolListModel(detailCaptions, false, this);
-    m_summary = MakeToolList(QStringLiteral("_RzListView"), QStringLiteral("请双击列表项,显示明细:"), m_summaryModel, this);
-    m_source = MakeToolList(QStringLiteral("_RzListViewSource"), kOp1Caption, m_sourceModel, this);
-    m_target = MakeToolList(QStringLiteral("_RzListViewObject"), QStringLiteral("目标店铺(我的店铺):"), m_targetModel, this);
+    m_summary = MakeToolList(names::checkStats::RzListView, QStringLiteral("请双击列表项,显示明细:"), m_summaryModel, this);
+    m_source = MakeToolList(names::checkStats::RzListViewSource, kOp1Caption, m_sourceModel, this);
+    m_target = MakeToolList(names::checkStats::RzListViewObject, QStringLiteral("目标店铺(我的店铺):"), m_targetModel, this);
     m_source->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(255, 251, 240); }"));
 
     auto *lists = new QHBoxLayout;
     lists->addWidget(m_summary, 1);
     auto *details = new QVBoxLayout;
     m_sourceHeading = new QLabel(kOp1Caption, this);
-    m_sourceHeading->setObjectName(QStringLiteral("lblSourceHeading"));
+    m_sourceHeading->setObjectName(names::checkStats::lblSourceHeading);
     auto *targetHeading = new QLabel(QStringLiteral("目标店铺(我的店铺):"), this);
-    targetHeading->setObjectName(QStringLiteral("lblObjectHeading"));
+    targetHeading->setObjectName(names::checkStats::lblObjectHeading);
     details->addWidget(m_sourceHeading);
     details->addWidget(m_source, 1);
     details->addWidget(targetHeading);
@@ -113,23 +114,23 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setObjectName(names::checkStats::btnCancel);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *summaryMenu = new QMenu(m_summary);
-    summaryMenu->setObjectName(QStringLiteral("mnuSummary"));
-    connect(addEntry(summaryMenu, QStringLiteral("actCopyCodes"), QStringLiteral("复制主商家编码(&C)    ")),
+    summaryMenu->setObjectName(names::checkStats::mnuSummary);
+    connect(addEntry(summaryMenu, names::checkStats::actCopyCodes, QStringLiteral("复制主商家编码(&C)    ")),
             &QAction::triggered, this, &CheckStatsWindow::copyCodes);
-    connect(addEntry(summaryMenu, QStringLiteral("actExportSummary"), QStringLiteral("导出列表数据(&E)...")),
+    connect(addEntry(summaryMenu, names::checkStats::actExportSummary, QStringLiteral("导出列表数据(&E)...")),
             &QAction::triggered, this, [this] { exportList(m_summary); });
-    connect(addEntry(summaryMenu, QStringLiteral("actCopyUrls"), QStringLiteral("复制URL链接")), &QAction::triggered,
+    connect(addEntry(summaryMenu, names::checkStats::actCopyUrls, QStringLiteral("复制URL链接")), &QAction::triggered,
             this, &CheckStatsWindow::copyItemUrls);
     connect(m_summary, &QWidget::customContextMenuRequested, this,
             [this, summaryMenu](const QPoint &at) { summaryMenu->popup(m_summary->viewport()->mapToGlobal(at)); });
-    detailMenu(m_source, "Source");
-    detailMenu(m_target, "Object");
+    detailMenu(m_source, names::checkStats::sourceSide);
+    detailMenu(m_target, names::checkStats::objectSide);
 
     connect(m_summary, &QAbstractItemView::doubleClicked, this, &CheckStatsWindow::showDetails);
     for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_op1), static_cast<QAbstractButton *>(m_op2),
@@ -148,21 +149,21 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
     applyCaptions(KeyMode::OuterColorSku);
 }
 
-QMenu *CheckStatsWindow::detailMenu(QTableView *list, const char *prefix)
+QMenu *CheckStatsWindow::detailMenu(QTableView *list, QLatin1StringView prefix)
 {
     auto *menu = new QMenu(list);
-    menu->setObjectName(QStringLiteral("mnu%1").arg(QLatin1String(prefix)));
+    menu->setObjectName(names::sided(names::checkStats::mnuSide, prefix));
     const struct {
         const char *caption;
         int column;
     } entries[] = {{"复制 商家编码", 0}, {"复制 颜色", 1}, {"复制 SKU尺码", 2}};
     for (const auto &entry : entries) {
         const int column = entry.column;
-        connect(addEntry(menu, QStringLiteral("act%1Copy%2").arg(QLatin1String(prefix)).arg(column),
+        connect(addEntry(menu, names::sided(names::checkStats::actSideCopyN, prefix).arg(column),
                          QString::fromUtf8(entry.caption)),
                 &QAction::triggered, this, [this, list, column] { copyDetailColumn(list, column); });
     }
-    connect(addEntry(menu, QStringLiteral("act%1Export").arg(QLatin1String(prefix)), QStringLiteral("导出列表数据(&E)...")),
+    connect(addEntry(menu, names::sided(names::checkStats::actSideExport, prefix), QStringLiteral("导出列表数据(&E)...")),
             &QAction::triggered, this, [this, list] { exportList(list); });
     connect(list, &QWidget::customContextMenuRequested, this,
             [list, menu](const QPoint &at) { menu->popup(list->viewport()->mapToGlobal(at)); });

@@ -54,7 +54,7 @@ protected:
 private:
     CheckStatsOptions options() const;
     void applyCaptions(KeyMode mode);
-    QMenu *detailMenu(QTableView *list, const char *prefix);
+    QMenu *detailMenu(QTableView *list, QLatin1StringView prefix);
     ToolListModel &modelOf(QTableView *list) const;
     void run(const std::function<void()> &step);
 

@@ -1,4 +1,5 @@
 #include "tools/KeyCheckWindow.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Prompter.h"
@@ -25,16 +26,16 @@ KeyCheckWindow::KeyCheckWindow(Database &db, Prompter &prompter, std::function<K
     , m_keyCaption(std::move(keyCaption))
     , m_account(std::move(account))
 {
-    setObjectName(QStringLiteral("frmTotalForm1"));
+    setObjectName(names::keyCheck::frmTotalForm1);
     setWindowTitle(QStringLiteral(" 关联值检查工具"));
     resize(760, 560);
 
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QHBoxLayout;
     auto *headingLabel = new QLabel(QStringLiteral("当前唯一值设置:"), this);
-    headingLabel->setObjectName(QStringLiteral("lblHeading"));
+    headingLabel->setObjectName(names::keyCheck::lblHeading);
     m_keyLabel = new QLabel(this);
-    m_keyLabel->setObjectName(QStringLiteral("_lblUniqid"));
+    m_keyLabel->setObjectName(names::keyCheck::lblUniqid);
     m_keyLabel->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
     heading->addWidget(headingLabel);
     heading->addWidget(m_keyLabel);
@@ -45,15 +46,15 @@ KeyCheckWindow::KeyCheckWindow(Database &db, Prompter &prompter, std::function<K
                                QStringLiteral("个数")};
     m_sourceModel = new ToolListModel(captions, false, this);
     m_targetModel = new ToolListModel(captions, false, this);
-    m_source = MakeToolList(QStringLiteral("_RzListViewSource"), QStringLiteral("源宝贝关联值不唯一的宝贝"), m_sourceModel, this);
-    m_target = MakeToolList(QStringLiteral("_RzListViewObject"), QStringLiteral("目标宝贝关联值不唯一的宝贝"), m_targetModel, this);
+    m_source = MakeToolList(names::keyCheck::RzListViewSource, QStringLiteral("源宝贝关联值不唯一的宝贝"), m_sourceModel, this);
+    m_target = MakeToolList(names::keyCheck::RzListViewObject, QStringLiteral("目标宝贝关联值不唯一的宝贝"), m_targetModel, this);
 
     auto *sourceLabel =
         new QLabel(QStringLiteral("以下是源宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this);
-    sourceLabel->setObjectName(QStringLiteral("lblSource"));
+    sourceLabel->setObjectName(names::keyCheck::lblSource);
     auto *targetLabel =
         new QLabel(QStringLiteral("以下是目标宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this);
-    targetLabel->setObjectName(QStringLiteral("lblObject"));
+    targetLabel->setObjectName(names::keyCheck::lblObject);
     layout->addWidget(sourceLabel);
     layout->addWidget(m_source, 1);
     layout->addWidget(targetLabel);
@@ -62,24 +63,24 @@ KeyCheckWindow::KeyCheckWindow(Database &db, Prompter &prompter, std::function<K
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setObjectName(names::keyCheck::btnCancel);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    buildMenu(m_source, "Source", &m_sourceCopy);
-    buildMenu(m_target, "Object", &m_targetCopy);
+    buildMenu(m_source, names::keyCheck::sourceSide, &m_sourceCopy);
+    buildMenu(m_target, names::keyCheck::objectSide, &m_targetCopy);
 }
 
-void KeyCheckWindow::buildMenu(QTableView *list, const char *prefix, QAction **copyEntry)
+void KeyCheckWindow::buildMenu(QTableView *list, QLatin1StringView prefix, QAction **copyEntry)
 {
     auto *menu = new QMenu(list);
-    menu->setObjectName(QStringLiteral("mnu%1").arg(QLatin1String(prefix)));
+    menu->setObjectName(names::sided(names::keyCheck::mnuSide, prefix));
     *copyEntry = menu->addAction(QStringLiteral("复制主商家编码(&C)    "));
-    (*copyEntry)->setObjectName(QStringLiteral("act%1Copy").arg(QLatin1String(prefix)));
+    (*copyEntry)->setObjectName(names::sided(names::keyCheck::actSideCopy, prefix));
     connect(*copyEntry, &QAction::triggered, this, [this, list] { copyCode(list); });
     QAction *exportEntry = menu->addAction(QStringLiteral("导出列表数据(&E)..."));
-    exportEntry->setObjectName(QStringLiteral("act%1Export").arg(QLatin1String(prefix)));
+    exportEntry->setObjectName(names::sided(names::keyCheck::actSideExport, prefix));
     connect(exportEntry, &QAction::triggered, this, [this, list] { exportList(list); });
     connect(list, &QWidget::customContextMenuRequested, this,
             [list, menu](const QPoint &at) { menu->popup(list->viewport()->mapToGlobal(at)); });

@@ -41,7 +41,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildMenu(QTableView *list, const char *prefix, QAction **copyEntry);
+    void buildMenu(QTableView *list, QLatin1StringView prefix, QAction **copyEntry);
 
     Prompter &m_prompter;
     KeyCheck m_check;

@@ -1,4 +1,5 @@
 #include "tools/TargetDataWindow.h"
+#include "store/ObjectNames.h"
 
 #include "store/CommandGuard.h"
 #include "store/Database.h"
@@ -40,40 +41,40 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     , m_accounts(std::move(accounts))
     , m_openUrl(std::move(openUrl))
 {
-    setObjectName(QStringLiteral("frmTB_Object"));
+    setObjectName(names::targetData::frmTB_Object);
     setWindowTitle(QStringLiteral("目标店铺(我的店铺)已下载数据"));
     resize(980, 600);
 
     auto *layout = new QVBoxLayout(this);
     auto *toolbar = new QToolBar(this);
-    toolbar->setObjectName(QStringLiteral("_Toolbar"));
+    toolbar->setObjectName(names::targetData::Toolbar);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QAction *close = toolbar->addAction(QStringLiteral("关闭"));
-    close->setObjectName(QStringLiteral("actClose"));
+    close->setObjectName(names::targetData::actClose);
     QAction *refresh = toolbar->addAction(QStringLiteral("刷新"));
-    refresh->setObjectName(QStringLiteral("actRefresh"));
+    refresh->setObjectName(names::targetData::actRefresh);
     connect(close, &QAction::triggered, this, &QDialog::reject);
     connect(refresh, &QAction::triggered, this, &TargetDataWindow::load);
     layout->addWidget(toolbar);
 
     auto *search = new QHBoxLayout;
     auto *keywordLabel = new QLabel(QStringLiteral("关键字:"), this);
-    keywordLabel->setObjectName(QStringLiteral("lblKeyword"));
+    keywordLabel->setObjectName(names::targetData::lblKeyword);
     m_keyword = new QLineEdit(this);
-    m_keyword->setObjectName(QStringLiteral("_ObjectKeyword"));
+    m_keyword->setObjectName(names::targetData::ObjectKeyword);
     m_keyword->setAccessibleName(QStringLiteral("关键字:"));
     auto *searchButton = new QPushButton(QStringLiteral("搜索"), this);
-    searchButton->setObjectName(QStringLiteral("btnSearch"));
+    searchButton->setObjectName(names::targetData::btnSearch);
     // Enter in the keyword searches rather than pressing another button.
     searchButton->setDefault(true);
     m_first200 = new QCheckBox(QStringLiteral("只显示前200行"), this);
-    m_first200->setObjectName(QStringLiteral("_chkrows200"));
+    m_first200->setObjectName(names::targetData::chkrows200);
     m_first200->setChecked(true);
     m_first200->setStyleSheet(QStringLiteral("QCheckBox { color: red; }"));
     m_searchOnly = new QCheckBox(QStringLiteral("仅搜索"), this);
-    m_searchOnly->setObjectName(QStringLiteral("chkSearch"));
+    m_searchOnly->setObjectName(names::targetData::chkSearch);
     m_fields = new QComboBox(this);
-    m_fields->setObjectName(QStringLiteral("_fields"));
+    m_fields->setObjectName(names::targetData::fields);
     m_fields->setAccessibleName(QStringLiteral("仅搜索"));
     m_fields->addItems(TargetData::fieldItems());
     m_fields->setCurrentIndex(6);
@@ -90,18 +91,18 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     connect(m_searchOnly, &QCheckBox::clicked, this, [this] { m_fields->setEnabled(m_searchOnly->isChecked()); });
 
     m_model = new ToolListModel(TargetData::captions(), true, this);
-    m_list = MakeToolList(QStringLiteral("_RzListViewTo"), QStringLiteral("目标店铺(我的店铺)已下载数据"), m_model, this);
+    m_list = MakeToolList(names::targetData::RzListViewTo, QStringLiteral("目标店铺(我的店铺)已下载数据"), m_model, this);
     m_list->horizontalHeader()->resizeSection(TargetData::NumIid, 1);
     m_list->horizontalHeader()->resizeSection(TargetData::SkuId, 1);
     m_list->setColumnHidden(TargetData::SkuProperties, true);
     layout->addWidget(m_list, 1);
 
     m_total = new QLabel(QStringLiteral("  共 0  项"), this);
-    m_total->setObjectName(QStringLiteral("_PanelObject_Total"));
+    m_total->setObjectName(names::targetData::PanelObject_Total);
     layout->addWidget(m_total);
 
     // The small progress panel floats over the list while it loads.
-    auto *panel = new CaptionFrame(QStringLiteral("_lblProcess"), QStringLiteral("btnCancelLoad"), this);
+    auto *panel = new CaptionFrame(names::targetData::lblProcess, names::targetData::btnCancelLoad, this);
     m_panel = panel;
     auto *busy = new QProgressBar(m_panel);
     busy->setRange(0, 0);
@@ -114,7 +115,7 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     connect(panel->cancelButton(), &QPushButton::clicked, this, &TargetDataWindow::cancelLoad);
 
     m_loadTimer = new QTimer(this);
-    m_loadTimer->setObjectName(QStringLiteral("_TimerLoad"));
+    m_loadTimer->setObjectName(names::targetData::TimerLoad);
     m_loadTimer->setSingleShot(true);
     connect(m_loadTimer, &QTimer::timeout, this, &TargetDataWindow::load);
 
@@ -124,16 +125,16 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
 void TargetDataWindow::buildPopupMenu()
 {
     m_popup = new QMenu(m_list);
-    m_popup->setObjectName(QStringLiteral("_ObjectPopupMenu"));
-    const auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> run) {
+    m_popup->setObjectName(names::targetData::ObjectPopupMenu);
+    const auto add = [this](QMenu *menu, QLatin1StringView name, const QString &caption, std::function<void()> run) {
         QAction *action = menu->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
+        action->setObjectName(name);
         connect(action, &QAction::triggered, this, std::move(run));
         return action;
     };
-    add(m_popup, "actSelectAll", QStringLiteral("全选(&A)"), [this] { m_list->selectAll(); });
+    add(m_popup, names::targetData::actSelectAll, QStringLiteral("全选(&A)"), [this] { m_list->selectAll(); });
     QMenu *copy = m_popup->addMenu(QStringLiteral("复制文本"));
-    copy->setObjectName(QStringLiteral("mnuCopyText"));
+    copy->setObjectName(names::targetData::mnuCopyText);
     const struct {
         const char *caption;
         int subItem;
@@ -143,19 +144,19 @@ void TargetDataWindow::buildPopupMenu()
     for (const auto &entry : entries) {
         const int column = entry.subItem + 1;
         QAction *action = copy->addAction(QString::fromUtf8(entry.caption));
-        action->setObjectName(QStringLiteral("actCopy%1").arg(entry.subItem));
+        action->setObjectName(names::numbered(names::targetData::actCopyN, entry.subItem));
         connect(action, &QAction::triggered, this, [this, column] { copyColumn(column); });
     }
-    add(copy, "actCopyUrl", QStringLiteral("复制URL链接"), [this] { copyItemUrls(); });
+    add(copy, names::targetData::actCopyUrl, QStringLiteral("复制URL链接"), [this] { copyItemUrls(); });
     m_popup->addSeparator();
     // While the list is loading its rows are not yet the ones selected.
-    add(m_popup, "actDelete", QStringLiteral("删除选中项(&D)"),
+    add(m_popup, names::targetData::actDelete, QStringLiteral("删除选中项(&D)"),
         UnlessBusy([this] { return isLoading(); }, [this] { deleteSelected(); }));
     m_popup->addSeparator();
-    add(m_popup, "actSaveSelected", QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
-    add(m_popup, "actExportList", QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
+    add(m_popup, names::targetData::actSaveSelected, QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
+    add(m_popup, names::targetData::actExportList, QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
     m_popup->addSeparator();
-    add(m_popup, "actOpenPage", QStringLiteral("打开所选项网页地址(&T)"), [this] { openItemPage(); });
+    add(m_popup, names::targetData::actOpenPage, QStringLiteral("打开所选项网页地址(&T)"), [this] { openItemPage(); });
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_list->viewport()->mapToGlobal(at)); });
 }

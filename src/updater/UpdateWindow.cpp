@@ -1,4 +1,5 @@
 #include "updater/UpdateWindow.h"
+#include "store/ObjectNames.h"
 
 #include "updater/UpdateRun.h"
 
@@ -20,7 +21,7 @@ UpdateWindow::UpdateWindow(UpdateRun &run, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_run(run)
 {
-    setObjectName(QStringLiteral("frmUpdate"));
+    setObjectName(names::updater::frmUpdate);
     setWindowTitle(QStringLiteral("云鹊-在线升级"));
 
     auto *header = new QWidget(this);
@@ -35,7 +36,7 @@ UpdateWindow::UpdateWindow(UpdateRun &run, QWidget *parent)
     bold.setBold(true);
     heading->setFont(bold);
     m_title = new QLabel(header);
-    m_title->setObjectName(QStringLiteral("_Title"));
+    m_title->setObjectName(names::updater::Title);
     auto *headerText = new QVBoxLayout;
     headerText->addWidget(heading);
     headerText->addWidget(m_title);
@@ -45,13 +46,13 @@ UpdateWindow::UpdateWindow(UpdateRun &run, QWidget *parent)
 
     auto *group = new QGroupBox(QStringLiteral("状态"), this);
     m_message = new QLabel(group);
-    m_message->setObjectName(QStringLiteral("_MsgCaption"));
+    m_message->setObjectName(names::updater::MsgCaption);
     m_message->setWordWrap(true);
     m_progress = new QProgressBar(group);
-    m_progress->setObjectName(QStringLiteral("_ProgressBar"));
+    m_progress->setObjectName(names::updater::ProgressBar);
     m_progress->setTextVisible(false);
     m_grid = new QTableWidget(2, 2, group);
-    m_grid->setObjectName(QStringLiteral("_StringGrid"));
+    m_grid->setObjectName(names::updater::StringGrid);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("下载内容"), QStringLiteral("状态")});
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, 259);
@@ -68,7 +69,7 @@ UpdateWindow::UpdateWindow(UpdateRun &run, QWidget *parent)
     groupLayout->addWidget(m_grid);
 
     m_cancel = new QPushButton(this);
-    m_cancel->setObjectName(QStringLiteral("_Cancel"));
+    m_cancel->setObjectName(names::updater::Cancel);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,4 +1,5 @@
 #include "updates/ListingUpdate.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 
@@ -12,7 +13,7 @@ ChainOptions listingOptions(ListingUpdate::Kind kind)
     return {QString::fromLatin1(listing ? kComponentListing : kComponentDelisting), kPaceUpdateMs, 2,
             listing ? QStringLiteral("商品上架失败.") : QStringLiteral("商品下架失败."),
             MarketErrorPolicy::Skip, TransportErrorPolicy::SingleShot,
-            listing ? QStringLiteral("_TimerListing") : QStringLiteral("_TimerDelisting")};
+            listing ? names::chain::TimerListing : names::chain::TimerDelisting};
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "updates/MarketUpdates.h"
+#include "store/ObjectNames.h"
 
 namespace yq {
 
@@ -9,7 +10,7 @@ MarketUpdates::MarketUpdates(ChainHost &host, Database &db, MatchedViewAccess &v
     , m_listing(new ListingUpdate(ListingUpdate::Kind::Listing, host, db, view, m_plan, this))
     , m_delisting(new ListingUpdate(ListingUpdate::Kind::Delisting, host, db, view, m_plan, this))
 {
-    setObjectName(QStringLiteral("MarketUpdates"));
+    setObjectName(names::mainWindow::MarketUpdates);
 }
 
 MarketUpdates::~MarketUpdates() = default;

@@ -1,4 +1,5 @@
 #include "updates/PriceUpdate.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 
@@ -27,7 +28,7 @@ PriceUpdate::PriceUpdate(ChainHost &host, Database &db, MatchedViewAccess &view,
     : RowUpdateChain(host, db, view, plan,
                      {QString::fromLatin1(kComponentPriceUpdate), kPaceUpdateMs, 2,
                       QStringLiteral("商品更新价格失败."), MarketErrorPolicy::Skip,
-                      TransportErrorPolicy::SingleShot, QStringLiteral("_TimerUpdateSKUPrice")},
+                      TransportErrorPolicy::SingleShot, names::chain::TimerUpdateSKUPrice},
                      parent)
 {
 }

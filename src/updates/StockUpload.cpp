@@ -1,4 +1,5 @@
 #include "updates/StockUpload.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Diagnostics.h"
@@ -159,7 +160,7 @@ StockUpload::StockUpload(ChainHost &host, Database &db, MatchedViewAccess &view,
     : RowUpdateChain(host, db, view, plan,
                      {QString::fromLatin1(kComponentUpload), kPaceUpdateMs, 2,
                       QStringLiteral("上传库存失败."), MarketErrorPolicy::Retry,
-                      TransportErrorPolicy::RetryCountdown, QStringLiteral("_TimerUpload")},
+                      TransportErrorPolicy::RetryCountdown, names::chain::TimerUpload},
                      parent)
 {
 }

@@ -1,4 +1,5 @@
 #include "updates/SyncHistoryWindow.h"
+#include "store/ObjectNames.h"
 
 #include "store/CsvExport.h"
 #include "store/Prompter.h"
@@ -69,23 +70,23 @@ SyncHistoryWindow::SyncHistoryWindow(Database &db, Prompter &prompter, QWidget *
                                   this))
     , m_summary(new QLabel(this))
 {
-    setObjectName(QStringLiteral("SyncHistoryWindow"));
+    setObjectName(names::syncHistory::SyncHistoryWindow);
     setWindowTitle(QString::fromUtf8("同步记录"));
     resize(960, 600);
-    m_from->setObjectName(QStringLiteral("dtHistoryFrom"));
-    m_to->setObjectName(QStringLiteral("dtHistoryTo"));
+    m_from->setObjectName(names::syncHistory::dtHistoryFrom);
+    m_to->setObjectName(names::syncHistory::dtHistoryTo);
     for (QDateEdit *edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     }
-    m_account->setObjectName(QStringLiteral("txtHistoryAccount"));
-    m_id->setObjectName(QStringLiteral("txtHistoryId"));
+    m_account->setObjectName(names::syncHistory::txtHistoryAccount);
+    m_id->setObjectName(names::syncHistory::txtHistoryId);
     m_id->setPlaceholderText(QStringLiteral("商品数字ID / SKUID / 商家编码"));
-    m_result->setObjectName(QStringLiteral("cmbHistoryResult"));
+    m_result->setObjectName(names::syncHistory::cmbHistoryResult);
     m_result->addItems({QStringLiteral("全部"), QString::fromUtf8(kHistoryAccepted), QString::fromUtf8(kHistoryRefused)});
-    m_rowsView->setObjectName(QStringLiteral("lvHistoryRows"));
-    m_runsView->setObjectName(QStringLiteral("lvHistoryRuns"));
-    m_summary->setObjectName(QStringLiteral("lblHistorySummary"));
+    m_rowsView->setObjectName(names::syncHistory::lvHistoryRows);
+    m_runsView->setObjectName(names::syncHistory::lvHistoryRuns);
+    m_summary->setObjectName(names::syncHistory::lblHistorySummary);
     for (QTableView *view : {m_rowsView, m_runsView}) {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -95,9 +96,9 @@ SyncHistoryWindow::SyncHistoryWindow(Database &db, Prompter &prompter, QWidget *
     m_runsView->setModel(m_runs);
 
     auto *search = new QPushButton(QStringLiteral("查询"), this);
-    search->setObjectName(QStringLiteral("btnHistorySearch"));
+    search->setObjectName(names::syncHistory::btnHistorySearch);
     auto *exportButton = new QPushButton(QStringLiteral("导出CSV..."), this);
-    exportButton->setObjectName(QStringLiteral("btnHistoryExport"));
+    exportButton->setObjectName(names::syncHistory::btnHistoryExport);
     connect(search, &QPushButton::clicked, this, &SyncHistoryWindow::reload);
     connect(exportButton, &QPushButton::clicked, this, &SyncHistoryWindow::exportCsv);
 

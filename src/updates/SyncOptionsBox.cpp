@@ -1,4 +1,5 @@
 #include "updates/SyncOptionsBox.h"
+#include "store/ObjectNames.h"
 
 #include "store/Database.h"
 #include "store/Prompter.h"
@@ -18,7 +19,7 @@ namespace yq {
 QWidget *BuildSyncOptionsBox(Database &db, Prompter &prompter, QWidget *parent)
 {
     auto *box = new QGroupBox(QStringLiteral("同步选项"), parent);
-    box->setObjectName(QStringLiteral("grpSyncOptions"));
+    box->setObjectName(names::syncOptions::grpSyncOptions);
     SyncOptions options;
     try {
         options = SyncOptions::load(db);
@@ -27,32 +28,32 @@ QWidget *BuildSyncOptionsBox(Database &db, Prompter &prompter, QWidget *parent)
     }
 
     auto *guard = new QCheckBox(QString::fromUtf8(kGuardCaption), box);
-    guard->setObjectName(QStringLiteral("chkSyncGuard"));
+    guard->setObjectName(names::syncOptions::chkSyncGuard);
     guard->setChecked(options.guard);
     guard->setToolTip(QStringLiteral("源数据为空、下载有丢失或上传会把过多SKU的库存改为0时,停止上传并说明原因"));
     auto *share = new QSpinBox(box);
-    share->setObjectName(QStringLiteral("spnGuardZeroShare"));
+    share->setObjectName(names::syncOptions::spnGuardZeroShare);
     share->setRange(0, 100);
     share->setSuffix(QStringLiteral("%"));
     share->setValue(options.zeroSharePercent);
     share->setAccessibleName(QStringLiteral("清零比例上限"));
 
     auto *batch = new QCheckBox(QString::fromUtf8(kBatchCaption), box);
-    batch->setObjectName(QStringLiteral("chkBatchSkuUpdate"));
+    batch->setObjectName(names::syncOptions::chkBatchSkuUpdate);
     batch->setChecked(options.batchSkus);
     batch->setToolTip(QStringLiteral("同一宝贝的多个SKU用一次调用更新库存,减少调用次数和等待时间"));
 
     auto *history = new QCheckBox(QString::fromUtf8(kHistoryCaption), box);
-    history->setObjectName(QStringLiteral("chkSyncHistory"));
+    history->setObjectName(names::syncOptions::chkSyncHistory);
     history->setChecked(options.history);
     history->setToolTip(QStringLiteral("记录每次上传库存、更新价格、上下架的变更和失败的调用"));
     auto *days = new QSpinBox(box);
-    days->setObjectName(QStringLiteral("spnHistoryDays"));
+    days->setObjectName(names::syncOptions::spnHistoryDays);
     days->setRange(1, 3650);
     days->setValue(options.retentionDays);
     days->setAccessibleName(QStringLiteral("保留天数"));
     auto *show = new QPushButton(QStringLiteral("查看同步记录..."), box);
-    show->setObjectName(QStringLiteral("btnSyncHistory"));
+    show->setObjectName(names::syncOptions::btnSyncHistory);
 
     auto *layout = new QGridLayout(box);
     layout->addWidget(guard, 0, 0);

@@ -1,4 +1,5 @@
 #include "widgets/FloatingFrame.h"
+#include "store/ObjectNames.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ void FloatingFrame::centreOver(const QWidget *area)
 }
 
 CaptionFrame::CaptionFrame(const QString &captionName, const QString &cancelName, QWidget *parent)
-    : FloatingFrame(QStringLiteral("_ProcessPanel"), parent)
+    : FloatingFrame(names::progress::ProcessPanel, parent)
 {
     m_row = new QHBoxLayout(this);
     m_caption = new QLabel(this);

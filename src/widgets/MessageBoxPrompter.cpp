@@ -1,4 +1,5 @@
 #include "widgets/MessageBoxPrompter.h"
+#include "store/ObjectNames.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -31,7 +32,7 @@ QWidget *MessageBoxPrompter::owner()
     if (QWidget *active = QApplication::activeWindow())
         return active;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->objectName() == QLatin1String("frmMain"))
+        if (top->isVisible() && top->objectName() == names::mainWindow::frmMain)
             return top;
     }
     return nullptr;

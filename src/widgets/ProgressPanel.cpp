@@ -1,4 +1,5 @@
 #include "widgets/ProgressPanel.h"
+#include "store/ObjectNames.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ void Spinner::hideEvent(QHideEvent *event)
 }
 
 ProgressPanel::ProgressPanel(int number, QWidget *parent)
-    : FloatingFrame(QStringLiteral("_ProcessPanel%1").arg(number), parent)
+    : FloatingFrame(names::numbered(names::progress::ProcessPanelN, number), parent)
     , m_number(number)
 {
     setFrameShadow(QFrame::Plain);
@@ -61,16 +62,16 @@ ProgressPanel::ProgressPanel(int number, QWidget *parent)
     setPalette(pal);
 
     auto *spinner = new Spinner(this);
-    spinner->setObjectName(QStringLiteral("_Animator%1").arg(number));
+    spinner->setObjectName(names::numbered(names::progress::AnimatorN, number));
     spinner->setAccessibleName(QStringLiteral("正在处理中..."));
 
     m_caption = new QLabel(QStringLiteral("正在处理中..."), this);
-    m_caption->setObjectName(QStringLiteral("_lblCaption%1").arg(number));
+    m_caption->setObjectName(names::numbered(names::progress::lblCaptionN, number));
     m_retry = new QLabel(this);
-    m_retry->setObjectName(number == 1 ? QStringLiteral("lblTry") : QStringLiteral("lblTry2"));
+    m_retry->setObjectName(number == 1 ? names::progress::lblTry : names::progress::lblTry2);
     m_retry->hide();
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("_Cancel%1").arg(number));
+    m_cancel->setObjectName(names::numbered(names::progress::CancelN, number));
     m_cancel->setAccessibleName(QStringLiteral("取消"));
     m_cancel->setFlat(true);
     connect(m_cancel, &QPushButton::clicked, this, &ProgressPanel::cancelRequested);
@@ -80,9 +81,9 @@ ProgressPanel::ProgressPanel(int number, QWidget *parent)
     texts->addWidget(m_caption);
     if (number == 2) {
         m_counter1 = new QLabel(this);
-        m_counter1->setObjectName(QStringLiteral("_lblProcess1"));
+        m_counter1->setObjectName(names::progress::lblProcess1);
         m_counter2 = new QLabel(this);
-        m_counter2->setObjectName(QStringLiteral("_lblProcess2"));
+        m_counter2->setObjectName(names::progress::lblProcess2);
         auto *counters = new QHBoxLayout;
         counters->addWidget(m_counter1);
         counters->addWidget(m_counter2);
