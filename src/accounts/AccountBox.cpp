@@ -69,16 +69,13 @@ void AccountBox::copySelectionToApiConfig(bool appendDataMarker)
     config.relaySuffix = BuildRelaySuffix(config.accountName, FileVersionText(), appendDataMarker);
 }
 
-bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
-                       const std::function<bool()> &panelVisible,
+bool AccountAdminClick(QPointer<frmAccountAdmin> &window, QWidget *owner, Database &db, Prompter &prompter,
+                       AccountBox &box, const std::function<bool()> &panelVisible,
                        const std::function<bool()> &simpleSkuTicked)
 {
     if (panelVisible && panelVisible())
         return false;
-    auto *window = owner ? owner->findChild<frmAccountAdmin *>(QStringLiteral("frmAccountAdmin"),
-                                                               Qt::FindDirectChildrenOnly)
-                         : nullptr;
-    if (!window)
+    if (!window || !owner || window->parentWidget() != owner)
         window = new frmAccountAdmin(db, prompter, owner);
     QStringList before;
     for (const AccountRow &row : ListAccounts(db))
@@ -99,6 +96,14 @@ bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, Account
         box.usersClick();
     }
     return true;
+}
+
+bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
+                       const std::function<bool()> &panelVisible,
+                       const std::function<bool()> &simpleSkuTicked)
+{
+    static QPointer<frmAccountAdmin> window;
+    return AccountAdminClick(window, owner, db, prompter, box, panelVisible, simpleSkuTicked);
 }
 
 } // namespace yq

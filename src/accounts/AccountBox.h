@@ -5,6 +5,7 @@
 // copied into the API configuration and kept in parameter 3.
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -15,6 +16,7 @@ namespace yq {
 
 class Database;
 class Prompter;
+class frmAccountAdmin;
 
 class AccountBox : public QObject {
     Q_OBJECT
@@ -55,9 +57,14 @@ private:
 
 // "帐号管理" / "店铺帐号管理(&A)...": nothing while a progress panel is visible
 // (panelVisible() true; returns false). Otherwise shows the account window
-// modally (created on first use as a child of owner, then kept) and reloads
-// the box with GetUserList(simpleSkuTicked()) after it closes; when exactly
-// one account was added meanwhile, it is picked (usersClick).
+// modally (created on first use as a child of owner and kept in window) and
+// reloads the box with GetUserList(simpleSkuTicked()) after it closes; when
+// exactly one account was added meanwhile, it is picked (usersClick).
+bool AccountAdminClick(QPointer<frmAccountAdmin> &window, QWidget *owner, Database &db, Prompter &prompter,
+                       AccountBox &box, const std::function<bool()> &panelVisible,
+                       const std::function<bool()> &simpleSkuTicked);
+// The same with a holder of its own: the window last made is shown again
+// while owner is its parent.
 bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
                        const std::function<bool()> &panelVisible,
                        const std::function<bool()> &simpleSkuTicked);

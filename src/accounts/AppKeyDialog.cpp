@@ -200,20 +200,25 @@ void AppKeyDialog::confirm()
     accept();
 }
 
-bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter,
+bool AppKeyConfigClick(QPointer<AppKeyDialog> &dialog, QWidget *owner, Database &db, Prompter &prompter,
                        const std::function<bool()> &panelVisible)
 {
     if (panelVisible && panelVisible())
         return false;
-    auto *dialog = owner ? owner->findChild<AppKeyDialog *>(QStringLiteral("frmAppKey"), Qt::FindDirectChildrenOnly)
-                         : nullptr;
-    if (!dialog)
+    if (!dialog || !owner || dialog->parentWidget() != owner)
         dialog = new AppKeyDialog(db, prompter, owner);
     dialog->exec();
     if (!owner)
         delete dialog;
     ApplyContainerUrl(apiConfig());
     return true;
+}
+
+bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter,
+                       const std::function<bool()> &panelVisible)
+{
+    static QPointer<AppKeyDialog> dialog;
+    return AppKeyConfigClick(dialog, owner, db, prompter, panelVisible);
 }
 
 } // namespace yq

@@ -7,6 +7,7 @@
 #include "accounts/AppKeyConfig.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -54,8 +55,12 @@ private:
 
 // Menu "配置淘宝授权证书(&K)...": nothing while a progress panel is visible
 // (returns false). Otherwise shows the dialog modally (created on first use
-// as a child of owner, then kept); afterwards, whatever the result, sets the
-// container URL again from the application key in force.
+// as a child of owner and kept in dialog); afterwards, whatever the result,
+// sets the container URL again from the application key in force.
+bool AppKeyConfigClick(QPointer<AppKeyDialog> &dialog, QWidget *owner, Database &db, Prompter &prompter,
+                       const std::function<bool()> &panelVisible);
+// The same with a holder of its own: the dialog last made is shown again
+// while owner is its parent.
 bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter,
                        const std::function<bool()> &panelVisible);
 

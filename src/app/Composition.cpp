@@ -95,13 +95,13 @@ void Composition::wireAccounts()
 void Composition::accountAdminCommand()
 {
     AccountAdminClick(
-        &m_w, m_db, m_prompter, *m_accounts, [this] { return busy(); },
+        m_accountWindow, &m_w, m_db, m_prompter, *m_accounts, [this] { return busy(); },
         [this] { return m_w.simpleSkuBox()->isChecked(); });
 }
 
 void Composition::appKeyCommand()
 {
-    AppKeyConfigClick(&m_w, m_db, m_prompter, [this] { return busy(); });
+    AppKeyConfigClick(m_appKeyDialog, &m_w, m_db, m_prompter, [this] { return busy(); });
 }
 
 void Composition::wireLogin()

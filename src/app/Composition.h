@@ -15,14 +15,17 @@
 #include "store/ShellServices.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace yq {
 
 class AccountBox;
+class AppKeyDialog;
 class ChainHost;
 class CheckTools;
 class CustomListsController;
 class Database;
+class frmAccountAdmin;
 class LoginFlow;
 class MainWindow;
 class MarketUpdates;
@@ -104,6 +107,10 @@ private:
     MarketUpdates *m_updates = nullptr;
     SyncPlan *m_plan = nullptr;
     CheckTools *m_tools = nullptr;
+    // The account window and the app key dialog, made on first use and shown
+    // again by later clicks.
+    QPointer<frmAccountAdmin> m_accountWindow;
+    QPointer<AppKeyDialog> m_appKeyDialog;
 };
 
 } // namespace yq

@@ -18,12 +18,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <memory>
 
 namespace yq {
 
@@ -504,12 +507,13 @@ void AddUrlDialog::addToSource()
 
 FromDownloadDialog::SearchDialogFactory MakeAddUrlDialogFactory(Database &db, Prompter &prompter)
 {
-    return [&db, &prompter](QWidget *parent, const UrlGroup &group, UrlListMode mode, const QString &caption) {
-        auto *dialog = parent ? parent->findChild<AddUrlDialog *>(QStringLiteral("frmFormAddURL"), Qt::FindDirectChildrenOnly)
-                              : nullptr;
-        if (!dialog)
-            dialog = new AddUrlDialog(db, prompter, parent);
-        return dialog->openFor(group, mode, caption) == QDialog::Accepted;
+    // The dialog made on first use stays the URL list window's child and is
+    // shown again on later clicks (it keeps its browser and its fields).
+    auto kept = std::make_shared<QPointer<AddUrlDialog>>();
+    return [&db, &prompter, kept](QWidget *parent, const UrlGroup &group, UrlListMode mode, const QString &caption) {
+        if (!*kept || kept->data()->parentWidget() != parent)
+            *kept = new AddUrlDialog(db, prompter, parent);
+        return kept->data()->openFor(group, mode, caption) == QDialog::Accepted;
     };
 }
 
