@@ -86,14 +86,14 @@ int runImport(ImportFormat format, const QString &csv, const QString &dbPath, co
     auto db = Database::open(dbPath);
     ScriptedPrompter prompter;
     NullPanel panel;
-    SourceImport import(*db, prompter, panel);
+    SourceImport importer(*db, prompter, panel);
     test::FakeShell shell(panel);
-    import.setShell(&shell);
+    importer.setShell(&shell);
     prompter.answerFile(csv);
     prompter.answerYes();
     QElapsedTimer timer;
     timer.start();
-    import.run(format, {true, false});
+    importer.run(format, {true, false});
     const double ms = timer.nsecsElapsed() / 1e6;
     const bool ok = prompter.lastText().startsWith(QStringLiteral("导入商品"));
     if (!ok)

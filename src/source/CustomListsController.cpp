@@ -186,7 +186,7 @@ void CustomListsController::buildPricePage(QWidget *page)
     auto *bar = named(new QWidget(page), names::customLists::PanelPriceTop);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
-    auto *import = named(new QPushButton(QStringLiteral("导入商品价格列表..."), bar), names::customLists::Import_Price);
+    auto *importButton = named(new QPushButton(QStringLiteral("导入商品价格列表..."), bar), names::customLists::Import_Price);
     m_priceTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), names::customLists::hastitle_Price);
     m_priceTitle->setChecked(true);
     m_priceAppend = named(new QCheckBox(QStringLiteral("追加模式"), bar), names::customLists::chkAppend);
@@ -196,7 +196,7 @@ void CustomListsController::buildPricePage(QWidget *page)
     m_priceKeyword->setMaximumWidth(160);
     auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), names::customLists::SourcePriceSearch);
     m_priceNotInTarget = named(new QCheckBox(QStringLiteral("仅显示目标列表没有的商品"), bar), names::customLists::chkShowPriceList);
-    for (QWidget *w : std::initializer_list<QWidget *>{import, m_priceTitle, m_priceAppend, templ})
+    for (QWidget *w : std::initializer_list<QWidget *>{importButton, m_priceTitle, m_priceAppend, templ})
         row->addWidget(w);
     row->addSpacing(12);
     row->addWidget(named(new QLabel(QStringLiteral("关键字:"), bar), names::customLists::lblPriceKeyword));
@@ -213,7 +213,7 @@ void CustomListsController::buildPricePage(QWidget *page)
     bindList(m_priceView, m_price, total);
     m_priceView->setColumnWidth(1, 220);
 
-    connect(import, &QPushButton::clicked, this, [this] {
+    connect(importButton, &QPushButton::clicked, this, [this] {
         m_import.run(ImportFormat::PriceList, {m_priceTitle->isChecked(), m_priceAppend->isChecked()});
     });
     connect(templ, &QPushButton::clicked, this, [this] { m_import.saveTemplate(ImportFormat::PriceList); });
@@ -234,7 +234,7 @@ void CustomListsController::buildStockPage(QWidget *page)
     rows->addLayout(first);
     rows->addLayout(second);
 
-    auto *import = named(new QPushButton(QStringLiteral("导入商品库存列表"), bar), names::customLists::ImportStock);
+    auto *importButton = named(new QPushButton(QStringLiteral("导入商品库存列表"), bar), names::customLists::ImportStock);
     m_stockTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), names::customLists::HasTitle);
     m_stockTitle->setChecked(true);
     m_stockAppend = named(new QCheckBox(QStringLiteral("追加"), bar), names::customLists::appendStock);
@@ -246,7 +246,7 @@ void CustomListsController::buildStockPage(QWidget *page)
     m_filterText->setToolTip(m_filterText->placeholderText());
     m_filterText->setAccessibleName(m_filterText->placeholderText());
     m_filterText->setMaximumWidth(200);
-    for (QWidget *w : std::initializer_list<QWidget *>{import, m_stockTitle, m_stockAppend, templ, merge, zero,
+    for (QWidget *w : std::initializer_list<QWidget *>{importButton, m_stockTitle, m_stockAppend, templ, merge, zero,
                                                        m_filterText})
         first->addWidget(w);
     first->addStretch(1);
@@ -269,7 +269,7 @@ void CustomListsController::buildStockPage(QWidget *page)
     layout->addWidget(total);
     bindList(m_stockView, m_stock, total);
 
-    connect(import, &QPushButton::clicked, this, [this] {
+    connect(importButton, &QPushButton::clicked, this, [this] {
         m_import.run(ImportFormat::StockList, {m_stockTitle->isChecked(), m_stockAppend->isChecked()});
     });
     connect(templ, &QPushButton::clicked, this, [this] { m_import.saveTemplate(ImportFormat::StockList); });

@@ -22,6 +22,9 @@ namespace {
 
 // ------------------------------------------------------------ base tables
 
+// The statements are laid out by column; the formatter cannot break a
+// string joined with macros.
+// clang-format off
 const char *const kCreateParameter =
     "create table _Parameter (NM integer primary key, ParaValue" YQ_TEXT(1024) ", ParaDesc" YQ_TEXT(128) ")";
 
@@ -83,6 +86,8 @@ const char *const kCreateSyncLog =
     ", UserID" YQ_KEY(128) ", num_iid" YQ_KEY(128) ", sku_id" YQ_KEY(128) ", outer_id" YQ_KEY(128)
     ", outer_id_sku" YQ_KEY(128) ", title" YQ_KEY(128) ", Field" YQ_TEXT(16) ", OldValue" YQ_TEXT(64)
     ", NewValue" YQ_TEXT(64) ", RunMode" YQ_TEXT(8) ", Result" YQ_TEXT(8) ", Error" YQ_TEXT(1024) ")";
+
+// clang-format on
 
 // The column lists follow the association keys of the matched view.
 struct IndexDef {

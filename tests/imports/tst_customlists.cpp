@@ -131,9 +131,9 @@ private Q_SLOTS:
         QCOMPARE(ReadAnsiLines(path).value(0), ImportTemplateLine(format));
 
         f.db->exec(QStringLiteral("delete from TB_Source_Price; delete from TB_Source_Stock"));
-        SourceImport import(*f.db, f.prompter, f.panel);
+        SourceImport importer(*f.db, f.prompter, f.panel);
         f.prompter.answerFile(path);
-        import.run(format, {true, false});
+        importer.run(format, {true, false});
         QCOMPARE(kind == CustomListKind::Price ? f.priceRows() : f.stockRows(), before);
         QVERIFY(f.prompter.lastText().endsWith(QStringLiteral("共 3 项")));
     }

@@ -25,7 +25,7 @@ const QString kFailed = QStringLiteral("导入失败请检查csv文件内容是�
 const QList<int> kSmallBlocks{1, 2, 3, 5, 7};
 
 struct ImportRun : Fixture {
-    SourceImport import{*db, prompter, panel};
+    SourceImport importer{*db, prompter, panel};
     test::FakeShell shell{panel};
 
     ImportRun()
@@ -33,7 +33,7 @@ struct ImportRun : Fixture {
         addPrice(QStringLiteral("OLD"), 9);
         addStock(QStringLiteral("OLD"), {}, {}, {}, {}, 1);
         db->exec(QStringLiteral("insert into TB_Source (outer_id, num) values ('OLD', 1)"));
-        import.setShell(&shell);
+        importer.setShell(&shell);
     }
     QStringList rows(ImportFormat format) const
     {
@@ -157,7 +157,7 @@ private Q_SLOTS:
             if (block > 0)
                 Settings::instance().overrideValue(kImportBlockBytes, QString::number(block));
             f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
-            f.import.run(ImportFormat::SourceBySkuOuterId);
+            f.importer.run(ImportFormat::SourceBySkuOuterId);
             QCOMPARE(f.prompter.lastText(), QStringLiteral("导入源宝贝库存数据完成,请确认. 共 200 项"));
             QCOMPARE(f.sourceRows().size(), 201);
             QCOMPARE(f.sourceRows().last(), QStringLiteral("|||S200|1"));
@@ -190,7 +190,7 @@ private Q_SLOTS:
         f.db->exec(QStringLiteral("create trigger refuse before insert on TB_Source_Price when new.outer_id='BAD' "
                                   "begin select raise(abort, 'refused'); end"));
         f.prompter.answerFile(f.writeFile(QStringLiteral("long.csv"), bytes));
-        f.import.run(ImportFormat::PriceList, {true, false});
+        f.importer.run(ImportFormat::PriceList, {true, false});
         const QStringList rows = f.priceRows();
         QCOMPARE(rows.size(), badLine - 2);
         QCOMPARE(rows.first(), QStringLiteral("A2|2"));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         ImportRun f;
         f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "x,1\r\ny,2\r\nz,3\r\n"));
-        f.import.run(format, {false, true});
+        f.importer.run(format, {false, true});
         QCOMPARE(f.prompter.shown().first().text, question);
         QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Question);
         QCOMPARE(f.panel.captions.value(0), caption);
@@ -234,7 +234,7 @@ private Q_SLOTS:
                 p.visible = false;
         };
         f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T\r\nA1,R,S,,H1,3\r\n"));
-        f.import.run(ImportFormat::StockList, {true, false});
+        f.importer.run(ImportFormat::StockList, {true, false});
         QCOMPARE(f.stockRows(), QStringList{QStringLiteral("OLD|||||1")});
         QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("请确认是否要从文件导入商品库存数据?")});
     }
@@ -243,7 +243,7 @@ private Q_SLOTS:
     {
         ImportRun f;
         f.prompter.answerFile(f.dir.filePath(QStringLiteral("missing.csv")));
-        f.import.run(ImportFormat::PriceList, {true, false});
+        f.importer.run(ImportFormat::PriceList, {true, false});
         QVERIFY2(f.prompter.lastText().startsWith(kFailed + QStringLiteral("0 项已被导入.ERROR:无法读取文件")),
                  qPrintable(f.prompter.lastText()));
         QCOMPARE(f.priceRows(), QStringList{QStringLiteral("OLD|9")});
@@ -270,7 +270,7 @@ private Q_SLOTS:
             f.prompter.answerFile(path);
             f.prompter.answerNo();
         }
-        f.import.run(ImportFormat::PriceList, {false, false});
+        f.importer.run(ImportFormat::PriceList, {false, false});
         QCOMPARE(f.priceRows(), QStringList{QStringLiteral("OLD|9")});
         QCOMPARE(f.panel.shows, 0);
         QCOMPARE(f.prompter.texts().size(), scenario == 2 ? 1 : 0);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         f.db->exec(QStringLiteral("create trigger refuse before insert on TB_Source_Price when new.outer_id='BAD' "
                                   "begin select raise(abort, 'refused'); end"));
         f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T,P\r\nA1,1\r\nBAD,2\r\nC3,3\r\n"));
-        f.import.run(ImportFormat::PriceList, {true, false});
+        f.importer.run(ImportFormat::PriceList, {true, false});
         QCOMPARE(f.priceRows(), QStringList{QStringLiteral("A1|1")});
         QCOMPARE(f.prompter.lastText(), kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行: refused"));
     }
@@ -306,10 +306,10 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, line);
         Fixture f;
-        SourceImport import(*f.db, f.prompter, f.panel);
+        SourceImport importer(*f.db, f.prompter, f.panel);
         const QString path = f.writeFile(QStringLiteral("t.csv"), "old content that is longer");
         f.prompter.answerFile(path);
-        import.saveTemplate(format);
+        importer.saveTemplate(format);
         QCOMPARE(f.prompter.proposedNames(), QStringList{name});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -331,9 +331,9 @@ void TestSourceImport::checkImport(int blockBytes)
         Settings::instance().overrideValue(kImportBlockBytes, QString::number(blockBytes));
     int reloads = 0;
     int sourceChanges = 0;
-    f.import.setHooks(format, {[&reloads] { ++reloads; }, [&sourceChanges] { ++sourceChanges; }});
+    f.importer.setHooks(format, {[&reloads] { ++reloads; }, [&sourceChanges] { ++sourceChanges; }});
     f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
-    f.import.run(format, {hasTitle, append});
+    f.importer.run(format, {hasTitle, append});
 
     const QString block = QStringLiteral("block %1").arg(blockBytes);
     QVERIFY2(f.rows(format) == rows, qPrintable(block + QLatin1String(": ") + f.rows(format).join(QLatin1String(" / "))));
