@@ -32,7 +32,10 @@ inline bool quick()
 }
 
 // The full size, or the reduced one in a quick run.
-inline int size(int full, int reduced) { return quick() ? reduced : full; }
+inline int size(int full, int reduced)
+{
+    return quick() ? reduced : full;
+}
 
 // Before a QApplication exists.
 inline void prepareWindowEnvironment()
@@ -61,9 +64,9 @@ inline long peakRssKb()
 }
 
 struct ChildRun {
-    int status = -1;      // exit code; -1 when it did not end normally
+    int status = -1; // exit code; -1 when it did not end normally
     double wallMs = 0;
-    long peakRssKb = 0;   // the child's own high-water mark
+    long peakRssKb = 0; // the child's own high-water mark
 };
 
 // Runs a program to its end with its output discarded (stdout kept when

@@ -30,8 +30,8 @@ void fill(Database &db, int rows, int mapped)
 {
     Transaction tx(db);
     const int items = rows / kSkusPerItem;
-    Statement url = db.prepare(
-        QStringLiteral("insert into TB_URL (Tag, bCheck, num_iid, title, outer_id, outer_id2) values (0, 1, ?, ?, ?, ?)"));
+    Statement url = db.prepare(QStringLiteral(
+        "insert into TB_URL (Tag, bCheck, num_iid, title, outer_id, outer_id2) values (0, 1, ?, ?, ?, ?)"));
     // Every (items / mapped)-th entry has a replacement; some are "null".
     const int every = std::max(1, items / std::max(1, mapped));
     for (int i = 0; i < items; ++i) {

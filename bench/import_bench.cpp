@@ -41,10 +41,10 @@ QString writeFile(const QTemporaryDir &dir, ImportFormat format, int lines)
 {
     static const char *const colours[] = {"黑色", "白色", "红色", "藏青色", "卡其色"};
     static const char *const sizes[] = {"S", "M", "L", "XL", "XXL"};
-    const QString path = dir.filePath(QStringLiteral("%1-%2.csv")
-                                          .arg(format == ImportFormat::PriceList ? QStringLiteral("price")
-                                                                                 : QStringLiteral("stock"))
-                                          .arg(lines));
+    const QString path =
+        dir.filePath(QStringLiteral("%1-%2.csv")
+                         .arg(format == ImportFormat::PriceList ? QStringLiteral("price") : QStringLiteral("stock"))
+                         .arg(lines));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
@@ -116,9 +116,8 @@ Measured ownImport(const QTemporaryDir &dir, ImportFormat format, const QString 
     for (int run = 0; run < runs; ++run) {
         const QString db = freshDatabase(dir, QStringLiteral("own%1-%2.db").arg(int(format)).arg(run));
         const QString result = dir.filePath(QStringLiteral("result.txt"));
-        const auto child =
-            benchreport::runChild({QCoreApplication::applicationFilePath(), QStringLiteral("--child"),
-                                   QString::number(int(format)), csv, db, result});
+        const auto child = benchreport::runChild({QCoreApplication::applicationFilePath(), QStringLiteral("--child"),
+                                                  QString::number(int(format)), csv, db, result});
         QFile file(result);
         file.open(QIODevice::ReadOnly);
         const QByteArray text = file.readAll();
@@ -149,10 +148,10 @@ Measured shellImport(const QTemporaryDir &dir, ImportFormat format, const QStrin
         const QString db = dir.filePath(QStringLiteral("shell%1-%2.db").arg(int(format)).arg(run));
         QFile::remove(db);
         benchreport::runChild({QStringLiteral("sqlite3"), db, QStringLiteral("pragma journal_mode=WAL;") + table});
-        const auto child = benchreport::runChild(
-            {QStringLiteral("sqlite3"), QStringLiteral("-batch"), QStringLiteral("-cmd"),
-             QStringLiteral("pragma synchronous=NORMAL"), db,
-             QStringLiteral(".import --csv --skip 1 ") + csv + QStringLiteral(" ref")});
+        const auto child =
+            benchreport::runChild({QStringLiteral("sqlite3"), QStringLiteral("-batch"), QStringLiteral("-cmd"),
+                                   QStringLiteral("pragma synchronous=NORMAL"), db,
+                                   QStringLiteral(".import --csv --skip 1 ") + csv + QStringLiteral(" ref")});
         if (child.status != 0) {
             std::fprintf(stderr, "sqlite3 .import failed (exit %d)\n", child.status);
             continue;
@@ -174,8 +173,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const int lines = benchreport::size(1000000, 100000);
-    const QString lineText = lines >= 1000000 ? QStringLiteral("%1M").arg(lines / 1000000)
-                                              : QStringLiteral("%1k").arg(lines / 1000);
+    const QString lineText =
+        lines >= 1000000 ? QStringLiteral("%1M").arg(lines / 1000000) : QStringLiteral("%1k").arg(lines / 1000);
     for (ImportFormat format : {ImportFormat::StockList, ImportFormat::PriceList}) {
         const char *name = format == ImportFormat::PriceList ? "price list" : "stock list";
         const QString csv = writeFile(dir, format, lines);
@@ -187,8 +186,9 @@ int main(int argc, char **argv)
                     qPrintable(own.message), shell.ms, shell.peakKb / 1024.0);
         benchreport::row(qPrintable(QStringLiteral("CSV import, %1 %2 lines, time").arg(QLatin1String(name), lineText)),
                          own.ms, "sqlite3 .import", shell.ms);
-        benchreport::row(qPrintable(QStringLiteral("CSV import, %1 %2 lines, peak memory").arg(QLatin1String(name), lineText)),
-                         own.peakKb / 1024.0, "sqlite3 .import", shell.peakKb / 1024.0, "MB");
+        benchreport::row(
+            qPrintable(QStringLiteral("CSV import, %1 %2 lines, peak memory").arg(QLatin1String(name), lineText)),
+            own.peakKb / 1024.0, "sqlite3 .import", shell.peakKb / 1024.0, "MB");
         if (format == ImportFormat::StockList) {
             // Scaling: the peak should not follow the file's size.
             double smallest = 0;

@@ -50,8 +50,9 @@ void fill(Database &db, bool target)
         target ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
                                 "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
                                 "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
-               : QStringLiteral("insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, "
-                                "sku_id, approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)"));
+               : QStringLiteral(
+                   "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, "
+                   "sku_id, approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)"));
     const char *const colors[] = {"黑色", "米白色"};
     const char *const sizes[] = {"M", "XL"};
     for (int i = 0; i < kItems; ++i) {
@@ -146,9 +147,11 @@ int main(int argc, char **argv)
         clock.start();
         MainWindow window(*db, prompter);
         window.show();
-        while (!window.targetTotalLabel()->text().startsWith(QStringLiteral(" 共 %1").arg(kItems * 4)) && clock.elapsed() < 120000)
+        while (!window.targetTotalLabel()->text().startsWith(QStringLiteral(" 共 %1").arg(kItems * 4))
+               && clock.elapsed() < 120000)
             app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-        std::printf("window: %s after %lld ms\n", qPrintable(window.targetTotalLabel()->text()), qint64(clock.elapsed()));
+        std::printf("window: %s after %lld ms\n", qPrintable(window.targetTotalLabel()->text()),
+                    qint64(clock.elapsed()));
         std::printf("resident before the window %.1f MB, with it %.1f MB, process peak %.1f MB (budget 200 MB)\n",
                     beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
         benchreport::row("process with the window, peak memory", peakKb() / 1024.0, "budget", 200, "MB");
@@ -190,14 +193,13 @@ int main(int argc, char **argv)
 
     std::printf("rows %d (%s)\n", model.rowCount(), qPrintable(outcome.totalsLine));
     std::printf("reload and fill %lld ms, sort by quantity %lld ms\n", qint64(loadMs), qint64(sortMs));
-    std::printf("store: %.1f MB of text, %.1f MB of cells; resident after the query %.1f MB\n",
-                textBytes / 1048576.0, cellMb,
-                loadedKb / 1024.0);
+    std::printf("store: %.1f MB of text, %.1f MB of cells; resident after the query %.1f MB\n", textBytes / 1048576.0,
+                cellMb, loadedKb / 1024.0);
     std::printf("resident before load %.1f MB, after %.1f MB, process peak %.1f MB (budget 200 MB)\n",
                 beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
     const QString rowsText = QStringLiteral("%1 rows").arg(model.rowCount());
-    benchreport::row(qPrintable(QStringLiteral("matched list memory, ") + rowsText),
-                     (residentKb() - beforeKb) / 1024.0, "its texts", textBytes / 1048576.0, "MB");
+    benchreport::row(qPrintable(QStringLiteral("matched list memory, ") + rowsText), (residentKb() - beforeKb) / 1024.0,
+                     "its texts", textBytes / 1048576.0, "MB");
     benchreport::row(qPrintable(QStringLiteral("matched reload and fill, ") + rowsText), loadMs, "budget", 1000);
     benchreport::row(qPrintable(QStringLiteral("matched list sort by quantity, ") + rowsText), sortMs, "budget", 100);
 

@@ -35,13 +35,14 @@ const char *const kSizes[] = {"M", "XL"};
 void fill(Database &db, const QString &table, int items, int firstItem, bool target)
 {
     Transaction tx(db);
-    const QString sql = target
-        ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
-                         "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
-                         "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
-        : QStringLiteral("insert into %1 (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, "
-                         "approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)")
-              .arg(table);
+    const QString sql =
+        target
+            ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
+                             "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
+                             "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
+            : QStringLiteral("insert into %1 (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, "
+                             "approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)")
+                  .arg(table);
     Statement st = db.prepare(sql);
     for (int i = firstItem; i < firstItem + items; ++i) {
         const QString outer = QStringLiteral("HX-%1").arg(i, 6, 10, QLatin1Char('0'));

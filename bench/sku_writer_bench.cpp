@@ -22,7 +22,8 @@ using namespace yq;
 
 static QString buildAnswer(int items, int skusPerItem)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
     for (int i = 0; i < items; ++i) {
         for (int k = 0; k < skusPerItem; ++k) {
             xml += QStringLiteral("<sku><barcode></barcode>"
@@ -99,9 +100,10 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         Transaction tx(*db);
-        auto st = db->prepare(QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, outer_id_sku, "
-                                             "approve_status, outer_id, color, sku, num, price, num_iid, sku_id) "
-                                             "values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"));
+        auto st =
+            db->prepare(QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, outer_id_sku, "
+                                       "approve_status, outer_id, color, sku, num, price, num_iid, sku_id) "
+                                       "values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"));
         for (const auto &row : stored) {
             for (int c = 0; c < int(row.size()); ++c)
                 st.bind(c + 1, row[c]);

@@ -44,9 +44,9 @@ struct TimingPanel : test::RecordingPanel {
 void fill(Database &db, int rows)
 {
     Transaction tx(db);
-    Statement insert = db.prepare(QStringLiteral(
-        "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, "
-        "approve_status, nick, oldcode) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '供货商', ?)"));
+    Statement insert = db.prepare(
+        QStringLiteral("insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, "
+                       "approve_status, nick, oldcode) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '供货商', ?)"));
     for (int i = 0; i < rows; ++i) {
         insert.reset();
         insert.bindAll(QStringLiteral("春季新款宝贝名称 %1").arg(i / 20), QStringLiteral("A%1").arg(i / 20),
@@ -150,7 +150,8 @@ int main(int argc, char **argv)
     view.sortByColumn(0); // 宝贝名称
     const double sortTitle = clock.nsecsElapsed() / 1e6;
     std::printf("sort by 宝贝名称: %.0f ms\n", sortTitle);
-    benchreport::row(qPrintable(QStringLiteral("source list sort by quantity, ") + rowsText), sortQuantity, "budget", 100);
+    benchreport::row(qPrintable(QStringLiteral("source list sort by quantity, ") + rowsText), sortQuantity, "budget",
+                     100);
     benchreport::row(qPrintable(QStringLiteral("source list sort by title, ") + rowsText), sortTitle, "budget", 100);
     std::printf("peak RSS %ld MB\n", peakRssMb());
     return 0;

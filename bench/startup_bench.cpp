@@ -38,9 +38,9 @@ std::unique_ptr<Database> makeDatabase(const QString &path, int rows)
     CreateBaseTables(*db);
     RunMigration(*db);
     Transaction tx(*db);
-    Statement insert = db->prepare(QStringLiteral(
-        "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, sku_id, approve_status, nick)"
-        " values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '供货商')"));
+    Statement insert = db->prepare(QStringLiteral("insert into TB_Source (title, outer_id, color, sku, num, price, "
+                                                  "outer_id_sku, num_iid, sku_id, approve_status, nick)"
+                                                  " values (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '供货商')"));
     for (int i = 0; i < rows; ++i) {
         const QString item = QString::number(520000000000LL + i / 20);
         insert.reset();

@@ -51,12 +51,13 @@ std::unique_ptr<Database> freshDb(const QString &path, sandbox::Shop *shop)
     auto target = db->prepare(QStringLiteral(
         "insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, sku_id, approve_status) "
         "values ('shop1', '宝贝标题', ?, '黑色', ?, 1, 10, ?, ?, 'onsale')"));
-    auto source = db->prepare(QStringLiteral(
-        "insert into TB_Source (outer_id, color, sku, num, price, approve_status) values (?, '黑色', ?, 5, 10, 'onsale')"));
+    auto source = db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
+                                             "values (?, '黑色', ?, 5, 10, 'onsale')"));
     for (int i = 0; i < kItems; ++i) {
         const QString numIid = QString::number(600000000000LL + i);
         const QString outer = QStringLiteral("OUT%1").arg(i);
-        sandbox::Item *item = shop ? &shop->addItem(numIid, QStringLiteral("宝贝标题"), QStringLiteral("10.00")) : nullptr;
+        sandbox::Item *item =
+            shop ? &shop->addItem(numIid, QStringLiteral("宝贝标题"), QStringLiteral("10.00")) : nullptr;
         for (int k = 0; k < kSkusPerItem; ++k) {
             const QString skuId = QString::number(5000000000000LL + i * kSkusPerItem + k);
             const QString size = QStringLiteral("S%1").arg(k);
@@ -129,10 +130,10 @@ double stepsPerRow(const QTemporaryDir &dir, ChainHost &host, bool history)
     // What startRun() does before the first request; the steps below skip the network.
     upload.loadRunOptions();
     upload.resetRun();
-    const QByteArray answer = QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item><iid>1</iid>"
-        "<modified>2026-12-18 10:00:00</modified><num>5</num><num_iid>1</num_iid></item>"
-        "<request_id>abc</request_id></item_quantity_update_response>");
+    const QByteArray answer =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item><iid>1</iid>"
+                          "<modified>2026-12-18 10:00:00</modified><num>5</num><num_iid>1</num_iid></item>"
+                          "<request_id>abc</request_id></item_quantity_update_response>");
     std::vector<double> perRow;
     QElapsedTimer t;
     for (int i = 0; i < kItems * kSkusPerItem; ++i) {

@@ -80,8 +80,8 @@ void fill(Database &db, int rows, int differing, sandbox::Shop *shop)
     auto target = db.prepare(QStringLiteral(
         "insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, sku_id, approve_status) "
         "values ('shop1', '宝贝标题', ?, '黑色', 'XL', ?, 10, ?, ?, 'onsale')"));
-    auto source = db.prepare(QStringLiteral(
-        "insert into TB_Source (outer_id, color, sku, num, price, approve_status) values (?, '黑色', 'XL', 5, 10, 'onsale')"));
+    auto source = db.prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
+                                            "values (?, '黑色', 'XL', 5, 10, 'onsale')"));
     for (int i = 0; i < rows; ++i) {
         const QString numIid = QString::number(600000000000LL + i);
         const QString skuId = QString::number(5000000000000LL + i);
@@ -90,7 +90,8 @@ void fill(Database &db, int rows, int differing, sandbox::Shop *shop)
         source.bindAll(QStringLiteral("OUT%1").arg(i, 6, 10, QLatin1Char('0'))).exec();
         if (shop) {
             auto &item = shop->addItem(numIid, QStringLiteral("宝贝标题"), QStringLiteral("10.00"));
-            item.skus << sandbox::Sku{skuId, QStringLiteral("1:1"), QStringLiteral("1:1"), num, QStringLiteral("10.00")};
+            item.skus << sandbox::Sku{skuId, QStringLiteral("1:1"), QStringLiteral("1:1"), num,
+                                      QStringLiteral("10.00")};
             item.recount();
         }
     }
@@ -127,10 +128,10 @@ double ownSteps(const QTemporaryDir &dir, ChainHost &host, const PlanHooks &plan
     QApplication::processEvents();
     SteppedUpload upload(host, *db, view, plan);
     upload.resetRun();
-    const QByteArray answer = QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item><iid>1</iid>"
-        "<modified>2026-12-18 10:00:00</modified><num>5</num><num_iid>1</num_iid></item>"
-        "<request_id>abc</request_id></item_quantity_update_response>");
+    const QByteArray answer =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item><iid>1</iid>"
+                          "<modified>2026-12-18 10:00:00</modified><num>5</num><num_iid>1</num_iid></item>"
+                          "<request_id>abc</request_id></item_quantity_update_response>");
     std::vector<double> perRow;
     QElapsedTimer t;
     for (int i = 0; i < checked; ++i) {

@@ -50,8 +50,8 @@ QString containerQuery(const QString &appKey, const QString &scope)
 PageAnswer errorPage(const QString &error, const QString &description)
 {
     return html(QStringLiteral("授权失败"), QStringLiteral("<p>error=") + esc(error)
-                                             + QStringLiteral("&amp;error_description=") + esc(description)
-                                             + QStringLiteral("</p>"));
+                                                + QStringLiteral("&amp;error_description=") + esc(description)
+                                                + QStringLiteral("</p>"));
 }
 
 QString randomHex(int bytes)
@@ -70,8 +70,10 @@ AuthPages::AuthPages(Marketplace &marketplace)
 {
     setObjectName(QStringLiteral("AuthPages"));
     m_market.setPageHandler(QStringLiteral("/container"), [this](const ReceivedRequest &r) { return container(r); });
-    m_market.setPageHandler(QStringLiteral("/member/login.jhtml"), [this](const ReceivedRequest &r) { return loginPage(r); });
-    m_market.setPageHandler(QStringLiteral("/member/home.htm"), [this](const ReceivedRequest &r) { return homePage(r); });
+    m_market.setPageHandler(QStringLiteral("/member/login.jhtml"),
+                            [this](const ReceivedRequest &r) { return loginPage(r); });
+    m_market.setPageHandler(QStringLiteral("/member/home.htm"),
+                            [this](const ReceivedRequest &r) { return homePage(r); });
 }
 
 AuthPages &AuthPages::of(Marketplace &marketplace)
@@ -184,13 +186,14 @@ PageAnswer AuthPages::finalPage(const QString &token, const Member &member, cons
 
     QString secret;
     knownApp(appKey, &secret);
-    const QString parameters = QString::fromLatin1(
-        QStringLiteral("expires_in=86400&re_expires_in=0&visitor_id=%1&visitor_nick=%2")
-            .arg(QString::number(qHash(member.nick) % 100000000), member.nick)
-            .toUtf8()
-            .toBase64());
+    const QString parameters =
+        QString::fromLatin1(QStringLiteral("expires_in=86400&re_expires_in=0&visitor_id=%1&visitor_nick=%2")
+                                .arg(QString::number(qHash(member.nick) % 100000000), member.nick)
+                                .toUtf8()
+                                .toBase64());
     const QString sign = QString::fromLatin1(
-        QCryptographicHash::hash((appKey + parameters + session + secret).toUtf8(), QCryptographicHash::Md5).toBase64());
+        QCryptographicHash::hash((appKey + parameters + session + secret).toUtf8(), QCryptographicHash::Md5)
+            .toBase64());
     // Written as the marketplace writes it: the "&" stay bare, so a browser
     // shows "&times…" as "×…".
     QString text = QStringLiteral("top_appkey=") + appKey + QStringLiteral("&top_parameters=") + parameters
@@ -203,11 +206,13 @@ PageAnswer AuthPages::finalPage(const QString &token, const Member &member, cons
 
 PageAnswer AuthPages::loginForm(const QString &redirectUrl, const QString &message) const
 {
-    QString body = QStringLiteral("<form id=\"J_StaticForm\" method=\"post\" action=\"/member/login.jhtml\" target=\"_top\">"
-                                  "<input type=\"hidden\" name=\"redirect_url\" value=\"")
-                   + esc(redirectUrl) + QStringLiteral("\">");
+    QString body =
+        QStringLiteral("<form id=\"J_StaticForm\" method=\"post\" action=\"/member/login.jhtml\" target=\"_top\">"
+                       "<input type=\"hidden\" name=\"redirect_url\" value=\"")
+        + esc(redirectUrl) + QStringLiteral("\">");
     if (!message.isEmpty())
-        body += QStringLiteral("<div id=\"J_Message\" class=\"login-msg error\">") + esc(message) + QStringLiteral("</div>");
+        body += QStringLiteral("<div id=\"J_Message\" class=\"login-msg error\">") + esc(message)
+                + QStringLiteral("</div>");
     body += QStringLiteral("<p><label for=\"TPL_username_1\">会员名</label>"
                            "<input type=\"text\" name=\"TPL_username\" id=\"TPL_username_1\"></p>"
                            "<p><input type=\"checkbox\" id=\"J_SafeLoginCheck\" name=\"safe\" checked>"
@@ -248,8 +253,8 @@ PageAnswer AuthPages::homePage(const ReceivedRequest &r)
 {
     const Member *member = memberOf(r);
     return html(QStringLiteral("我的淘宝"), QStringLiteral("<h3>我的淘宝 - 个人主页</h3><p>")
-                                         + esc(member ? member->nick : QStringLiteral("未登录"))
-                                         + QStringLiteral("</p>"));
+                                                + esc(member ? member->nick : QStringLiteral("未登录"))
+                                                + QStringLiteral("</p>"));
 }
 
 } // namespace yq::sandbox

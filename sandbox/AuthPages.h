@@ -35,7 +35,8 @@ struct AuthOptions {
     bool timesAfterSession = false; // the final page has "&timestamp=" right after top_session
 };
 
-class AuthPages : public QObject {
+class AuthPages : public QObject
+{
     Q_OBJECT
 public:
     // Registers the pages with the marketplace, which owns the object.
@@ -69,10 +70,10 @@ private:
     bool m_pictureCode = false;
     QHash<QString, QString> m_extraApps;
     QHash<QString, AuthOptions> m_options;
-    QHash<QString, Member> m_members;        // cookie token → member
-    QSet<QString> m_consents;                // nick + "|" + app key
-    QHash<QString, QString> m_sessions;      // token + "|" + app key + "|" + scope → session key
-    QHash<QString, QString> m_lastSession;   // nick → session key
+    QHash<QString, Member> m_members;      // cookie token → member
+    QSet<QString> m_consents;              // nick + "|" + app key
+    QHash<QString, QString> m_sessions;    // token + "|" + app key + "|" + scope → session key
+    QHash<QString, QString> m_lastSession; // nick → session key
 };
 
 } // namespace yq::sandbox

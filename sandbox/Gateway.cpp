@@ -52,9 +52,7 @@ void escapeInto(QString &out, const QString &text, bool asEntered = false)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         switch (c.unicode()) {
-        case '&':
-            out += asEntered && startsReference(text, i) ? QLatin1String("&") : QLatin1String("&amp;");
-            break;
+        case '&': out += asEntered && startsReference(text, i) ? QLatin1String("&") : QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
@@ -222,8 +220,10 @@ const QHash<QString, MethodInfo> &methods()
         {QStringLiteral("taobao.item.skus.get"), {false, {QStringLiteral("fields"), QStringLiteral("num_iids")}}},
         {QStringLiteral("taobao.items.onsale.get"), {true, {QStringLiteral("fields")}}},
         {QStringLiteral("taobao.items.inventory.get"), {true, {QStringLiteral("fields")}}},
-        {QStringLiteral("taobao.items.seller.list.get"), {true, {QStringLiteral("fields"), QStringLiteral("num_iids")}}},
-        {QStringLiteral("taobao.item.quantity.update"), {true, {QStringLiteral("num_iid"), QStringLiteral("quantity")}}},
+        {QStringLiteral("taobao.items.seller.list.get"),
+         {true, {QStringLiteral("fields"), QStringLiteral("num_iids")}}},
+        {QStringLiteral("taobao.item.quantity.update"),
+         {true, {QStringLiteral("num_iid"), QStringLiteral("quantity")}}},
         {QStringLiteral("taobao.skus.quantity.update"), {true, {QStringLiteral("num_iid")}}},
         {QStringLiteral("taobao.item.sku.update"), {true, {QStringLiteral("num_iid"), QStringLiteral("properties")}}},
         {QStringLiteral("taobao.item.price.update"), {true, {QStringLiteral("num_iid"), QStringLiteral("price")}}},
@@ -235,8 +235,7 @@ const QHash<QString, MethodInfo> &methods()
 
 PageAnswer invalidArgument(const QString &name)
 {
-    return errorAnswer(41, QStringLiteral("Invalid Arguments"),
-                                             QStringLiteral("isv.invalid-parameter:") + name);
+    return errorAnswer(41, QStringLiteral("Invalid Arguments"), QStringLiteral("isv.invalid-parameter:") + name);
 }
 
 PageAnswer remoteError(const QString &subCode, const QString &subMsg)
@@ -310,14 +309,13 @@ PageAnswer faultAnswer(Fault fault)
 {
     switch (fault) {
     case Fault::Limited:
-        return errorAnswer(7, QStringLiteral("App Call Limited"), QStringLiteral("accesscontrol.limited-by-app-access-count"),
+        return errorAnswer(7, QStringLiteral("App Call Limited"),
+                           QStringLiteral("accesscontrol.limited-by-app-access-count"),
                            QStringLiteral("This ban will last for 1 more seconds"));
     case Fault::IspError:
         return remoteError(QStringLiteral("isp.top-remote-connection-timeout"), QStringLiteral("调用后端服务超时"));
-    case Fault::BusinessError:
-        return itemNotFound();
-    default:
-        return insufficientPermissions();
+    case Fault::BusinessError: return itemNotFound();
+    default: return insufficientPermissions();
     }
 }
 
@@ -355,7 +353,8 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
     QString expected;
     if (call.arg("sign_method") == QLatin1String("hmac")) {
         const QByteArray text = signedText(params);
-        expected = QString::fromLatin1(QMessageAuthenticationCode::hash(text, secret.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+        expected = QString::fromLatin1(
+            QMessageAuthenticationCode::hash(text, secret.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
     } else if (call.arg("sign_method").isEmpty() || call.arg("sign_method") == QLatin1String("md5")) {
         expected = signMd5(params, secret);
     }
@@ -373,7 +372,8 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
     }
     for (const QString &name : info->required)
         if (call.args.value(name).isEmpty())
-            return errorAnswer(40, QStringLiteral("Missing Required Arguments"), QStringLiteral("isv.missing-parameter:") + name);
+            return errorAnswer(40, QStringLiteral("Missing Required Arguments"),
+                               QStringLiteral("isv.missing-parameter:") + name);
 
     const QString root = rootFor(call.method);
 
@@ -396,17 +396,21 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
         return successAnswer(root, fields);
     }
 
-    if (call.method == QLatin1String("taobao.items.onsale.get") || call.method == QLatin1String("taobao.items.inventory.get")) {
+    if (call.method == QLatin1String("taobao.items.onsale.get")
+        || call.method == QLatin1String("taobao.items.inventory.get")) {
         int pageNo = 1, pageSize = kDefaultPageSize;
         if (call.has("page_no") && (!parseInt(call.arg("page_no"), &pageNo) || pageNo < 1))
             return invalidArgument(QStringLiteral("page_no"));
-        if (call.has("page_size") && (!parseInt(call.arg("page_size"), &pageSize) || pageSize < 1 || pageSize > kMaxPageSize))
+        if (call.has("page_size")
+            && (!parseInt(call.arg("page_size"), &pageSize) || pageSize < 1 || pageSize > kMaxPageSize))
             return invalidArgument(QStringLiteral("page_size"));
-        const QString status = call.method == QLatin1String("taobao.items.onsale.get") ? QStringLiteral("onsale") : QStringLiteral("instock");
+        const QString status = call.method == QLatin1String("taobao.items.onsale.get") ? QStringLiteral("onsale")
+                                                                                       : QStringLiteral("instock");
         const QString searched = call.arg("q");
         QList<const Item *> matches;
         for (const Item &item : std::as_const(call.shop->items))
-            if (item.approveStatus == status && (searched.isEmpty() || item.title.contains(searched, Qt::CaseInsensitive)))
+            if (item.approveStatus == status
+                && (searched.isEmpty() || item.title.contains(searched, Qt::CaseInsensitive)))
                 matches.append(&item);
         const FieldSet f = FieldSet::parse(call.arg("fields"), true);
         QList<Node> page;
@@ -506,7 +510,8 @@ PageAnswer Marketplace::Private::gateway(const QList<QPair<QString, QString>> &p
                 return remoteError(QStringLiteral("isv.sku-not-exist"), QStringLiteral("SKU不存在:") + key);
             const int result = type == 1 ? quantity : sku->quantity + quantity;
             if (result < 0)
-                return remoteError(QStringLiteral("isv.item-quantity-negative"), QStringLiteral("更新后的库存不能小于0"));
+                return remoteError(QStringLiteral("isv.item-quantity-negative"),
+                                   QStringLiteral("更新后的库存不能小于0"));
             changes << qMakePair(sku, result);
         }
         if (changes.isEmpty())

@@ -111,8 +111,7 @@ void Item::recount()
         num += s.quantity;
 }
 
-Item &Shop::addItem(const QString &numIid, const QString &title, const QString &price, int num,
-                    const QString &outerId)
+Item &Shop::addItem(const QString &numIid, const QString &title, const QString &price, int num, const QString &outerId)
 {
     Item &it = items[numIid];
     it.numIid = numIid;
@@ -136,8 +135,7 @@ QByteArray signedText(const QList<QPair<QString, QString>> &params)
     for (const auto &p : params)
         if (p.first != QLatin1String("sign") && !p.first.isEmpty() && !p.second.isEmpty())
             sorted.append({p.first.toUtf8(), p.second.toUtf8()});
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QByteArray text;
     for (const auto &p : sorted)
         text += p.first + p.second;
@@ -167,14 +165,16 @@ QList<QPair<QString, QString>> decodeForm(const QByteArray &form)
 
 // --- Marketplace ------------------------------------------------------------
 
-Marketplace::Marketplace(QObject *parent) : QObject(parent), d(std::make_unique<Private>(this))
+Marketplace::Marketplace(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this))
 {
     d->applications.insert(QString::fromLatin1(kSampleAppKey), QString::fromLatin1(kSampleAppSecret));
     d->applications.insert(QString::fromLatin1(kSecondAppKey), QString::fromLatin1(kSecondAppSecret));
     connect(&d->server, &QTcpServer::newConnection, this, [this] { d->accept(); });
-    new AuthPages(*this); // the login and authorization pages
+    new AuthPages(*this);    // the login and authorization pages
     new UpdaterPages(*this); // the version page and the signed executable
-    new ShopPages(*this); // a shop's search result pages
+    new ShopPages(*this);    // a shop's search result pages
 }
 
 Marketplace::~Marketplace()
@@ -198,11 +198,26 @@ void Marketplace::stop()
     d->connections.clear();
 }
 
-quint16 Marketplace::port() const { return d->server.serverPort(); }
-QString Marketplace::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
-QString Marketplace::gatewayUrl() const { return baseUrl() + QStringLiteral("/router/rest"); }
-QString Marketplace::relayUrl() const { return baseUrl() + QStringLiteral("/openapi/getdata.aspx"); }
-QString Marketplace::relayAddress() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+quint16 Marketplace::port() const
+{
+    return d->server.serverPort();
+}
+QString Marketplace::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+QString Marketplace::gatewayUrl() const
+{
+    return baseUrl() + QStringLiteral("/router/rest");
+}
+QString Marketplace::relayUrl() const
+{
+    return baseUrl() + QStringLiteral("/openapi/getdata.aspx");
+}
+QString Marketplace::relayAddress() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
 
 void Marketplace::addApplication(const QString &key, const QString &secret)
 {
@@ -229,7 +244,8 @@ QString Marketplace::issueSession(const QString &nick, const QStringList &scopes
     // Shaped like the marketplace's keys: "61" and 40 more hexadecimal digits.
     QByteArray seed(32, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(seed.data()), seed.size() / 4);
-    const QString key = QStringLiteral("61") + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex());
+    const QString key =
+        QStringLiteral("61") + QString::fromLatin1(QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex());
     addSession(key, nick, scopes);
     return key;
 }
@@ -241,7 +257,8 @@ void Marketplace::addSession(const QString &key, const QString &nick, const QStr
         for (const QString &part : s.split(QLatin1Char(','), Qt::SkipEmptyParts))
             all << part.trimmed();
     shop(nick);
-    d->sessions.insert(key, Session{nick, all.contains(QLatin1String("item")) && all.contains(QLatin1String("usergrade"))});
+    d->sessions.insert(key,
+                       Session{nick, all.contains(QLatin1String("item")) && all.contains(QLatin1String("usergrade"))});
 }
 
 void Marketplace::revokeSession(const QString &key)
@@ -260,8 +277,14 @@ void Marketplace::clearFaults()
     d->faults.clear();
 }
 
-QList<ReceivedRequest> Marketplace::received() const { return d->received; }
-void Marketplace::clearReceived() { d->received.clear(); }
+QList<ReceivedRequest> Marketplace::received() const
+{
+    return d->received;
+}
+void Marketplace::clearReceived()
+{
+    d->received.clear();
+}
 
 void Marketplace::setPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
 {
@@ -294,9 +317,8 @@ void Marketplace::Private::accept()
         connections.append(socket);
         QObject::connect(socket, &QTcpSocket::readyRead, q, [this, socket] { readFrom(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QObject::destroyed, q, [this] {
-            connections.removeIf([](const QPointer<QTcpSocket> &p) { return p.isNull(); });
-        });
+        QObject::connect(socket, &QObject::destroyed, q,
+                         [this] { connections.removeIf([](const QPointer<QTcpSocket> &p) { return p.isNull(); }); });
     }
 }
 
@@ -397,8 +419,7 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
             const QByteArray full = httpAnswer(a, false);
             return Outcome{false, full.left(full.indexOf("\r\n\r\n") + 4)};
         }
-        case Fault::Stall:
-            return Outcome{true, {}};
+        case Fault::Stall: return Outcome{true, {}};
         case Fault::Http500: {
             PageAnswer a;
             a.status = 500;
@@ -417,10 +438,8 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
         case Fault::Limited:
         case Fault::IspError:
         case Fault::BusinessError:
-        case Fault::InsufficientPermissions:
-            return Outcome{false, httpAnswer(faultAnswer(fault), headOnly)};
-        default:
-            break; // the answer is produced, then spoiled below
+        case Fault::InsufficientPermissions: return Outcome{false, httpAnswer(faultAnswer(fault), headOnly)};
+        default: break; // the answer is produced, then spoiled below
         }
     }
 
@@ -428,17 +447,14 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
     if (!faulty)
         return Outcome{false, httpAnswer(a, headOnly)};
     switch (fault) {
-    case Fault::TruncatedXml:
-        a.body.truncate(a.body.size() / 2);
-        return Outcome{false, httpAnswer(a, headOnly)};
+    case Fault::TruncatedXml: a.body.truncate(a.body.size() / 2); return Outcome{false, httpAnswer(a, headOnly)};
     case Fault::MalformedXml: {
         // The closing tag of the root loses its name and a stray "<" opens nothing.
         const qsizetype last = a.body.lastIndexOf("</");
         a.body = (last < 0 ? a.body : a.body.left(last)) + "<</>&";
         return Outcome{false, httpAnswer(a, headOnly)};
     }
-    case Fault::ApplyThenDrop:
-        return Outcome{false, {}};
+    case Fault::ApplyThenDrop: return Outcome{false, {}};
     case Fault::CutInSku: {
         qsizetype count = 0;
         for (qsizetype at = a.body.indexOf("<sku>"); at >= 0; at = a.body.indexOf("<sku>", at + 1))
@@ -466,8 +482,7 @@ Outcome Marketplace::Private::handle(ReceivedRequest r)
         const qsizetype headerLength = full.indexOf("\r\n\r\n") + 4;
         return Outcome{false, full.left(headerLength + (full.size() - headerLength) / 2), true};
     }
-    default:
-        return Outcome{false, httpAnswer(a, headOnly)};
+    default: return Outcome{false, httpAnswer(a, headOnly)};
     }
 }
 
@@ -494,7 +509,7 @@ PageAnswer Marketplace::Private::route(const ReceivedRequest &r)
     }
     if (r.path == QLatin1String("/remoteip.htm")) {
         a.body = "<html><head><title>remoteip</title></head><body><remoteip>" + q->relayAddress().toLatin1()
-            + "</remoteip></body></html>";
+                 + "</remoteip></body></html>";
         return a;
     }
     if (r.path == QLatin1String("/YQTIPS.asp")) {

@@ -42,28 +42,28 @@ namespace yq::sandbox {
 // drop the answer of a request that was carried out; the four error answers
 // replace the call, which then changes nothing.
 enum class Fault {
-    Refuse,          // the call is not carried out; the connection drops before the answer's body
-    Stall,           // the connection stays open and is never answered
-    ResetMidAnswer,  // headers and half the body, then the connection is cut
-    Http500,         // "500 Internal Server Error" with a short text body
-    TruncatedXml,    // 200, the answer cut in half (Content-Length fits the cut body)
-    MalformedXml,    // 200, the answer with broken markup
-    Limited,         // code 7 "App Call Limited", sub_code accesscontrol.limited-by-app-access-count
-    IspError,        // code 15 "Remote service error", sub_code isp.top-remote-connection-timeout
-    BusinessError,   // code 15 "Remote service error", sub_code isv.item-not-exist
+    Refuse,                  // the call is not carried out; the connection drops before the answer's body
+    Stall,                   // the connection stays open and is never answered
+    ResetMidAnswer,          // headers and half the body, then the connection is cut
+    Http500,                 // "500 Internal Server Error" with a short text body
+    TruncatedXml,            // 200, the answer cut in half (Content-Length fits the cut body)
+    MalformedXml,            // 200, the answer with broken markup
+    Limited,                 // code 7 "App Call Limited", sub_code accesscontrol.limited-by-app-access-count
+    IspError,                // code 15 "Remote service error", sub_code isp.top-remote-connection-timeout
+    BusinessError,           // code 15 "Remote service error", sub_code isv.item-not-exist
     InsufficientPermissions, // code 27 "Insufficient session permissions"
-    HtmlPage,        // 200 with a proxy's login page instead of the answer; the call is not carried out
-    ApplyThenDrop,   // the call is carried out, then the connection closes before a byte of the answer
-    CutInSku,        // 200, the answer cut inside its middle <sku> element (in half when it has none)
-    MisnestedXml,    // 200, the whole answer (its root closes), but its first closing tag names another element
+    HtmlPage,                // 200 with a proxy's login page instead of the answer; the call is not carried out
+    ApplyThenDrop,           // the call is carried out, then the connection closes before a byte of the answer
+    CutInSku,                // 200, the answer cut inside its middle <sku> element (in half when it has none)
+    MisnestedXml,            // 200, the whole answer (its root closes), but its first closing tag names another element
 };
 
 struct ReceivedRequest {
-    QString path;     // without the query, e.g. "/router/rest"
-    QString query;    // raw query text after "?", if any
-    QString method;   // HTTP method: "POST", "GET", "HEAD"
+    QString path;                          // without the query, e.g. "/router/rest"
+    QString query;                         // raw query text after "?", if any
+    QString method;                        // HTTP method: "POST", "GET", "HEAD"
     QList<QPair<QString, QString>> params; // query fields, then form fields of the body, decoded, in order received
-    QByteArray body;  // raw body
+    QByteArray body;                       // raw body
     QList<QPair<QByteArray, QByteArray>> headers; // as received
 
     // First value of a parameter / header (header names case-insensitive); empty when absent.
@@ -77,21 +77,21 @@ struct Sku {
     QString properties;     // "1627207:28341;20509:28383"
     QString propertiesName; // "1627207:28341:颜色:黑色;20509:28383:尺码:XL"
     int quantity = 0;
-    QString price;          // "89.00"
-    QString outerId = {};   // seen by the owning seller only
-    QString barcode = {};   // seen by everyone (a foreign shop's SKU code is read from it)
+    QString price;        // "89.00"
+    QString outerId = {}; // seen by the owning seller only
+    QString barcode = {}; // seen by everyone (a foreign shop's SKU code is read from it)
 };
 
 struct Item {
     QString numIid;
     QString title;
-    QString nick;                // set by Shop::addItem
+    QString nick;                                     // set by Shop::addItem
     QString approveStatus = QStringLiteral("onsale"); // "onsale" | "instock"
-    QString outerId;             // seen by the owning seller only
-    int num = 0;                 // kept as the sum of the SKU quantities when the item has SKUs
+    QString outerId;                                  // seen by the owning seller only
+    int num = 0;                                      // kept as the sum of the SKU quantities when the item has SKUs
     QString price;
-    QString propsName;           // "20000:3275069:品牌:X;13021751:3381429:货号:AB12"
-    QString propertyAlias;       // "1627207:28341:象牙白"
+    QString propsName;     // "20000:3275069:品牌:X;13021751:3381429:货号:AB12"
+    QString propertyAlias; // "1627207:28341:象牙白"
     bool isFenxiao = false;
     // Its title, property names and aliases go out as the seller typed them:
     // "&nbsp;" or "&#11;" unescaped, as the real marketplace passes them on
@@ -105,14 +105,15 @@ struct Item {
     void recount();
 };
 
-class Shop {
+class Shop
+{
 public:
     QString nick;
-    QString password; // the member's login password, for the login pages
+    QString password;          // the member's login password, for the login pages
     QMap<QString, Item> items; // by num_iid; lists come in this order
 
-    Item &addItem(const QString &numIid, const QString &title, const QString &price,
-                  int num = 0, const QString &outerId = QString());
+    Item &addItem(const QString &numIid, const QString &title, const QString &price, int num = 0,
+                  const QString &outerId = QString());
     Item *item(const QString &numIid);
 };
 
@@ -125,7 +126,8 @@ struct PageAnswer {
 };
 using PageHandler = std::function<PageAnswer(const ReceivedRequest &)>;
 
-class Marketplace : public QObject {
+class Marketplace : public QObject
+{
     Q_OBJECT
 public:
     // The sample application every Marketplace knows (a local fake's values).
@@ -141,9 +143,9 @@ public:
     bool start(quint16 port = 0);
     void stop();
     quint16 port() const;
-    QString baseUrl() const;    // "http://127.0.0.1:N"
-    QString gatewayUrl() const; // baseUrl() + "/router/rest"
-    QString relayUrl() const;   // baseUrl() + "/openapi/getdata.aspx"
+    QString baseUrl() const;      // "http://127.0.0.1:N"
+    QString gatewayUrl() const;   // baseUrl() + "/router/rest"
+    QString relayUrl() const;     // baseUrl() + "/openapi/getdata.aspx"
     QString relayAddress() const; // "127.0.0.1:N", what remoteip.htm carries
 
     // Applications: both sample pairs are known from the start.
@@ -171,8 +173,7 @@ public:
     void clearReceived();
 
     // Fixed pages of the maker's server: "/remoteip.htm", "/YQTIPS.asp", ...
-    void setPage(const QString &path, const QByteArray &body,
-                 const QByteArray &contentType = "text/html; charset=gbk");
+    void setPage(const QString &path, const QByteArray &body, const QByteArray &contentType = "text/html; charset=gbk");
     // A page computed per request (login pages, search pages, ...); wins over setPage.
     void setPageHandler(const QString &path, PageHandler handler);
     // The relay's quota text for an account ("/YunquePDR/getflow.asp?codeid=...").

@@ -22,12 +22,15 @@ struct Session {
 // What the server does with one parsed request.
 struct Outcome {
     bool stall = false; // hold the connection open, answer nothing
-    QByteArray bytes;   // what is written before the connection closes (a cut answer is shorter than its Content-Length)
+    QByteArray bytes; // what is written before the connection closes (a cut answer is shorter than its Content-Length)
     bool reset = false; // end with a reset, not an orderly close: every client sees the cut
 };
 
 struct Marketplace::Private {
-    explicit Private(Marketplace *owner) : q(owner) {}
+    explicit Private(Marketplace *owner)
+        : q(owner)
+    {
+    }
 
     Marketplace *q;
     QTcpServer server;

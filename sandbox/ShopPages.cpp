@@ -33,7 +33,9 @@ QString escaped(const QString &text)
 
 } // namespace
 
-ShopPages::ShopPages(Marketplace &marketplace) : QObject(&marketplace), m_market(marketplace)
+ShopPages::ShopPages(Marketplace &marketplace)
+    : QObject(&marketplace)
+    , m_market(marketplace)
 {
     setObjectName(QStringLiteral("ShopPages"));
     m_market.setPageHandler(QStringLiteral("/search.htm"), [this](const ReceivedRequest &r) { return searchPage(r); });
@@ -73,30 +75,30 @@ PageAnswer ShopPages::searchPage(const ReceivedRequest &r)
     const QString itemBase = mall ? QStringLiteral("https://") + m_mallItemHost + QStringLiteral("/item.htm?id=")
                                   : QStringLiteral("//") + m_itemHost + QStringLiteral("/item.htm?id=");
 
-    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>")
-        + escaped(m_nick) + QStringLiteral(" - 店内搜索</title></head><body>")
-        + QStringLiteral("<div class=\"shop-hd\"><a href=\"") + itemBase
-        + QStringLiteral("100\"><img alt=\"店招图片\" src=\"\"></a></div>")
-        + QStringLiteral("<div class=\"filter\"><a class=\"fold\" href=\"#\">展开或者收缩</a></div>");
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"gbk\"><title>") + escaped(m_nick)
+                   + QStringLiteral(" - 店内搜索</title></head><body>")
+                   + QStringLiteral("<div class=\"shop-hd\"><a href=\"") + itemBase
+                   + QStringLiteral("100\"><img alt=\"店招图片\" src=\"\"></a></div>")
+                   + QStringLiteral("<div class=\"filter\"><a class=\"fold\" href=\"#\">展开或者收缩</a></div>");
     html += QStringLiteral("<div class=\"shop-items\">");
     if (page <= pages) {
         for (int i = (page - 1) * size; i < qMin<int>(int(matches.size()), page * size); ++i) {
             const Item &item = *matches.at(i);
             const QString href = itemBase + item.numIid;
             html += QStringLiteral("<dl class=\"item\"><dt><a href=\"") + href
-                + QStringLiteral("&amp;spm=a1z10.3\" target=\"_blank\"><img alt=\"") + escaped(item.title)
-                + QStringLiteral("\" src=\"\"></a></dt><dd><a class=\"item-name\" href=\"") + href
-                + QStringLiteral("\">") + escaped(item.title) + QStringLiteral("</a></dd></dl>");
+                    + QStringLiteral("&amp;spm=a1z10.3\" target=\"_blank\"><img alt=\"") + escaped(item.title)
+                    + QStringLiteral("\" src=\"\"></a></dt><dd><a class=\"item-name\" href=\"") + href
+                    + QStringLiteral("\">") + escaped(item.title) + QStringLiteral("</a></dd></dl>");
         }
     } else {
         html += QStringLiteral("<p class=\"no-result\">没有找到相应的宝贝</p>");
     }
     html += QStringLiteral("</div>");
-    const QString pagination = page <= pages
-        ? QStringLiteral("<div class=\"pagination\"><a class=\"page-cur\">") + QString::number(page)
-            + QStringLiteral("</a><span class=\"page-info\">") + QString::number(page) + QLatin1Char('/')
-            + QString::number(pages) + QStringLiteral("</span></div>")
-        : QString();
+    const QString pagination =
+        page <= pages ? QStringLiteral("<div class=\"pagination\"><a class=\"page-cur\">") + QString::number(page)
+                            + QStringLiteral("</a><span class=\"page-info\">") + QString::number(page)
+                            + QLatin1Char('/') + QString::number(pages) + QStringLiteral("</span></div>")
+                      : QString();
     if (mall) {
         html += pagination + QStringLiteral("<div class=\"col-main\"></div>");
     } else {
@@ -104,7 +106,7 @@ PageAnswer ShopPages::searchPage(const ReceivedRequest &r)
     }
     // A recommendation after the result region.
     html += QStringLiteral("<div class=\"recommend\"><a href=\"") + itemBase
-        + QStringLiteral("999\"><img alt=\"推荐宝贝\" src=\"\"></a></div></body></html>");
+            + QStringLiteral("999\"><img alt=\"推荐宝贝\" src=\"\"></a></div></body></html>");
 
     PageAnswer a;
     QStringEncoder enc("GB18030");

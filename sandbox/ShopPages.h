@@ -22,7 +22,8 @@ class Marketplace;
 struct PageAnswer;
 struct ReceivedRequest;
 
-class ShopPages : public QObject {
+class ShopPages : public QObject
+{
     Q_OBJECT
 public:
     // Registers the pages with the marketplace, which owns the object.

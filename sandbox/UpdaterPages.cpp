@@ -47,7 +47,9 @@ constexpr int kVersionNumbers = 4;
 // file, so a damaged file yields nothing rather than a bad read.
 QList<qsizetype> versionNoteOffsets(const QByteArray &elf)
 {
-    if (elf.size() < 52 || !elf.startsWith("\x7f" "ELF"))
+    if (elf.size() < 52
+        || !elf.startsWith("\x7f"
+                           "ELF"))
         return {};
     const bool is64 = elf.at(4) == 2;
     const bool big = elf.at(5) == 2;

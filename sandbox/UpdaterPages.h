@@ -24,7 +24,8 @@ namespace yq::sandbox {
 
 class Marketplace;
 
-class UpdaterPages : public QObject {
+class UpdaterPages : public QObject
+{
     Q_OBJECT
 public:
     static constexpr const char *kVersionPath = "/Yunque/versioninfo.asp";
@@ -50,8 +51,16 @@ public:
 
     // The version page's text, sent exactly as given; the executable, signed.
     void publish(const QByteArray &versionText, const QByteArray &executable);
-    void setVersionText(const QByteArray &text) { m_version = text; m_hasVersion = true; }
-    void setSignature(const QByteArray &signature) { m_signature = signature; m_hasSignature = true; }
+    void setVersionText(const QByteArray &text)
+    {
+        m_version = text;
+        m_hasVersion = true;
+    }
+    void setSignature(const QByteArray &signature)
+    {
+        m_signature = signature;
+        m_hasSignature = true;
+    }
     void removeSignature() { m_hasSignature = false; }
 
     // Yunque's version note ("major.minor.release.build", an ELF note owned by

@@ -23,8 +23,9 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free port)."),
                                         QStringLiteral("N"), QStringLiteral("18086"));
-    const QCommandLineOption printOption(QStringLiteral("print-config"),
-                                         QStringLiteral("Print the yunque.ini lines that point Yunque here, then exit."));
+    const QCommandLineOption printOption(
+        QStringLiteral("print-config"),
+        QStringLiteral("Print the yunque.ini lines that point Yunque here, then exit."));
     const QCommandLineOption publishOption(
         QStringLiteral("publish-update"),
         QStringLiteral("Publish a copy of FILE (a build of yunque) on the update pages as a newer version, "
@@ -37,8 +38,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption stateOption(
         QStringLiteral("print-state"),
         QStringLiteral("Print the sample shops' items and quantities at start; Enter prints them again at any time."));
-    const QCommandLineOption damagedOption(QStringLiteral("damaged-titles"),
-                                          QStringLiteral("Put a vertical tab, &#11; and &nbsp; into one title of each shop."));
+    const QCommandLineOption damagedOption(
+        QStringLiteral("damaged-titles"),
+        QStringLiteral("Put a vertical tab, &#11; and &nbsp; into one title of each shop."));
     parser.addOption(portOption);
     parser.addOption(printOption);
     parser.addOption(publishOption);

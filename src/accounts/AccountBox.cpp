@@ -99,8 +99,7 @@ bool AccountAdminClick(QPointer<frmAccountAdmin> &window, QWidget *owner, Databa
 }
 
 bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
-                       const std::function<bool()> &panelVisible,
-                       const std::function<bool()> &simpleSkuTicked)
+                       const std::function<bool()> &panelVisible, const std::function<bool()> &simpleSkuTicked)
 {
     static QPointer<frmAccountAdmin> window;
     return AccountAdminClick(window, owner, db, prompter, box, panelVisible, simpleSkuTicked);

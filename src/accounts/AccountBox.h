@@ -18,7 +18,8 @@ class Database;
 class Prompter;
 class frmAccountAdmin;
 
-class AccountBox : public QObject {
+class AccountBox : public QObject
+{
     Q_OBJECT
 public:
     // Binds to the box; the user's picks (QComboBox::activated) run usersClick.
@@ -66,7 +67,6 @@ bool AccountAdminClick(QPointer<frmAccountAdmin> &window, QWidget *owner, Databa
 // The same with a holder of its own: the window last made is shown again
 // while owner is its parent.
 bool AccountAdminClick(QWidget *owner, Database &db, Prompter &prompter, AccountBox &box,
-                       const std::function<bool()> &panelVisible,
-                       const std::function<bool()> &simpleSkuTicked);
+                       const std::function<bool()> &panelVisible, const std::function<bool()> &simpleSkuTicked);
 
 } // namespace yq

@@ -119,19 +119,13 @@ void frmAccountModi::setupModify(const AccountRow &row)
 void frmAccountModi::confirm()
 {
     switch (m_editor.save(m_userName->text(), m_password->text(), m_remark->toPlainText())) {
-    case AccountEditor::Field::None:
-        accept();
-        break;
+    case AccountEditor::Field::None: accept(); break;
     case AccountEditor::Field::UserName:
         m_userName->setFocus();
         m_userName->selectAll();
         break;
-    case AccountEditor::Field::Password:
-        m_password->setFocus();
-        break;
-    case AccountEditor::Field::Remark:
-        m_remark->setFocus();
-        break;
+    case AccountEditor::Field::Password: m_password->setFocus(); break;
+    case AccountEditor::Field::Remark: m_remark->setFocus(); break;
     }
 }
 
@@ -168,8 +162,7 @@ frmAccountAdmin::frmAccountAdmin(Database &db, Prompter &prompter, QWidget *pare
     connect(close, &QAction::triggered, this, &QDialog::accept);
 
     m_model = new QStandardItemModel(0, 3, this);
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("淘宝会员名"), QStringLiteral("密码"), QStringLiteral("描述")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("淘宝会员名"), QStringLiteral("密码"), QStringLiteral("描述")});
     m_list = new QTableView(this);
     m_list->setObjectName(names::accounts::ListView);
     m_list->setAccessibleName(QStringLiteral("店铺帐号"));
@@ -232,8 +225,7 @@ void frmAccountAdmin::reload()
         auto *name = new QStandardItem(row.userName);
         name->setData(row.uniqid, kUniqidRole);
         name->setData(row.password, kPasswordRole);
-        m_model->appendRow({name, new QStandardItem(QStringLiteral("********")),
-                            new QStandardItem(row.remark)});
+        m_model->appendRow({name, new QStandardItem(QStringLiteral("********")), new QStandardItem(row.remark)});
     }
     const QString count = QStringLiteral(" 共 ") + QString::number(rows.size()) + QStringLiteral(" 项");
     m_status->setText(count);

@@ -22,7 +22,8 @@ class Prompter;
 
 // Add/modify dialog (object name "frmAccountModi"): fields _UserName,
 // _Password (masked), _Remark; buttons "确认" (_OK) and "取消" (_Cancel, Esc).
-class frmAccountModi : public QDialog {
+class frmAccountModi : public QDialog
+{
     Q_OBJECT
 public:
     frmAccountModi(Database &db, Prompter &prompter, QWidget *parent = nullptr);
@@ -51,7 +52,8 @@ private:
 
 // Account window (object name "frmAccountAdmin", "店铺帐号管理"): the list
 // _ListView of every account, tool bar and pop-up commands, status _Status.
-class frmAccountAdmin : public QDialog {
+class frmAccountAdmin : public QDialog
+{
     Q_OBJECT
 public:
     frmAccountAdmin(Database &db, Prompter &prompter, QWidget *parent = nullptr);

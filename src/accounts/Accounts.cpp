@@ -98,15 +98,15 @@ AccountEditor::Field AccountEditor::save(const QString &userName, const QString 
         const AccountRow before = m_row;
         try {
             if (m_modify) {
-                auto st = m_db.prepare(QStringLiteral(
-                    "update _Account set UserName = ?1, Password = ?2, remark = ?3 where Uniqid = ?4"));
+                auto st = m_db.prepare(
+                    QStringLiteral("update _Account set UserName = ?1, Password = ?2, remark = ?3 where Uniqid = ?4"));
                 st.bindAll(name, stored, remark, m_row.uniqid).exec();
                 m_row.userName = name;
                 m_row.password = stored;
                 m_row.remark = remark;
             } else {
-                auto st = m_db.prepare(QStringLiteral(
-                    "insert into _Account (UserName, Password, remark) values (?1, ?2, ?3)"));
+                auto st = m_db.prepare(
+                    QStringLiteral("insert into _Account (UserName, Password, remark) values (?1, ?2, ?3)"));
                 st.bindAll(name, stored, remark).exec();
                 m_row = {m_db.lastInsertRowId(), name, stored, remark};
             }
@@ -136,9 +136,9 @@ bool DeleteAccounts(Database &db, Prompter &prompter, const QList<AccountRow> &s
         prompter.warn(QStringLiteral("请选择要删除的项"));
         return false;
     }
-    const QString question = selected.size() == 1
-        ? QStringLiteral("是否要删除: ") + selected.first().userName
-        : QStringLiteral("是否要删除选中的 ") + QString::number(selected.size()) + QStringLiteral(" 个项?");
+    const QString question = selected.size() == 1 ? QStringLiteral("是否要删除: ") + selected.first().userName
+                                                  : QStringLiteral("是否要删除选中的 ")
+                                                        + QString::number(selected.size()) + QStringLiteral(" 个项?");
     if (!prompter.askYesNo(question))
         return false;
     QString placeholders;

@@ -45,7 +45,8 @@ QList<AccountRow> ListAccounts(Database &db);
 int CountAccountsNamed(Database &db, const QString &name, qint64 exceptUniqid = 0);
 
 // The add/modify dialog's work: validates, enciphers and saves.
-class AccountEditor {
+class AccountEditor
+{
 public:
     enum class Field { None, UserName, Password, Remark };
 

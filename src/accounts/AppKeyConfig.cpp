@@ -35,8 +35,8 @@ AppKeyRecord ReadAppKeyRecord(Database &db)
 {
     AppKeyRecord record;
     record.relayAddress = FallbackRelayAddress();
-    auto st = db.prepare(QStringLiteral(
-        "select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey limit 1"));
+    auto st = db.prepare(
+        QStringLiteral("select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey limit 1"));
     if (st.step()) {
         record.ownKey = st.int64(0) != 0;
         record.appKey = st.text(1).trimmed();
@@ -64,17 +64,17 @@ void SaveAppKeyRecord(Database &db, const AppKeyRecord &record)
     // into the file (or went away) leaves one to remove.
     if (!IsInSecretStore(secret))
         ForgetStoredSecret(before, kSecretStoreKey);
-    auto update = db.prepare(QStringLiteral(
-        "update _AppKey set bCheck = ?1, IsTower = ?2, IsRetry = ?3, SelectKey = ?4, IP = ?5, "
-        "appkey = ?6, AppSecret = ?7"));
+    auto update = db.prepare(
+        QStringLiteral("update _AppKey set bCheck = ?1, IsTower = ?2, IsRetry = ?3, SelectKey = ?4, IP = ?5, "
+                       "appkey = ?6, AppSecret = ?7"));
     update.bindAll(int(record.ownKey), int(record.relayOn), int(record.retryOn), record.selectKey,
                    record.relayAddress.trimmed(), record.appKey.trimmed(), secret);
     if (update.exec() > 0)
         return;
     // A file that lost its row: saving must not silently do nothing.
-    auto insert = db.prepare(QStringLiteral(
-        "insert into _AppKey (bCheck, IsTower, IsRetry, SelectKey, IP, appkey, AppSecret) "
-        "values (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+    auto insert =
+        db.prepare(QStringLiteral("insert into _AppKey (bCheck, IsTower, IsRetry, SelectKey, IP, appkey, AppSecret) "
+                                  "values (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
     insert.bindAll(int(record.ownKey), int(record.relayOn), int(record.retryOn), record.selectKey,
                    record.relayAddress.trimmed(), record.appKey.trimmed(), secret);
     insert.exec();
@@ -155,17 +155,17 @@ void ApplyEndpoints(ApiConfig &config)
     } else {
         const QString gateway = Settings::instance().value(kGatewayUrl).trimmed();
         config.apiUrl = gateway;
-        config.apiBase = QUrl(gateway)
-                             .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                                       | QUrl::RemoveUserInfo)
-                             .toString();
+        config.apiBase =
+            QUrl(gateway)
+                .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                .toString();
     }
 }
 
 void ApplyContainerUrl(ApiConfig &config)
 {
-    config.containerUrl = Settings::instance().value(kContainerPageUrl).trimmed() + QStringLiteral("?appkey=")
-                          + config.appKey;
+    config.containerUrl =
+        Settings::instance().value(kContainerPageUrl).trimmed() + QStringLiteral("?appkey=") + config.appKey;
 }
 
 void ApplyAppKeyRecord(const AppKeyRecord &record, bool withContainer)

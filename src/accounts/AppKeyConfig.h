@@ -36,13 +36,13 @@ inline constexpr SettingKey kCloudHostingUrl{"marketplace/cloud_url", "https://o
 // The row of _AppKey, with the user's own secret in clear (it is kept in the
 // secret store, or enciphered in the file where no store answers).
 struct AppKeyRecord {
-    bool ownKey = false;  // bCheck
-    QString appKey;       // own key
-    QString appSecret;    // own secret
-    int selectKey = 0;    // 0 built-in pair 1, 1 pair 2
-    bool relayOn = true;  // IsTower
-    bool retryOn = false; // IsRetry
-    QString relayAddress; // IP
+    bool ownKey = false;           // bCheck
+    QString appKey;                // own key
+    QString appSecret;             // own secret
+    int selectKey = 0;             // 0 built-in pair 1, 1 pair 2
+    bool relayOn = true;           // IsTower
+    bool retryOn = false;          // IsRetry
+    QString relayAddress;          // IP
     bool secretUnreadable = false; // a secret is stored, but cannot be read here
 };
 

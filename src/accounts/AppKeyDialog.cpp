@@ -21,8 +21,7 @@ namespace yq {
 
 namespace {
 
-template <typename T>
-T *Named(T *widget, QLatin1StringView name, const QString &accessible)
+template<typename T> T *Named(T *widget, QLatin1StringView name, const QString &accessible)
 {
     widget->setObjectName(name);
     widget->setAccessibleName(accessible);
@@ -75,8 +74,8 @@ AppKeyDialog::AppKeyDialog(Database &db, Prompter &prompter, QWidget *parent)
                     QStringLiteral("使用淘宝聚石塔服务器(附加收费项)"));
     m_ip = Named(new QLineEdit(this), names::appKey::ip, QStringLiteral("塔服务器地址:"));
     m_ip->setMaxLength(64);
-    m_retry = Named(new QCheckBox(QStringLiteral("调用淘宝API时，如调用失败启用重试功能"), this), names::appKey::chkRetry,
-                    QStringLiteral("调用淘宝API时，如调用失败启用重试功能"));
+    m_retry = Named(new QCheckBox(QStringLiteral("调用淘宝API时，如调用失败启用重试功能"), this),
+                    names::appKey::chkRetry, QStringLiteral("调用淘宝API时，如调用失败启用重试功能"));
 
     auto *ok = Named(new QPushButton(QStringLiteral("确定"), this), names::appKey::OK, QStringLiteral("确定"));
     auto *cancel = Named(new QPushButton(QStringLiteral("取消"), this), names::appKey::Cancel, QStringLiteral("取消"));
@@ -214,8 +213,7 @@ bool AppKeyConfigClick(QPointer<AppKeyDialog> &dialog, QWidget *owner, Database 
     return true;
 }
 
-bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter,
-                       const std::function<bool()> &panelVisible)
+bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter, const std::function<bool()> &panelVisible)
 {
     static QPointer<AppKeyDialog> dialog;
     return AppKeyConfigClick(dialog, owner, db, prompter, panelVisible);

@@ -24,7 +24,8 @@ class Prompter;
 // Object name "frmAppKey". Controls: _chkAppKey, _AppKey, _AppSecret (masked),
 // op1, op2, chkTower, _ip, chkRetry, links lnkOpenPlatform / lnkCloud,
 // buttons _OK "确定" and _Cancel "取消" (Esc).
-class AppKeyDialog : public QDialog {
+class AppKeyDialog : public QDialog
+{
     Q_OBJECT
 public:
     AppKeyDialog(Database &db, Prompter &prompter, QWidget *parent = nullptr);
@@ -61,7 +62,6 @@ bool AppKeyConfigClick(QPointer<AppKeyDialog> &dialog, QWidget *owner, Database 
                        const std::function<bool()> &panelVisible);
 // The same with a holder of its own: the dialog last made is shown again
 // while owner is its parent.
-bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter,
-                       const std::function<bool()> &panelVisible);
+bool AppKeyConfigClick(QWidget *owner, Database &db, Prompter &prompter, const std::function<bool()> &panelVisible);
 
 } // namespace yq

@@ -73,7 +73,9 @@ bool QuietWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool
     return false;
 }
 
-void QuietWebPage::javaScriptAlert(const QUrl &, const QString &) {}
+void QuietWebPage::javaScriptAlert(const QUrl &, const QString &)
+{
+}
 
 bool QuietWebPage::javaScriptConfirm(const QUrl &origin, const QString &text)
 {
@@ -87,7 +89,9 @@ bool QuietWebPage::javaScriptPrompt(const QUrl &, const QString &, const QString
     return false;
 }
 
-void QuietWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) {}
+void QuietWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &)
+{
+}
 
 LoginBrowser::LoginBrowser(const QString &objectName, QWidget *parent)
     : QWebEngineView(parent)
@@ -128,9 +132,7 @@ void LoginBrowser::run(const QString &script, const std::function<void(const QVa
 void LoginBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        Q_EMIT documentComplete();
-        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus: Q_EMIT documentComplete(); break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         // An HTTP error still shows the site's own page; only a site that
         // could not be reached gets the engine's error page.
@@ -139,8 +141,7 @@ void LoginBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
         else if (info.errorCode() != kAborted)
             Q_EMIT networkFailure();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -30,7 +30,8 @@ inline constexpr SettingKey kLoginExtraHosts{"login/extra_hosts", ""};
 // kLoginExtraHosts; also about:blank.
 bool IsLoginBrowserAddressAllowed(const QUrl &url);
 
-class QuietWebPage : public QWebEnginePage {
+class QuietWebPage : public QWebEnginePage
+{
     Q_OBJECT
 public:
     QuietWebPage(QWebEngineProfile *profile, QObject *parent = nullptr);
@@ -55,7 +56,8 @@ private:
     std::function<bool(const QUrl &, const QString &)> m_confirm;
 };
 
-class LoginBrowser : public QWebEngineView {
+class LoginBrowser : public QWebEngineView
+{
     Q_OBJECT
 public:
     explicit LoginBrowser(const QString &objectName, QWidget *parent = nullptr);

@@ -396,8 +396,8 @@ void LoginFlow::handleContainerPage(const PageFacts &facts)
 void LoginFlow::authorizationResult(const QString &result, const PageFacts &facts)
 {
     const QString key = SessionKeyFromResult(result);
-    diagnose((key.isEmpty() ? QStringLiteral("*SessionKey:(none)") : QStringLiteral("*SessionKey:****")) + QLatin1Char(' ')
-             + result,
+    diagnose((key.isEmpty() ? QStringLiteral("*SessionKey:(none)") : QStringLiteral("*SessionKey:****"))
+                 + QLatin1Char(' ') + result,
              key);
     if (key.isEmpty()) {
         // A container page without a result is no authorization.
@@ -406,10 +406,10 @@ void LoginFlow::authorizationResult(const QString &result, const PageFacts &fact
             bringPanelToFront();
         } else {
             const QString reason = facts.text.trimmed();
-            m_prompter.error((isShortAuthMode() ? QStringLiteral("获取短授权失败.\r\n原因:")
-                                                : QStringLiteral("登录失败.\r\n原因:"))
-                                 + reason,
-                             kTitle);
+            m_prompter.error(
+                (isShortAuthMode() ? QStringLiteral("获取短授权失败.\r\n原因:") : QStringLiteral("登录失败.\r\n原因:"))
+                    + reason,
+                kTitle);
         }
         m_c.progress->hidePanel();
         return;

@@ -38,26 +38,27 @@ class Prompter;
 struct PageFacts;
 
 struct LoginControls {
-    QWidget *window = nullptr;         // the browser panel is centred in it
-    QFrame *browserPanel = nullptr;    // _PanelWebBrowser1
-    QWidget *browserHost = nullptr;    // where _WebBrowser goes (a layout of its own)
-    QWidget *framePanel = nullptr;     // _PanelWebBrowser2, where _WebBrowserFrame goes
-    QLabel *closeLabel = nullptr;      // "关闭" of the browser panel
+    QWidget *window = nullptr;             // the browser panel is centred in it
+    QFrame *browserPanel = nullptr;        // _PanelWebBrowser1
+    QWidget *browserHost = nullptr;        // where _WebBrowser goes (a layout of its own)
+    QWidget *framePanel = nullptr;         // _PanelWebBrowser2, where _WebBrowserFrame goes
+    QLabel *closeLabel = nullptr;          // "关闭" of the browser panel
     QAbstractButton *regoButton = nullptr; // _rego "强制获得淘宝授权"
     ProgressDisplay *progress = nullptr;   // _ProcessPanel2
-    QComboBox *accountBox = nullptr;   // _users
-    QAction *loginAction = nullptr;    // _Login, tag 1 while logged in
-    QAction *shortAuthAction = nullptr;   // _UserGrade, tag 1 in short-authorization mode
-    QAction *updatePriceAction = nullptr; // _updateprice
-    QList<QAction *> sessionCommands;  // enabled by login, disabled by logout
-    QCheckBox *permissionCheck = nullptr; // chkLogin
-    ShellServices *shell = nullptr;       // busy while a progress panel is visible
+    QComboBox *accountBox = nullptr;       // _users
+    QAction *loginAction = nullptr;        // _Login, tag 1 while logged in
+    QAction *shortAuthAction = nullptr;    // _UserGrade, tag 1 in short-authorization mode
+    QAction *updatePriceAction = nullptr;  // _updateprice
+    QList<QAction *> sessionCommands;      // enabled by login, disabled by logout
+    QCheckBox *permissionCheck = nullptr;  // chkLogin
+    ShellServices *shell = nullptr;        // busy while a progress panel is visible
     std::function<void()> clearTargetList;
     std::function<void()> refreshTargetList;
     std::function<QString()> browserVersion; // the engine version text; empty when unknown
 };
 
-class LoginFlow : public QObject {
+class LoginFlow : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kPanelHeight = 313;
@@ -68,8 +69,8 @@ public:
     LoginFlow(LoginControls controls, Prompter &prompter, QObject *parent = nullptr);
     ~LoginFlow() override;
 
-    LoginBrowser *frameBrowser() const { return m_frame; }  // _WebBrowserFrame
-    LoginBrowser *browser() const { return m_browser; }     // _WebBrowser
+    LoginBrowser *frameBrowser() const { return m_frame; } // _WebBrowserFrame
+    LoginBrowser *browser() const { return m_browser; }    // _WebBrowser
     bool isLoggedIn() const;
     bool isShortAuthMode() const;
     bool isStopped() const { return m_stop; }
@@ -122,10 +123,10 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QPointer<LoginBrowser> m_frame;
     QPointer<LoginBrowser> m_browser;
-    int m_generation = 0;      // a newer start makes older page callbacks moot
+    int m_generation = 0;       // a newer start makes older page callbacks moot
     bool m_frameActive = false; // the frame browser's container page is awaited
     bool m_stop = false;
-    bool m_submitted = false;   // the login form was sent in this login
+    bool m_submitted = false; // the login form was sent in this login
     QString m_loginPageAddress;
     QString m_password; // read for the login form; masked in the diagnostic pane
 };

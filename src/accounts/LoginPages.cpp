@@ -27,38 +27,36 @@ PageFacts PageFacts::fromVariant(const QVariant &value)
 
 QString PageFactsScript()
 {
-    return QStringLiteral(
-        "(function () {"
-        " var b = document.body;"
-        " var f = document.getElementById('J_loginIframe');"
-        " var p = document.getElementsByTagName('pre')[0];"
-        " return { url: String(location.href),"
-        "  html: document.documentElement ? document.documentElement.outerHTML : '',"
-        "  text: b ? b.innerText : '',"
-        "  loginFrame: (f && f.src) ? String(f.src) : '',"
-        "  pre: p ? p.innerText : '' };"
-        "})()");
+    return QStringLiteral("(function () {"
+                          " var b = document.body;"
+                          " var f = document.getElementById('J_loginIframe');"
+                          " var p = document.getElementsByTagName('pre')[0];"
+                          " return { url: String(location.href),"
+                          "  html: document.documentElement ? document.documentElement.outerHTML : '',"
+                          "  text: b ? b.innerText : '',"
+                          "  loginFrame: (f && f.src) ? String(f.src) : '',"
+                          "  pre: p ? p.innerText : '' };"
+                          "})()");
 }
 
 QString FillLoginFormScript(const QString &memberName, const QString &password, bool submit)
 {
     // The values travel as one JSON array, so no text of theirs becomes script.
-    const QString args = QString::fromUtf8(
-        QJsonDocument(QJsonArray{memberName, password, submit}).toJson(QJsonDocument::Compact));
-    return QStringLiteral(
-               "(function (a) {"
-               " try {"
-               "  var named = function (n) { var e = document.getElementsByName(n)[0];"
-               "   if (!e) throw new Error(n + ' not found'); return e; };"
-               "  named('TPL_username').value = a[0];"
-               "  var safe = document.getElementById('J_SafeLoginCheck');"
-               "  if (safe) { safe.setAttribute('checked', true); safe.click(); }"
-               "  named('TPL_password').value = a[1];"
-               "  if (a[2]) { var s = document.getElementById('J_SubmitStatic');"
-               "   if (!s) throw new Error('J_SubmitStatic not found'); s.click(); }"
-               "  return '';"
-               " } catch (e) { return String(e && e.message ? e.message : e); }"
-               "})(%1)")
+    const QString args =
+        QString::fromUtf8(QJsonDocument(QJsonArray{memberName, password, submit}).toJson(QJsonDocument::Compact));
+    return QStringLiteral("(function (a) {"
+                          " try {"
+                          "  var named = function (n) { var e = document.getElementsByName(n)[0];"
+                          "   if (!e) throw new Error(n + ' not found'); return e; };"
+                          "  named('TPL_username').value = a[0];"
+                          "  var safe = document.getElementById('J_SafeLoginCheck');"
+                          "  if (safe) { safe.setAttribute('checked', true); safe.click(); }"
+                          "  named('TPL_password').value = a[1];"
+                          "  if (a[2]) { var s = document.getElementById('J_SubmitStatic');"
+                          "   if (!s) throw new Error('J_SubmitStatic not found'); s.click(); }"
+                          "  return '';"
+                          " } catch (e) { return String(e && e.message ? e.message : e); }"
+                          "})(%1)")
         .arg(args);
 }
 
@@ -78,8 +76,14 @@ bool startsWith(const QString &url, const QString &prefix)
 
 } // namespace
 
-QString LoginPagePrefix() { return normalised(kLoginPageUrl); }
-QString ContainerPagePrefix() { return normalised(kContainerPageUrl); }
+QString LoginPagePrefix()
+{
+    return normalised(kLoginPageUrl);
+}
+QString ContainerPagePrefix()
+{
+    return normalised(kContainerPageUrl);
+}
 
 bool IsLoginPage(const QString &url)
 {
@@ -97,9 +101,18 @@ bool FailsPermissionTest(const QString &url)
     return !IsLoginPage(url) && !startsWith(url, ContainerPagePrefix());
 }
 
-bool IsNetworkFailureText(const QString &text) { return text.contains(QStringLiteral("您可以尝试以下操作:")); }
-bool IsPictureCodePage(const QString &text) { return text.contains(QStringLiteral("请输入验证码")); }
-bool IsMemberHomePage(const QString &text) { return text.contains(QStringLiteral("个人主页")); }
+bool IsNetworkFailureText(const QString &text)
+{
+    return text.contains(QStringLiteral("您可以尝试以下操作:"));
+}
+bool IsPictureCodePage(const QString &text)
+{
+    return text.contains(QStringLiteral("请输入验证码"));
+}
+bool IsMemberHomePage(const QString &text)
+{
+    return text.contains(QStringLiteral("个人主页"));
+}
 
 bool IsPhoneVerificationPage(const QString &text)
 {
@@ -113,8 +126,14 @@ bool IsConsentPage(const QString &text)
            || text.contains(QStringLiteral("将获得以下权限"));
 }
 
-bool IsErrorDescriptionPage(const QString &text) { return text.contains(QStringLiteral("error_description")); }
-bool IsUserRefusedText(const QString &text) { return text.contains(QStringLiteral("此应用不允许当前用户访问")); }
+bool IsErrorDescriptionPage(const QString &text)
+{
+    return text.contains(QStringLiteral("error_description"));
+}
+bool IsUserRefusedText(const QString &text)
+{
+    return text.contains(QStringLiteral("此应用不允许当前用户访问"));
+}
 
 QString AuthorizationResultText(const PageFacts &facts)
 {

@@ -20,11 +20,11 @@ inline constexpr SettingKey kAuthContainerUrl{"marketplace/auth_container_url", 
 
 // Facts of one loaded document, read through its DOM.
 struct PageFacts {
-    QString url;         // location.href
-    QString html;        // the document's outer HTML (for the diagnostic pane only)
-    QString text;        // the body's rendered text
-    QString loginFrame;  // absolute source of the iframe J_loginIframe; empty when none
-    QString preText;     // text of the first <pre> (how a plain-text answer is shown)
+    QString url;        // location.href
+    QString html;       // the document's outer HTML (for the diagnostic pane only)
+    QString text;       // the body's rendered text
+    QString loginFrame; // absolute source of the iframe J_loginIframe; empty when none
+    QString preText;    // text of the first <pre> (how a plain-text answer is shown)
 
     // From the map the facts script returns; nullopt-like empty url when it is not a map.
     static PageFacts fromVariant(const QVariant &value);
@@ -71,8 +71,7 @@ bool SubmitsLoginForm(const QString &browserVersion);
 
 // The text with every top_session / session value, the current session key,
 // `extraSecret` (a key just found, a password) replaced by "****".
-QString MaskLoginText(const QString &text, const QString &extraSecret = QString(),
-                      const QString &password = QString());
+QString MaskLoginText(const QString &text, const QString &extraSecret = QString(), const QString &password = QString());
 
 // The message of the permission test.
 QString PermissionFailureMessage();

@@ -79,8 +79,8 @@ QString PasswordKeyPart2()
 
 QByteArray PasswordKeyBytes(const QString &memberName)
 {
-    QByteArray key = PasswordKeyPart1().toUtf8() + EncodeText6(memberName.toUtf8()).toLatin1()
-                     + PasswordKeyPart2().toUtf8();
+    QByteArray key =
+        PasswordKeyPart1().toUtf8() + EncodeText6(memberName.toUtf8()).toLatin1() + PasswordKeyPart2().toUtf8();
     key.truncate(DES_KEY_SIZE);
     while (key.size() < DES_KEY_SIZE)
         key.append('\0');
@@ -126,9 +126,7 @@ QString KeyPartsCheck()
 {
     const QByteArray parts = PasswordKeyPart1().toUtf8() + '\n' + PasswordKeyPart2().toUtf8();
     return QString::fromLatin1(
-        QMessageAuthenticationCode::hash("yunque key parts check", parts, QCryptographicHash::Sha256)
-            .toHex()
-            .left(8));
+        QMessageAuthenticationCode::hash("yunque key parts check", parts, QCryptographicHash::Sha256).toHex().left(8));
 }
 
 bool IsInSecretStore(const QString &stored)
@@ -181,8 +179,8 @@ bool LooksLikeText(const QString &stored, const QString &cipherContext, QString 
 
 } // namespace
 
-std::optional<QString> ReadStoredSecret(const QString &stored, const QString &storeKey,
-                                        const QString &cipherContext, UnmarkedForm unmarked)
+std::optional<QString> ReadStoredSecret(const QString &stored, const QString &storeKey, const QString &cipherContext,
+                                        UnmarkedForm unmarked)
 {
     if (stored.isEmpty())
         return QString();

@@ -30,7 +30,8 @@ namespace yq {
 inline constexpr SettingKey kPasswordKeyPart1{"accounts/key_part1", ""};
 inline constexpr SettingKey kPasswordKeyPart2{"accounts/key_part2", ""};
 
-class PasswordCipherError : public std::runtime_error {
+class PasswordCipherError : public std::runtime_error
+{
 public:
     explicit PasswordCipherError(const QString &message);
     QString text() const { return QString::fromUtf8(what()); }
@@ -75,8 +76,8 @@ QString StoreSecret(const QString &secret, const QString &storeKey, const QStrin
 // The secret a stored value stands for; nullopt when it cannot be read (no
 // entry in the secret store, other key parts, text that deciphers to no
 // readable text).
-std::optional<QString> ReadStoredSecret(const QString &stored, const QString &storeKey,
-                                        const QString &cipherContext, UnmarkedForm unmarked);
+std::optional<QString> ReadStoredSecret(const QString &stored, const QString &storeKey, const QString &cipherContext,
+                                        UnmarkedForm unmarked);
 
 // After the data file stopped using a stored value: its secret-store entry goes.
 void ForgetStoredSecret(const QString &stored, const QString &storeKey);

@@ -16,16 +16,16 @@ namespace {
 
 using Status = SecretStore::Status;
 
-class KeychainSecretStore : public SecretStore {
+class KeychainSecretStore : public SecretStore
+{
 public:
     Status read(const QString &service, const QString &key, QString *value) override
     {
         auto *job = new QKeychain::ReadPasswordJob(service);
         job->setKey(key);
         QString text;
-        const Status status = run(job, [&text](QKeychain::Job *done) {
-            text = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
-        });
+        const Status status = run(
+            job, [&text](QKeychain::Job *done) { text = static_cast<QKeychain::ReadPasswordJob *>(done)->textData(); });
         if (status == Status::Ok && value)
             *value = text;
         return status;
@@ -70,12 +70,8 @@ private:
                 if (onSuccess)
                     onSuccess(done);
                 break;
-            case QKeychain::EntryNotFound:
-                status = Status::NotFound;
-                break;
-            default:
-                status = Status::Unavailable;
-                break;
+            case QKeychain::EntryNotFound: status = Status::NotFound; break;
+            default: status = Status::Unavailable; break;
             }
             loop.quit();
         });

@@ -23,7 +23,8 @@ inline constexpr SettingKey kUseSystemSecretStore{"secrets/system_store", "1"};
 // time counts as unavailable.
 inline constexpr SettingKey kSecretStoreTimeoutMs{"secrets/timeout_ms", "10000"};
 
-class SecretStore {
+class SecretStore
+{
 public:
     enum class Status {
         Ok,

@@ -74,17 +74,15 @@ QString AnswerHead(const QString &answer)
 
 QString ReadApiError(const QString &answer)
 {
-    return TextBetween(answer, QStringLiteral("<msg>"), QStringLiteral("</msg>"))
-        + QLatin1Char(',')
-        + TextBetween(answer, QStringLiteral("<sub_code>"), QStringLiteral("</sub_code>"))
-        + QLatin1Char(',')
-        + TextBetween(answer, QStringLiteral("<sub_msg>"), QStringLiteral("</sub_msg>"));
+    return TextBetween(answer, QStringLiteral("<msg>"), QStringLiteral("</msg>")) + QLatin1Char(',')
+           + TextBetween(answer, QStringLiteral("<sub_code>"), QStringLiteral("</sub_code>")) + QLatin1Char(',')
+           + TextBetween(answer, QStringLiteral("<sub_msg>"), QStringLiteral("</sub_msg>"));
 }
 
 bool IsPlatformSideError(const QString &answer)
 {
     return answer.contains(QLatin1String("isp.")) || answer.contains(QLatin1String("Invalid method"))
-        || answer.contains(QLatin1String("Limited"));
+           || answer.contains(QLatin1String("Limited"));
 }
 
 } // namespace yq

@@ -10,11 +10,11 @@ namespace yq {
 
 struct ApiConfig {
     QString appKey;
-    QString appSecret;   // used inside the signature only; never sent or shown
-    QString sessionKey;  // empty until an account is authorized
+    QString appSecret;  // used inside the signature only; never sent or shown
+    QString sessionKey; // empty until an account is authorized
     QString containerUrl;
-    QString apiUrl;      // gateway "/router/rest", or the relay's "/openapi/getdata.aspx"
-    QString apiBase;     // scheme and host of apiUrl; sent as Referer
+    QString apiUrl;  // gateway "/router/rest", or the relay's "/openapi/getdata.aspx"
+    QString apiBase; // scheme and host of apiUrl; sent as Referer
     QString accountName;
     QString accountPassword; // enciphered, as stored
     bool relayOn = false;

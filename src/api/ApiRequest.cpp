@@ -20,8 +20,7 @@ QString ApiRequest::param(const QString &name) const
 
 bool ApiRequest::hasParam(const QString &name) const
 {
-    return std::any_of(params.begin(), params.end(),
-                       [&](const auto &p) { return p.first == name; });
+    return std::any_of(params.begin(), params.end(), [&](const auto &p) { return p.first == name; });
 }
 
 QStringList ApiRequest::paramNames() const
@@ -36,8 +35,7 @@ QString ApiTimestamp()
 {
     // The gateway checks the time stamp against its own clock (China time);
     // sending that zone keeps machines set to other zones working.
-    return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).toString(
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString MaskSession(const QString &text)
@@ -55,8 +53,7 @@ QString MaskSession(const QString &text)
     return masked;
 }
 
-ApiRequest BuildSignedRequest(const QString &method, const ParamList &businessParams,
-                              SessionRule session)
+ApiRequest BuildSignedRequest(const QString &method, const ParamList &businessParams, SessionRule session)
 {
     ApiConfig &config = apiConfig();
     config.lastAnswer.clear();
@@ -67,20 +64,17 @@ ApiRequest BuildSignedRequest(const QString &method, const ParamList &businessPa
     request.referer = config.apiBase;
 
     ParamList params;
-    params << qMakePair(QStringLiteral("method"), method)
-           << qMakePair(QStringLiteral("app_key"), config.appKey)
+    params << qMakePair(QStringLiteral("method"), method) << qMakePair(QStringLiteral("app_key"), config.appKey)
            << qMakePair(QStringLiteral("timestamp"), ApiTimestamp())
            << qMakePair(QStringLiteral("format"), QStringLiteral("xml"))
            << qMakePair(QStringLiteral("v"), QStringLiteral("2.0"))
            << qMakePair(QStringLiteral("sign_method"), QStringLiteral("md5"));
-    if (session == SessionRule::Always
-        || (session == SessionRule::WhenPresent && !config.sessionKey.isEmpty()))
+    if (session == SessionRule::Always || (session == SessionRule::WhenPresent && !config.sessionKey.isEmpty()))
         params << qMakePair(QStringLiteral("session"), config.sessionKey);
     params << businessParams;
 
     // Names are distinct lower-case ASCII, so a plain code-unit order is ASCII order.
-    std::stable_sort(params.begin(), params.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(params.begin(), params.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
     const QString sign = SignParameters(params, config.appSecret);
 
@@ -121,8 +115,7 @@ QPair<QString, QString> fields(const char *value)
 ApiRequest BuildItemSkusGet(const QString &numIids)
 {
     return BuildSignedRequest(QStringLiteral("taobao.item.skus.get"),
-                              {fields(kSkuFields), field("num_iids", numIids.trimmed())},
-                              SessionRule::WhenPresent);
+                              {fields(kSkuFields), field("num_iids", numIids.trimmed())}, SessionRule::WhenPresent);
 }
 
 ApiRequest BuildItemsOnsaleGet(bool onsale, const QString &q, int pageNo)
@@ -144,16 +137,13 @@ ApiRequest BuildItemsSellerListGet(const QString &numIids)
                               SessionRule::WhenPresent);
 }
 
-ApiRequest BuildItemQuantityUpdate(const QString &numIid, qint64 quantity, int stockMode,
-                                   const QString &skuId)
+ApiRequest BuildItemQuantityUpdate(const QString &numIid, qint64 quantity, int stockMode, const QString &skuId)
 {
-    ParamList params{field("num_iid", numIid.trimmed()),
-                     field("quantity", QString::number(quantity)),
+    ParamList params{field("num_iid", numIid.trimmed()), field("quantity", QString::number(quantity)),
                      field("type", QString::number(stockMode + 1))};
     if (!skuId.trimmed().isEmpty())
         params << field("sku_id", skuId.trimmed());
-    return BuildSignedRequest(QStringLiteral("taobao.item.quantity.update"), params,
-                              SessionRule::Always);
+    return BuildSignedRequest(QStringLiteral("taobao.item.quantity.update"), params, SessionRule::Always);
 }
 
 ApiRequest BuildSkusQuantityUpdate(const QString &numIid, const QString &skuQuantities, int stockMode)
@@ -163,16 +153,14 @@ ApiRequest BuildSkusQuantityUpdate(const QString &numIid, const QString &skuQuan
     return BuildSignedRequest(QStringLiteral("taobao.skus.quantity.update"), params, SessionRule::Always);
 }
 
-ApiRequest BuildItemSkuUpdate(const QString &numIid, const QString &properties,
-                              const QString &price, int itemCount, int secondCount,
-                              const QString &itemPrice)
+ApiRequest BuildItemSkuUpdate(const QString &numIid, const QString &properties, const QString &price, int itemCount,
+                              int secondCount, const QString &itemPrice)
 {
     ParamList params{field("num_iid", numIid.trimmed()), field("properties", properties.trimmed()),
                      field("price", price.trimmed())};
     if (itemCount > 1)
         params << field("item_price", (secondCount > 1 ? itemPrice : price).trimmed());
-    return BuildSignedRequest(QStringLiteral("taobao.item.sku.update"), params,
-                              SessionRule::Always);
+    return BuildSignedRequest(QStringLiteral("taobao.item.sku.update"), params, SessionRule::Always);
 }
 
 ApiRequest BuildItemPriceUpdate(const QString &numIid, const QString &price)
@@ -184,15 +172,14 @@ ApiRequest BuildItemPriceUpdate(const QString &numIid, const QString &price)
 
 ApiRequest BuildItemUpdateDelisting(const QString &numIid)
 {
-    return BuildSignedRequest(QStringLiteral("taobao.item.update.delisting"),
-                              {field("num_iid", numIid.trimmed())}, SessionRule::Always);
+    return BuildSignedRequest(QStringLiteral("taobao.item.update.delisting"), {field("num_iid", numIid.trimmed())},
+                              SessionRule::Always);
 }
 
 ApiRequest BuildItemUpdateListing(const QString &numIid, qint64 num)
 {
     return BuildSignedRequest(QStringLiteral("taobao.item.update.listing"),
-                              {field("num", QString::number(num)),
-                               field("num_iid", numIid.trimmed())},
+                              {field("num", QString::number(num)), field("num_iid", numIid.trimmed())},
                               SessionRule::Always);
 }
 

@@ -21,10 +21,10 @@ enum class SessionRule {
 
 struct ApiRequest {
     QString method;
-    ParamList params;  // the signed parameters in ASCII order of their names, then "sign"
-    QByteArray body;   // UTF-8 form data, relay suffix included
-    QString url;       // apiConfig().apiUrl at build time
-    QString referer;   // apiConfig().apiBase at build time
+    ParamList params; // the signed parameters in ASCII order of their names, then "sign"
+    QByteArray body;  // UTF-8 form data, relay suffix included
+    QString url;      // apiConfig().apiUrl at build time
+    QString referer;  // apiConfig().apiBase at build time
     // Sending it twice does no harm. A call that adds to a value is not: it
     // travels on a connection of its own that nothing resends by itself.
     bool repeatable = true;
@@ -40,8 +40,7 @@ struct ApiRequest {
 // sorts by name; signs with the application secret; joins the body; appends
 // the relay suffix when the relay is on; writes the request (session masked)
 // to the diagnostic pane when it is active.
-ApiRequest BuildSignedRequest(const QString &method, const ParamList &businessParams,
-                              SessionRule session);
+ApiRequest BuildSignedRequest(const QString &method, const ParamList &businessParams, SessionRule session);
 
 // "yyyy-MM-dd HH:mm:ss" of now in China time (UTC+8), the gateway's clock.
 QString ApiTimestamp();
@@ -51,8 +50,7 @@ QString ApiTimestamp();
 QString MaskSession(const QString &text);
 
 // `fields` of the SKU list calls (source SKUs, target list in simple SKU mode).
-inline constexpr char kSkuFields[] =
-    "sku_id,num_iid,properties,quantity,price,properties_name,barcode,change_prop";
+inline constexpr char kSkuFields[] = "sku_id,num_iid,properties,quantity,price,properties_name,barcode,change_prop";
 // `fields` of the seller item list (target list, full item mode).
 inline constexpr char kSellerListFields[] =
     "nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,"
@@ -73,13 +71,11 @@ ApiRequest BuildItemsSellerListGet(const QString &numIids);
 ApiRequest BuildSkusQuantityUpdate(const QString &numIid, const QString &skuQuantities, int stockMode);
 // taobao.item.quantity.update; type = stockMode + 1 (0 overwrite, 1 add);
 // no sku_id parameter at all when skuId is empty.
-ApiRequest BuildItemQuantityUpdate(const QString &numIid, qint64 quantity, int stockMode,
-                                   const QString &skuId);
+ApiRequest BuildItemQuantityUpdate(const QString &numIid, qint64 quantity, int stockMode, const QString &skuId);
 // taobao.item.sku.update; item_price only when itemCount > 1, then itemPrice
 // when secondCount > 1, else price.
-ApiRequest BuildItemSkuUpdate(const QString &numIid, const QString &properties,
-                              const QString &price, int itemCount, int secondCount,
-                              const QString &itemPrice);
+ApiRequest BuildItemSkuUpdate(const QString &numIid, const QString &properties, const QString &price, int itemCount,
+                              int secondCount, const QString &itemPrice);
 // taobao.item.price.update.
 ApiRequest BuildItemPriceUpdate(const QString &numIid, const QString &price);
 // taobao.item.update.delisting.

@@ -41,8 +41,7 @@ QList<WorkItem> MakeBatches(const QStringList &numIids, int size)
 
 // ---------------------------------------------------------------------------
 
-ChainHost::ChainHost(Prompter &prompter, ProgressDisplay &panel1, ProgressDisplay &panel2,
-                     QObject *parent)
+ChainHost::ChainHost(Prompter &prompter, ProgressDisplay &panel1, ProgressDisplay &panel2, QObject *parent)
     : QObject(parent)
     , m_prompter(prompter)
     , m_panel1(panel1)
@@ -107,8 +106,7 @@ void ChainHost::countdownTick()
         return;
     }
     --m_countdown;
-    chain->panel().setRetryText(m_retryPrefix + QStringLiteral("重试 = ")
-                                + QString::number(m_countdown));
+    chain->panel().setRetryText(m_retryPrefix + QStringLiteral("重试 = ") + QString::number(m_countdown));
     if (m_countdown <= 0) {
         m_retryTimer->stop();
         m_retryChain.clear();
@@ -327,17 +325,10 @@ void CallChain::onDone(const QByteArray &bytes)
         return;
     }
     switch (handleAnswer(*item, answer)) {
-    case Step::Stop:
-        end(EndReason::Stopped);
-        return;
-    case Step::Again:
-        armPacing();
-        return;
-    case Step::Unreadable:
-        transportFailure(item);
-        return;
-    case Step::ItemDone:
-        break;
+    case Step::Stop: end(EndReason::Stopped); return;
+    case Step::Again: armPacing(); return;
+    case Step::Unreadable: transportFailure(item); return;
+    case Step::ItemDone: break;
     }
     itemFinished(*item);
 }
@@ -348,8 +339,8 @@ void CallChain::oddAnswer(const WorkItem &item, const QString &answer)
     // answer cut on the way: nothing of it is stored or counted as done.
     Diagnostics &diagnostics = Diagnostics::instance();
     if (diagnostics.active())
-        diagnostics.append(QStringLiteral("未能识别的应答(") + m_inFlightMethod
-                           + QStringLiteral("): ") + AnswerHead(answer));
+        diagnostics.append(QStringLiteral("未能识别的应答(") + m_inFlightMethod + QStringLiteral("): ")
+                           + AnswerHead(answer));
     transportFailure(item);
 }
 
@@ -400,8 +391,7 @@ void CallChain::handleMarketError(const WorkItem &item, const QString &answer)
             return;
         }
         break;
-    case MarketErrorPolicy::Stop:
-        break;
+    case MarketErrorPolicy::Stop: break;
     }
     failWithText();
 }

@@ -132,21 +132,21 @@ enum class MarketErrorPolicy { Retry, Skip, Stop };
 enum class TransportErrorPolicy { RetryCountdown, SingleShot };
 
 struct ChainOptions {
-    QString componentName;         // kComponentSource, ...
+    QString componentName;             // kComponentSource, ...
     SettingKey pacing = kPaceUpdateMs; // kPaceSourceMs, ...
-    int panel = 1;                 // 1: source panel, 2: target panel
-    QString failureText;           // "下载失败.", "上传库存失败.", ...
+    int panel = 1;                     // 1: source panel, 2: target panel
+    QString failureText;               // "下载失败.", "上传库存失败.", ...
     MarketErrorPolicy marketErrors = MarketErrorPolicy::Stop;
     TransportErrorPolicy transportErrors = TransportErrorPolicy::SingleShot;
-    QString timerName;             // object name of the pacing timer ("_Timer_Source")
+    QString timerName; // object name of the pacing timer ("_Timer_Source")
 };
 
 // The shared state of all chains and the two progress panels.
-class ChainHost : public QObject {
+class ChainHost : public QObject
+{
     Q_OBJECT
 public:
-    ChainHost(Prompter &prompter, ProgressDisplay &panel1, ProgressDisplay &panel2,
-              QObject *parent = nullptr);
+    ChainHost(Prompter &prompter, ProgressDisplay &panel1, ProgressDisplay &panel2, QObject *parent = nullptr);
     ~ChainHost() override;
 
     Prompter &prompter() const { return m_prompter; }
@@ -189,14 +189,15 @@ private:
     QPointer<CallChain> m_retryChain;
 };
 
-class CallChain : public QObject {
+class CallChain : public QObject
+{
     Q_OBJECT
 public:
     enum class State { Idle, Running, WaitingRetry };
     enum class Step {
-        ItemDone, // the item is finished: count it, go on with the next or finish
-        Stop,     // end the chain here; panels stay as the handler left them
-        Again,    // the item is not finished: send for it again at the next tick
+        ItemDone,   // the item is finished: count it, go on with the next or finish
+        Stop,       // end the chain here; panels stay as the handler left them
+        Again,      // the item is not finished: send for it again at the next tick
         Unreadable, // the answer cannot be used: a transport failure (the policy)
     };
     enum class EndReason { Completed, Cancelled, MarketError, RetryLimit, TransportError, Stopped };

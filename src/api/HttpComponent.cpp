@@ -43,8 +43,7 @@ bool HttpComponent::start(const ApiRequest &request)
         return true;
     }
     QNetworkRequest http{QUrl(request.url)};
-    http.setHeader(QNetworkRequest::ContentTypeHeader,
-                   QByteArrayLiteral("application/x-www-form-urlencoded"));
+    http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     http.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kApiUserAgent));
     if (!request.referer.isEmpty())
         http.setRawHeader("Referer", request.referer.toUtf8());

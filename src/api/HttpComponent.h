@@ -37,7 +37,8 @@ inline constexpr char kComponentListing[] = "WinHTTP_listing";
 inline constexpr char kComponentPriceUpdate[] = "WinHTTP_UpdateSKUPrice";
 inline constexpr char kComponentSale[] = "WinHTTP_Sale";
 
-class HttpComponent : public QObject {
+class HttpComponent : public QObject
+{
     Q_OBJECT
 public:
     // The time-out is read from kTransportTimeoutMs now and kept.

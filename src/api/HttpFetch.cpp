@@ -18,8 +18,7 @@ QString DecodeHttpText(const QByteArray &body, const QString &contentType)
         charset.remove(QLatin1Char('"'));
         const QString lower = charset.toLower();
         // The program's own GB18030 reading (a superset of GBK and GB2312).
-        if (lower == QLatin1String("gbk") || lower == QLatin1String("gb2312")
-            || lower == QLatin1String("gb18030")) {
+        if (lower == QLatin1String("gbk") || lower == QLatin1String("gb2312") || lower == QLatin1String("gb18030")) {
             return DecodeAnsi(body);
         }
         QStringDecoder decoder(charset.toLatin1().constData());

@@ -15,7 +15,9 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
 } // namespace
 
-OneShotPost::OneShotPost(QObject *parent) : QObject(parent), m_timer(new QTimer(this))
+OneShotPost::OneShotPost(QObject *parent)
+    : QObject(parent)
+    , m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &OneShotPost::onTimeout);
@@ -26,8 +28,7 @@ OneShotPost::~OneShotPost()
     abort();
 }
 
-bool OneShotPost::start(const QUrl &url, const Headers &headers, const QByteArray &body,
-                        int timeoutMs)
+bool OneShotPost::start(const QUrl &url, const Headers &headers, const QByteArray &body, int timeoutMs)
 {
     const QString scheme = url.scheme().toLower();
     const bool tls = scheme == QLatin1String("https");

@@ -20,7 +20,8 @@ class QTimer;
 
 namespace yq {
 
-class OneShotPost : public QObject {
+class OneShotPost : public QObject
+{
     Q_OBJECT
 public:
     struct Headers {
@@ -50,8 +51,8 @@ private:
     void onTimeout();
     void touch(); // progress: the time-out starts again
     void fail();
-    bool parseHead();      // false: wait for more bytes
-    bool bodyComplete();   // the body is all there (de-chunks into m_body)
+    bool parseHead();    // false: wait for more bytes
+    bool bodyComplete(); // the body is all there (de-chunks into m_body)
     void succeed();
 
     QTcpSocket *m_socket = nullptr;

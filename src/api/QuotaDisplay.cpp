@@ -28,8 +28,8 @@ QString decodePage(const QByteArray &body, const QString &contentType)
 
 QString QuotaUrl(const QString &relayAddress, const QString &accountName)
 {
-    return QStringLiteral("http://") + relayAddress.trimmed()
-        + QStringLiteral("/YunquePDR/getflow.asp?codeid=") + FormEscape(accountName.trimmed());
+    return QStringLiteral("http://") + relayAddress.trimmed() + QStringLiteral("/YunquePDR/getflow.asp?codeid=")
+           + FormEscape(accountName.trimmed());
 }
 
 void GetFlow(QuotaPanel &panel, const QString &accountName)
@@ -62,9 +62,8 @@ void GetFlow(QuotaPanel &panel, const QString &accountName)
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    const QString body = ok ? decodePage(reply->readAll(),
-                                         reply->header(QNetworkRequest::ContentTypeHeader).toString())
-                            : QString();
+    const QString body =
+        ok ? decodePage(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString()) : QString();
     reply->deleteLater();
 
     if (!ok) {

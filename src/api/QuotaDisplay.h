@@ -14,7 +14,8 @@ namespace yq {
 inline constexpr SettingKey kQuotaReadTimeoutMs{"api/quota_read_timeout_ms", "3000"};
 
 // What GetFlow drives; the window wires it to _PanelFlow and its label.
-class QuotaPanel {
+class QuotaPanel
+{
 public:
     virtual ~QuotaPanel() = default;
     // Shows the panel with the text and repaints it at once.
@@ -24,11 +25,14 @@ public:
 };
 
 // A QuotaPanel made of three functions (for the window's lambdas).
-class FunctionQuotaPanel : public QuotaPanel {
+class FunctionQuotaPanel : public QuotaPanel
+{
 public:
-    FunctionQuotaPanel(std::function<void(const QString &)> showText,
-                       std::function<void(const QString &)> setText, std::function<void()> hide)
-        : m_show(std::move(showText)), m_set(std::move(setText)), m_hide(std::move(hide))
+    FunctionQuotaPanel(std::function<void(const QString &)> showText, std::function<void(const QString &)> setText,
+                       std::function<void()> hide)
+        : m_show(std::move(showText))
+        , m_set(std::move(setText))
+        , m_hide(std::move(hide))
     {
     }
     void showText(const QString &text) override { m_show(text); }

@@ -20,8 +20,7 @@ QString SignParameters(const ParamList &sortedParams, const QString &secret)
     md5_update(&ctx, size_t(text.size()), reinterpret_cast<const uint8_t *>(text.constData()));
     uint8_t digest[MD5_DIGEST_SIZE];
     md5_digest(&ctx, MD5_DIGEST_SIZE, digest);
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(digest), MD5_DIGEST_SIZE).toHex().toUpper());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), MD5_DIGEST_SIZE).toHex().toUpper());
 }
 
 QString FormEscape(const QString &value)
@@ -31,8 +30,8 @@ QString FormEscape(const QString &value)
     QString out;
     out.reserve(bytes.size() * 3);
     for (unsigned char c : bytes) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
-            || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+                                || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += QLatin1Char(char(c));
         } else {
@@ -44,11 +43,10 @@ QString FormEscape(const QString &value)
     return out;
 }
 
-QString BuildRelaySuffix(const QString &accountName, const QString &versionText,
-                         bool appendDataMarker)
+QString BuildRelaySuffix(const QString &accountName, const QString &versionText, bool appendDataMarker)
 {
-    QString suffix = QStringLiteral("&codeid=") + FormEscape(accountName.trimmed())
-        + QStringLiteral("&qzversion=") + versionText;
+    QString suffix =
+        QStringLiteral("&codeid=") + FormEscape(accountName.trimmed()) + QStringLiteral("&qzversion=") + versionText;
     if (appendDataMarker)
         suffix += QStringLiteral("&t=data");
     return suffix;

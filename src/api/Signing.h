@@ -26,7 +26,6 @@ QString FormEscape(const QString &value);
 
 // "&codeid=" + escaped account name (trimmed) + "&qzversion=" + version,
 // then "&t=data" when appendDataMarker is set.
-QString BuildRelaySuffix(const QString &accountName, const QString &versionText,
-                         bool appendDataMarker);
+QString BuildRelaySuffix(const QString &accountName, const QString &versionText, bool appendDataMarker);
 
 } // namespace yq

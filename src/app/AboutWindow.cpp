@@ -31,7 +31,9 @@ AboutWindow::AboutWindow(QWidget *parent)
     const struct {
         QLatin1StringView name;
         const SettingKey &key;
-    } contacts[] = {{names::about::lblWeb, kMakerContactWeb}, {names::about::lblMail, kMakerContactMail}, {names::about::lblIM, kMakerContactIm}};
+    } contacts[] = {{names::about::lblWeb, kMakerContactWeb},
+                    {names::about::lblMail, kMakerContactMail},
+                    {names::about::lblIM, kMakerContactIm}};
     for (const auto &contact : contacts) {
         const QString value = settings.value(contact.key);
         if (value.isEmpty())

@@ -10,7 +10,8 @@ class QLabel;
 
 namespace yq {
 
-class AboutWindow : public QDialog {
+class AboutWindow : public QDialog
+{
     Q_OBJECT
 public:
     explicit AboutWindow(QWidget *parent = nullptr);

@@ -119,8 +119,8 @@ void Composition::wireLogin()
     controls.loginAction = c.login;
     controls.shortAuthAction = c.shortAuth;
     controls.updatePriceAction = c.uploadPrice;
-    controls.sessionCommands = {c.sourceDownloadTool, c.targetDownloadTool, c.uploadTool, c.upload,
-                                c.listing,            c.delisting,          c.otherFunction, c.shortAuth};
+    controls.sessionCommands = {c.sourceDownloadTool, c.targetDownloadTool, c.uploadTool, c.upload, c.listing,
+                                c.delisting,          c.otherFunction,      c.shortAuth};
     controls.permissionCheck = m_w.loginPermissionBox();
     controls.shell = this;
     controls.clearTargetList = [this] {
@@ -153,8 +153,8 @@ void Composition::wireSource()
     CustomListsController::Hooks lists;
     lists.refreshSource = [this] { m_sourceView->refreshAfterChange(); };
     lists.reloadTargetView = [this] { m_matchedView->reload(); };
-    m_customLists = new CustomListsController(m_w.customListsControls(), m_db, m_prompter, *this, *m_modes,
-                                              std::move(lists), this);
+    m_customLists =
+        new CustomListsController(m_w.customListsControls(), m_db, m_prompter, *this, *m_modes, std::move(lists), this);
     m_customLists->setObjectName(names::composition::CustomLists);
 }
 
@@ -180,8 +180,7 @@ void Composition::wireTarget()
     connect(m_target, &TargetCommands::sourceDialogCreated, this, [this](FromDownloadDialog *dialog) {
         dialog->setSearchDialogFactory(MakeAddUrlDialogFactory(m_db, m_prompter));
         AttachShopItemList(
-            *dialog, m_db, m_prompter, [this] { return !m_w.accountBox()->isEnabled(); },
-            [this] { refreshQuota(); });
+            *dialog, m_db, m_prompter, [this] { return !m_w.accountBox()->isEnabled(); }, [this] { refreshQuota(); });
     });
 }
 

@@ -36,7 +36,8 @@ class SourceViewController;
 class SyncPlan;
 class TargetCommands;
 
-class Composition : public QObject, public ShellServices {
+class Composition : public QObject, public ShellServices
+{
     Q_OBJECT
 public:
     Composition(MainWindow &window, Database &db, Prompter &prompter);

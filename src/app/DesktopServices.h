@@ -9,7 +9,8 @@
 
 namespace yq {
 
-class DesktopServices {
+class DesktopServices
+{
 public:
     virtual ~DesktopServices() = default;
 

@@ -226,21 +226,21 @@ void MainWindow::SetColor()
 {
     // Menus: light icon bar, light background, salmon selection with a dark
     // red frame; tool buttons highlight the same way.
-    menuBar()->setStyleSheet(QStringLiteral(
-        "QMenuBar { background: rgb(246,246,246); }"
-        "QMenuBar::item:selected { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
-        "QMenu { background: rgb(246,246,246); border: 1px solid rgb(168,168,168); }"
-        "QMenu::item { padding: 3px 24px 3px 28px; border: 1px solid transparent; }"
-        "QMenu::item:selected { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-        " stop:0 rgb(237,128,128), stop:1 rgb(237,128,128)); border: 1px solid rgb(168,4,4); }"
-        "QMenu::item:disabled { color: rgb(150,150,150); }"
-        "QMenu::icon { background: rgb(233,238,238); }"
-        "QMenu::separator { height: 1px; background: rgb(210,210,210); margin: 2px 4px 2px 28px; }"));
-    const QString buttons = QStringLiteral(
-        "QToolButton { border: 1px solid transparent; padding: 2px 4px; }"
-        "QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 rgb(237,128,128), stop:1 rgb(237,128,128)); border: 1px solid rgb(168,4,4); }"
-        "QToolButton:pressed { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }");
+    menuBar()->setStyleSheet(
+        QStringLiteral("QMenuBar { background: rgb(246,246,246); }"
+                       "QMenuBar::item:selected { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+                       "QMenu { background: rgb(246,246,246); border: 1px solid rgb(168,168,168); }"
+                       "QMenu::item { padding: 3px 24px 3px 28px; border: 1px solid transparent; }"
+                       "QMenu::item:selected { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                       " stop:0 rgb(237,128,128), stop:1 rgb(237,128,128)); border: 1px solid rgb(168,4,4); }"
+                       "QMenu::item:disabled { color: rgb(150,150,150); }"
+                       "QMenu::icon { background: rgb(233,238,238); }"
+                       "QMenu::separator { height: 1px; background: rgb(210,210,210); margin: 2px 4px 2px 28px; }"));
+    const QString buttons =
+        QStringLiteral("QToolButton { border: 1px solid transparent; padding: 2px 4px; }"
+                       "QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       " stop:0 rgb(237,128,128), stop:1 rgb(237,128,128)); border: 1px solid rgb(168,4,4); }"
+                       "QToolButton:pressed { background: rgb(237,128,128); border: 1px solid rgb(168,4,4); }");
     m_sourceToolbar->setStyleSheet(buttons);
     m_objectToolbar->setStyleSheet(buttons);
     // The tool buttons' drop-down menus and the popups the features parent here.
@@ -425,7 +425,8 @@ void MainWindow::updateOnlineCommand()
 {
     if (isProgressShowing())
         return;
-    if (!m_prompter.askYesNo(QStringLiteral("是否要执行在线升级?"), QStringLiteral("在线升级"), Prompter::Kind::Question))
+    if (!m_prompter.askYesNo(QStringLiteral("是否要执行在线升级?"), QStringLiteral("在线升级"),
+                             Prompter::Kind::Question))
         return;
     DesktopServices &desktop = DesktopServices::instance();
     desktop.quitApplication();
@@ -447,7 +448,8 @@ void MainWindow::homeCommand()
 
 void MainWindow::feedbackCommand()
 {
-    DesktopServices::instance().openUrl(QUrl(QStringLiteral("mailto:") + Settings::instance().value(kMakerFeedbackMail)));
+    DesktopServices::instance().openUrl(
+        QUrl(QStringLiteral("mailto:") + Settings::instance().value(kMakerFeedbackMail)));
 }
 
 void MainWindow::aboutCommand()

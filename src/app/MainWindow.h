@@ -50,7 +50,8 @@ class MatchedViewController;
 class Prompter;
 class TargetCommands;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow
+{
     Q_OBJECT
 public:
     MainWindow(Database &db, Prompter &prompter, QWidget *parent = nullptr);
@@ -87,36 +88,36 @@ public:
     void collapseSourcePane();
 
     // Controls other features drive.
-    QComboBox *accountBox() const { return m_users; }             // _users
-    QComboBox *associationKeyBox() const { return m_uniqid; }     // _Uniqid, shows matchedView().modes()
-    QComboBox *stockModeBox() const { return m_upgradeStock; }    // _UpgradeStock, shows matchedView().modes()
-    QCheckBox *ignoreErrorBox() const { return m_ignoreError; }   // _IgnoreError
-    QCheckBox *simpleSkuBox() const { return m_chkEasy; }         // _chkEasy
-    QCheckBox *noShowOnlyBox() const { return m_noShowOnly; }     // _NoShowOnly
-    QTableView *sourceList() const { return m_sourceList; }       // _RzListView
-    QTableView *targetList() const { return m_targetList; }       // _RzListViewTo
-    QTabWidget *sourcePages() const { return m_sourcePage; }      // _SourcePage
-    QTabWidget *targetPages() const { return m_objectPage; }      // _ObjectPage
-    QToolBar *sourceToolBar() const { return m_sourceToolbar; }   // _SourceToolbar
-    QToolBar *objectToolBar() const { return m_objectToolbar; }   // _ObjectToolbar
-    QFrame *sourcePane() const { return m_panelSource; }         // _PanelSource
-    QFrame *targetPane() const { return m_panelObject; }         // _PanelObject
-    QLabel *sourceTotalLabel() const { return m_sourceTotal; }    // _PanelSource_Total
-    QLabel *sourceUpdateLabel() const { return m_sourceUpdate; }  // _lblSourceUpdate
-    QLabel *targetTotalLabel() const { return m_objectTotal; }    // _PanelObject_Total
-    QLabel *targetUpdateLabel() const { return m_objectUpdate; }  // _lblObjectUpdate
-    QLabel *flowPanel() const { return m_flow; }                  // _PanelFlow
-    QLabel *newsLine() const;                                     // _Status_YQTips
-    QFrame *browserPanel1() const { return m_browser1; }          // _PanelWebBrowser1
-    QWidget *browserHost1() const { return m_browserHost1; }      // where the login browser goes
-    QFrame *browserPanel2() const { return m_browser2; }          // _PanelWebBrowser2
-    QLineEdit *appKeyEdit() const { return m_appKey; }            // _AppKey (hidden)
-    QLineEdit *appSecretEdit() const { return m_appSecret; }      // _AppSecret (hidden)
-    QPlainTextEdit *debugPane() const { return m_debug; }         // _Debug
-    QLabel *browserCloseLabel() const { return m_closeBrowser; }  // _lblCloseBrowser
-    QAbstractButton *forceAuthButton() const { return m_forceAuth; } // _rego
+    QComboBox *accountBox() const { return m_users; }                   // _users
+    QComboBox *associationKeyBox() const { return m_uniqid; }           // _Uniqid, shows matchedView().modes()
+    QComboBox *stockModeBox() const { return m_upgradeStock; }          // _UpgradeStock, shows matchedView().modes()
+    QCheckBox *ignoreErrorBox() const { return m_ignoreError; }         // _IgnoreError
+    QCheckBox *simpleSkuBox() const { return m_chkEasy; }               // _chkEasy
+    QCheckBox *noShowOnlyBox() const { return m_noShowOnly; }           // _NoShowOnly
+    QTableView *sourceList() const { return m_sourceList; }             // _RzListView
+    QTableView *targetList() const { return m_targetList; }             // _RzListViewTo
+    QTabWidget *sourcePages() const { return m_sourcePage; }            // _SourcePage
+    QTabWidget *targetPages() const { return m_objectPage; }            // _ObjectPage
+    QToolBar *sourceToolBar() const { return m_sourceToolbar; }         // _SourceToolbar
+    QToolBar *objectToolBar() const { return m_objectToolbar; }         // _ObjectToolbar
+    QFrame *sourcePane() const { return m_panelSource; }                // _PanelSource
+    QFrame *targetPane() const { return m_panelObject; }                // _PanelObject
+    QLabel *sourceTotalLabel() const { return m_sourceTotal; }          // _PanelSource_Total
+    QLabel *sourceUpdateLabel() const { return m_sourceUpdate; }        // _lblSourceUpdate
+    QLabel *targetTotalLabel() const { return m_objectTotal; }          // _PanelObject_Total
+    QLabel *targetUpdateLabel() const { return m_objectUpdate; }        // _lblObjectUpdate
+    QLabel *flowPanel() const { return m_flow; }                        // _PanelFlow
+    QLabel *newsLine() const;                                           // _Status_YQTips
+    QFrame *browserPanel1() const { return m_browser1; }                // _PanelWebBrowser1
+    QWidget *browserHost1() const { return m_browserHost1; }            // where the login browser goes
+    QFrame *browserPanel2() const { return m_browser2; }                // _PanelWebBrowser2
+    QLineEdit *appKeyEdit() const { return m_appKey; }                  // _AppKey (hidden)
+    QLineEdit *appSecretEdit() const { return m_appSecret; }            // _AppSecret (hidden)
+    QPlainTextEdit *debugPane() const { return m_debug; }               // _Debug
+    QLabel *browserCloseLabel() const { return m_closeBrowser; }        // _lblCloseBrowser
+    QAbstractButton *forceAuthButton() const { return m_forceAuth; }    // _rego
     QCheckBox *loginPermissionBox() const { return m_loginPermission; } // chkLogin
-    QCheckBox *noOuterIdBox() const { return m_noOuterId; }       // _chkNoOuter_id
+    QCheckBox *noOuterIdBox() const { return m_noOuterId; }             // _chkNoOuter_id
     QAbstractButton *targetDataButton() const { return m_targetDataButton; } // _ShowObjectData
     QWidget *targetOptionBar() const { return m_matchedControls.filterBar; } // _PanelObjectTop
     // The source list's controls and commands, and where the custom lists go.

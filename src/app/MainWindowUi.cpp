@@ -49,51 +49,63 @@ void MainWindow::buildMenus()
     QMenu *file = bar->addMenu(QStringLiteral("文件(&F)"));
     file->setObjectName(names::mainWindow::mnuFile);
     m_commands.runPlan = addCommand(file, names::mainWindow::actRunPlan, QStringLiteral("执行同步计划(&G)"));
-    m_commands.planSettings = addCommand(file, names::mainWindow::actPlanSettings, QStringLiteral("设置同步计划(&P)..."));
+    m_commands.planSettings =
+        addCommand(file, names::mainWindow::actPlanSettings, QStringLiteral("设置同步计划(&P)..."));
     m_commands.appKey = addCommand(file, names::mainWindow::actAppKey, QStringLiteral("配置淘宝授权证书(&K)..."));
     file->addSeparator();
-    connect(addCommand(file, names::mainWindow::actExit, QStringLiteral("退出(&X)")), &QAction::triggered, this, &MainWindow::exitCommand);
+    connect(addCommand(file, names::mainWindow::actExit, QStringLiteral("退出(&X)")), &QAction::triggered, this,
+            &MainWindow::exitCommand);
 
     QMenu *view = bar->addMenu(QStringLiteral("视图(&V)"));
     view->setObjectName(names::mainWindow::mnuView);
-    m_commands.showSourceList = addCommand(view, names::mainWindow::actShowSourceList, QStringLiteral("显示源宝贝表列表(&V)"));
+    m_commands.showSourceList =
+        addCommand(view, names::mainWindow::actShowSourceList, QStringLiteral("显示源宝贝表列表(&V)"));
 
     QMenu *work = bar->addMenu(QStringLiteral("操作(&O)"));
     work->setObjectName(names::mainWindow::mnuOperate);
-    m_commands.accountAdmin = addCommand(work, names::mainWindow::actAccountAdmin, QStringLiteral("店铺帐号管理(&A)..."));
+    m_commands.accountAdmin =
+        addCommand(work, names::mainWindow::actAccountAdmin, QStringLiteral("店铺帐号管理(&A)..."));
     work->addSeparator();
-    m_commands.sourceConfig = addCommand(work, names::mainWindow::actSourceConfig, QStringLiteral("配置源下载源(对方店铺)..."));
-    m_commands.sourceDownload = addCommand(work, names::mainWindow::actFromDownload, QStringLiteral("下载源宝贝库存数据"));
+    m_commands.sourceConfig =
+        addCommand(work, names::mainWindow::actSourceConfig, QStringLiteral("配置源下载源(对方店铺)..."));
+    m_commands.sourceDownload =
+        addCommand(work, names::mainWindow::actFromDownload, QStringLiteral("下载源宝贝库存数据"));
     work->addSeparator();
-    m_commands.targetConfig = addCommand(work, names::mainWindow::actObjectConfig, QStringLiteral("配置目标店铺下载源(我的店铺)..."));
-    m_commands.targetDownload = addCommand(work, names::mainWindow::actDownloadObject, QStringLiteral("下载目标宝贝库存数据"));
+    m_commands.targetConfig =
+        addCommand(work, names::mainWindow::actObjectConfig, QStringLiteral("配置目标店铺下载源(我的店铺)..."));
+    m_commands.targetDownload =
+        addCommand(work, names::mainWindow::actDownloadObject, QStringLiteral("下载目标宝贝库存数据"));
     m_commands.upload = addCommand(work, names::mainWindow::actUpload, QStringLiteral("上传库存到目标店铺(&U)"));
     m_commands.upload->setEnabled(false);
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具(&T)"));
     tools->setObjectName(names::mainWindow::mnuTools);
-    m_commands.checkStats = addCommand(tools, names::mainWindow::actCheckStats, QStringLiteral("源与目标宝贝检查统计工具(&C)"));
+    m_commands.checkStats =
+        addCommand(tools, names::mainWindow::actCheckStats, QStringLiteral("源与目标宝贝检查统计工具(&C)"));
     m_commands.keyCheck = addCommand(tools, names::mainWindow::actKeyCheck, QStringLiteral("关联值自动检查工具(&O)"));
     tools->addSeparator();
-    connect(addCommand(tools, names::mainWindow::actCalculator, QStringLiteral("计算器(&C)")), &QAction::triggered, this,
-            &MainWindow::calculatorCommand);
+    connect(addCommand(tools, names::mainWindow::actCalculator, QStringLiteral("计算器(&C)")), &QAction::triggered,
+            this, &MainWindow::calculatorCommand);
     tools->addSeparator();
-    connect(addCommand(tools, names::mainWindow::actOptimizeDb, QStringLiteral("对本机数据库进行优化...")), &QAction::triggered, this,
-            &MainWindow::optimizeDatabaseCommand);
+    connect(addCommand(tools, names::mainWindow::actOptimizeDb, QStringLiteral("对本机数据库进行优化...")),
+            &QAction::triggered, this, &MainWindow::optimizeDatabaseCommand);
     connect(addCommand(tools, names::mainWindow::actInstallProvider, QStringLiteral("安装 SQLCE 动态库(dll) ...  ")),
             &QAction::triggered, this, &MainWindow::installProviderCommand);
 
     QMenu *help = bar->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(names::mainWindow::mnuHelp);
-    connect(addCommand(help, names::mainWindow::actHelp, QStringLiteral("联机帮助(&H)")), &QAction::triggered, this, &MainWindow::helpCommand);
-    connect(addCommand(help, names::mainWindow::actHome, QStringLiteral("官方网站(&K)")), &QAction::triggered, this, &MainWindow::homeCommand);
+    connect(addCommand(help, names::mainWindow::actHelp, QStringLiteral("联机帮助(&H)")), &QAction::triggered, this,
+            &MainWindow::helpCommand);
+    connect(addCommand(help, names::mainWindow::actHome, QStringLiteral("官方网站(&K)")), &QAction::triggered, this,
+            &MainWindow::homeCommand);
     connect(addCommand(help, names::mainWindow::actFeedback, QStringLiteral("意见反馈(&F)")), &QAction::triggered, this,
             &MainWindow::feedbackCommand);
     help->addSeparator();
-    connect(addCommand(help, names::mainWindow::actUpdateOnline, QStringLiteral("在线升级(&U)")), &QAction::triggered, this,
-            &MainWindow::updateOnlineCommand);
+    connect(addCommand(help, names::mainWindow::actUpdateOnline, QStringLiteral("在线升级(&U)")), &QAction::triggered,
+            this, &MainWindow::updateOnlineCommand);
     help->addSeparator();
-    connect(addCommand(help, names::mainWindow::actAbout, QStringLiteral("关于(&A)...")), &QAction::triggered, this, &MainWindow::aboutCommand);
+    connect(addCommand(help, names::mainWindow::actAbout, QStringLiteral("关于(&A)...")), &QAction::triggered, this,
+            &MainWindow::aboutCommand);
 }
 
 void MainWindow::buildSourceToolbar()
@@ -103,25 +115,32 @@ void MainWindow::buildSourceToolbar()
     m_sourceToolbar->setMovable(false);
     m_sourceToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    m_commands.showSourcePage = addToolCommand(m_sourceToolbar, names::mainWindow::ShowSourcePage, QStringLiteral("显示源宝贝列表"), true);
+    m_commands.showSourcePage =
+        addToolCommand(m_sourceToolbar, names::mainWindow::ShowSourcePage, QStringLiteral("显示源宝贝列表"), true);
     m_sourceToolbar->addSeparator();
-    m_commands.sourceConfigTool = addToolCommand(m_sourceToolbar, names::mainWindow::SourceConfig, QStringLiteral("配置源下载源(对方店铺)"), true);
-    m_commands.sourceDownloadTool = addToolCommand(m_sourceToolbar, names::mainWindow::FromDownload, QStringLiteral("下载源宝贝库存数据"), false);
-    m_commands.refreshSource = addToolCommand(m_sourceToolbar, names::mainWindow::RefreshData_Source, QStringLiteral("刷新"), false);
+    m_commands.sourceConfigTool = addToolCommand(m_sourceToolbar, names::mainWindow::SourceConfig,
+                                                 QStringLiteral("配置源下载源(对方店铺)"), true);
+    m_commands.sourceDownloadTool =
+        addToolCommand(m_sourceToolbar, names::mainWindow::FromDownload, QStringLiteral("下载源宝贝库存数据"), false);
+    m_commands.refreshSource =
+        addToolCommand(m_sourceToolbar, names::mainWindow::RefreshData_Source, QStringLiteral("刷新"), false);
     m_sourceToolbar->addSeparator();
 
-    QAction *checkTools = addToolCommand(m_sourceToolbar, names::mainWindow::CheckTools, QStringLiteral("简易排查工具"), true);
+    QAction *checkTools =
+        addToolCommand(m_sourceToolbar, names::mainWindow::CheckTools, QStringLiteral("简易排查工具"), true);
     auto *checkMenu = new QMenu(this);
     checkMenu->setObjectName(names::mainWindow::mnuCheckTools);
-    m_commands.checkStatsTool = addCommand(checkMenu, names::mainWindow::actCheckStatsTool, QStringLiteral("源与目标宝贝检查统计工具"));
-    m_commands.keyCheckTool = addCommand(checkMenu, names::mainWindow::actKeyCheckTool, QStringLiteral("关联值自动检查工具"));
+    m_commands.checkStatsTool =
+        addCommand(checkMenu, names::mainWindow::actCheckStatsTool, QStringLiteral("源与目标宝贝检查统计工具"));
+    m_commands.keyCheckTool =
+        addCommand(checkMenu, names::mainWindow::actKeyCheckTool, QStringLiteral("关联值自动检查工具"));
     checkTools->setMenu(checkMenu);
     if (auto *button = qobject_cast<QToolButton *>(m_sourceToolbar->widgetForAction(checkTools)))
         button->setPopupMode(QToolButton::InstantPopup);
 
     m_sourceToolbar->addSeparator();
-    connect(addToolCommand(m_sourceToolbar, names::mainWindow::UpdateOnline, QStringLiteral("在线升级"), true), &QAction::triggered,
-            this, &MainWindow::updateOnlineCommand);
+    connect(addToolCommand(m_sourceToolbar, names::mainWindow::UpdateOnline, QStringLiteral("在线升级"), true),
+            &QAction::triggered, this, &MainWindow::updateOnlineCommand);
 
     // The matching options sit on the upper bar, which has the room; the
     // target bar is full with its commands at common screen widths.
@@ -129,20 +148,22 @@ void MainWindow::buildSourceToolbar()
     m_sourceToolbar->addWidget(namedLabel(names::mainWindow::lblUniqid, QStringLiteral("关联值:"), m_sourceToolbar));
     m_uniqid = namedCombo(names::mainWindow::Uniqid,
                           {QStringLiteral("主商家编码+颜色+SKU(尺码)"), QStringLiteral("SKU商家编码"),
-                           QStringLiteral("主商家编码+颜色+SKU(尺码)+SKU商家编码"), QStringLiteral("主商家编码+SKU商家编码"),
-                           QStringLiteral("主商家编码+颜色+SKU商家编码"), QStringLiteral("主商家编码+SKU(尺码)"),
-                           QStringLiteral("货号+颜色+SKU(尺码)"), QStringLiteral("货号+颜色"),
-                           QStringLiteral("货号+SKU(尺码)"), QStringLiteral("主商家编码")},
+                           QStringLiteral("主商家编码+颜色+SKU(尺码)+SKU商家编码"),
+                           QStringLiteral("主商家编码+SKU商家编码"), QStringLiteral("主商家编码+颜色+SKU商家编码"),
+                           QStringLiteral("主商家编码+SKU(尺码)"), QStringLiteral("货号+颜色+SKU(尺码)"),
+                           QStringLiteral("货号+颜色"), QStringLiteral("货号+SKU(尺码)"), QStringLiteral("主商家编码")},
                           QStringLiteral("关联值"), m_sourceToolbar);
     m_uniqid->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_uniqid->setToolTip(QStringLiteral("唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."));
     m_sourceToolbar->addWidget(m_uniqid);
 
-    m_sourceToolbar->addWidget(namedLabel(names::mainWindow::lblUpgradeStock, QStringLiteral("库存更新:"), m_sourceToolbar));
+    m_sourceToolbar->addWidget(
+        namedLabel(names::mainWindow::lblUpgradeStock, QStringLiteral("库存更新:"), m_sourceToolbar));
     m_upgradeStock = namedCombo(names::mainWindow::UpgradeStock, {QStringLiteral("1.全量"), QStringLiteral("2.增量")},
                                 QStringLiteral("库存更新"), m_sourceToolbar);
-    m_upgradeStock->setToolTip(QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
-                                              "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"));
+    m_upgradeStock->setToolTip(
+        QStringLiteral("全量:是指源库存数量直接覆盖更新目标库存数量\n"
+                       "增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"));
     m_sourceToolbar->addWidget(m_upgradeStock);
     m_matchedControls.keyModeBox = m_uniqid;
     m_matchedControls.stockModeBox = m_upgradeStock;

@@ -8,7 +8,8 @@
 
 namespace yq {
 
-class MarqueeLabel : public QLabel {
+class MarqueeLabel : public QLabel
+{
     Q_OBJECT
 public:
     explicit MarqueeLabel(QWidget *parent = nullptr);

@@ -75,7 +75,8 @@ NewsTipsFetch *NewsTipsFetch::start(const QString &url, const QString &path, int
         bool written = false;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::NoError && status == 200) {
-            const QString text = decodeAnswer(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+            const QString text =
+                decodeAnswer(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
             QSaveFile file(fetch->m_path);
             if (file.open(QIODevice::WriteOnly)) {
                 file.write(EncodeAnsi(text));

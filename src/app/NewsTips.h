@@ -30,11 +30,11 @@ std::optional<NewsTips> ReadNewsTipsFile(const QString &path);
 // Fetches the tips page and replaces the cached file with its text (in the
 // ANSI code page). Touches nothing but the file; a failed fetch leaves the
 // old copy. Deletes itself when done.
-class NewsTipsFetch : public QObject {
+class NewsTipsFetch : public QObject
+{
     Q_OBJECT
 public:
-    static NewsTipsFetch *start(const QString &url, const QString &path, int timeoutMs,
-                                QObject *parent = nullptr);
+    static NewsTipsFetch *start(const QString &url, const QString &path, int timeoutMs, QObject *parent = nullptr);
 
 Q_SIGNALS:
     void finished(bool written);

@@ -10,7 +10,8 @@ namespace yq {
 
 class Prompter;
 
-class ShellApplication : public QApplication {
+class ShellApplication : public QApplication
+{
     Q_OBJECT
 public:
     ShellApplication(int &argc, char **argv);

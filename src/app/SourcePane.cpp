@@ -72,7 +72,7 @@ SourcePane::SourcePane(QWidget *parent)
     top->addWidget(search);
     QCheckBox *fieldOnly = namedCheck(names::sourcePane::chkSearch, QStringLiteral("仅搜索"), m_filterBar);
     top->addWidget(fieldOnly);
-    const QStringList fields{QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+    const QStringList fields{QStringLiteral("宝贝名称"),  QStringLiteral("主商家编码"),  QStringLiteral("颜色"),
                              QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
                              QStringLiteral("货号")};
     QComboBox *fieldBox = namedCombo(names::sourcePane::fields, fields, QStringLiteral("搜索字段"), m_filterBar);
@@ -87,12 +87,12 @@ SourcePane::SourcePane(QWidget *parent)
     listLayout->addWidget(m_filterBar);
 
     m_list = listView(names::sourcePane::RzListView,
-                            {QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
-                             QStringLiteral("SKU(尺码)"), QStringLiteral("数量"), QStringLiteral("价格"),
-                             QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
-                             QStringLiteral("状态"), QStringLiteral("卖家昵称"), QStringLiteral("SKU属性值"),
-                             QStringLiteral("货号"), QString()},
-                            listPage);
+                      {QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+                       QStringLiteral("SKU(尺码)"), QStringLiteral("数量"), QStringLiteral("价格"),
+                       QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
+                       QStringLiteral("状态"), QStringLiteral("卖家昵称"), QStringLiteral("SKU属性值"),
+                       QStringLiteral("货号"), QString()},
+                      listPage);
     m_list->setAccessibleName(QStringLiteral("源:宝贝列表"));
     m_list->setColumnHidden(11, true);
     m_list->setColumnHidden(13, true);

@@ -15,18 +15,19 @@ class QTableView;
 
 namespace yq {
 
-class SourcePane : public QFrame {
+class SourcePane : public QFrame
+{
     Q_OBJECT
 public:
     explicit SourcePane(QWidget *parent = nullptr);
 
-    QTabWidget *pages() const { return m_pages; }      // _SourcePage
-    QWidget *filterBar() const { return m_filterBar; } // _SourcePanelTop
-    QTableView *list() const { return m_list; }        // _RzListView
-    QLabel *total() const { return m_total; }          // _PanelSource_Total
+    QTabWidget *pages() const { return m_pages; }         // _SourcePage
+    QWidget *filterBar() const { return m_filterBar; }    // _SourcePanelTop
+    QTableView *list() const { return m_list; }           // _RzListView
+    QLabel *total() const { return m_total; }             // _PanelSource_Total
     QLabel *updateLabel() const { return m_updateLabel; } // _lblSourceUpdate
-    QWidget *pricePage() const { return m_pricePage; }   // tabSourcePrice
-    QWidget *stockPage() const { return m_stockPage; }   // tabSourceStock
+    QWidget *pricePage() const { return m_pricePage; }    // tabSourcePrice
+    QWidget *stockPage() const { return m_stockPage; }    // tabSourceStock
     // The source view's controls that live here (the commands and the
     // simple SKU box are the window's).
     const SourceViewControls &viewControls() const { return m_controls; }

@@ -8,7 +8,8 @@
 
 namespace yq {
 
-class SplashWindow : public QWidget {
+class SplashWindow : public QWidget
+{
     Q_OBJECT
 public:
     explicit SplashWindow(QWidget *parent = nullptr);

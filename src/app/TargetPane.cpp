@@ -34,9 +34,12 @@ namespace {
 
 // Keeps a widget's enabled state that of another (the "+" between a
 // formula's two boxes follows the label before them).
-class EnabledFollower : public QObject {
+class EnabledFollower : public QObject
+{
 public:
-    EnabledFollower(QWidget *leader, QWidget *follower) : QObject(follower), m_follower(follower)
+    EnabledFollower(QWidget *leader, QWidget *follower)
+        : QObject(follower)
+        , m_follower(follower)
     {
         leader->installEventFilter(this);
         follower->setEnabled(leader->isEnabled());
@@ -60,20 +63,25 @@ void TargetPane::buildToolbar()
     m_toolbar->setObjectName(names::targetPane::ObjectToolbar);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-    m_commands.accountAdminTool = addToolCommand(m_toolbar, names::targetPane::AccountAdmin, QStringLiteral("帐号管理"), true);
+    m_commands.accountAdminTool =
+        addToolCommand(m_toolbar, names::targetPane::AccountAdmin, QStringLiteral("帐号管理"), true);
     m_toolbar->addWidget(namedLabel(names::targetPane::lblUsers, QStringLiteral(" 帐号:"), m_toolbar));
     m_accountBox = namedCombo(names::targetPane::users, {}, QStringLiteral("帐号"), m_toolbar);
     m_accountBox->setMinimumWidth(120);
     m_toolbar->addWidget(m_accountBox);
     m_commands.login = addToolCommand(m_toolbar, names::targetPane::Login, QStringLiteral("登录"), true);
     m_toolbar->addSeparator();
-    m_commands.targetConfigTool = addToolCommand(m_toolbar, names::targetPane::ObjectConfig, QStringLiteral("配置目标下载源(我的店铺)"), true);
-    m_commands.targetDownloadTool = addToolCommand(m_toolbar, names::targetPane::DownloadGroup, QStringLiteral("下载目标店铺宝贝数据"), false);
-    m_commands.uploadTool = addToolCommand(m_toolbar, names::targetPane::Upload, QStringLiteral("上传库存到目标店铺"), false);
+    m_commands.targetConfigTool =
+        addToolCommand(m_toolbar, names::targetPane::ObjectConfig, QStringLiteral("配置目标下载源(我的店铺)"), true);
+    m_commands.targetDownloadTool =
+        addToolCommand(m_toolbar, names::targetPane::DownloadGroup, QStringLiteral("下载目标店铺宝贝数据"), false);
+    m_commands.uploadTool =
+        addToolCommand(m_toolbar, names::targetPane::Upload, QStringLiteral("上传库存到目标店铺"), false);
     m_commands.refreshTarget = addToolCommand(m_toolbar, names::targetPane::RefeshObject, QStringLiteral("刷新"), true);
     m_toolbar->addSeparator();
     m_commands.listing = addToolCommand(m_toolbar, names::targetPane::listing, QStringLiteral("执行商品上架"), false);
-    m_commands.delisting = addToolCommand(m_toolbar, names::targetPane::delisting, QStringLiteral("执行商品下架"), false);
+    m_commands.delisting =
+        addToolCommand(m_toolbar, names::targetPane::delisting, QStringLiteral("执行商品下架"), false);
 
     QAction *other = addToolCommand(m_toolbar, names::targetPane::OtherFunction, QStringLiteral("价格处理功能"), false);
     m_commands.otherFunction = other;
@@ -81,12 +89,13 @@ void TargetPane::buildToolbar()
     m_matchedControls.refresh = m_commands.refreshTarget;
     auto *otherMenu = new QMenu(this);
     otherMenu->setObjectName(names::targetPane::mnuOtherFunction);
-    m_commands.shortAuth = addCommand(otherMenu, names::targetPane::actShortAuth, QStringLiteral("获取短授权(更新价格需先获取短授权)"));
-    m_commands.uploadPrice = addCommand(otherMenu, names::targetPane::actUploadPrice, QStringLiteral("上传更新商品价格"));
+    m_commands.shortAuth =
+        addCommand(otherMenu, names::targetPane::actShortAuth, QStringLiteral("获取短授权(更新价格需先获取短授权)"));
+    m_commands.uploadPrice =
+        addCommand(otherMenu, names::targetPane::actUploadPrice, QStringLiteral("上传更新商品价格"));
     other->setMenu(otherMenu);
     if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(other)))
         button->setPopupMode(QToolButton::InstantPopup);
-
 }
 
 QWidget *TargetPane::buildListPage()
@@ -131,8 +140,10 @@ QWidget *TargetPane::buildListPage()
     }
     c.filters[size_t(DisplayFilter::All)]->setChecked(true);
 
-    const QStringList priceItems{QStringLiteral("显示所有"), QStringLiteral("仅显示有价格差异"), QStringLiteral("仅显示无价格差异")};
-    const QStringList digitItems{QStringLiteral("显示所有"), QStringLiteral("仅显示有库存差异"), QStringLiteral("仅显示无库存差异")};
+    const QStringList priceItems{QStringLiteral("显示所有"), QStringLiteral("仅显示有价格差异"),
+                                 QStringLiteral("仅显示无价格差异")};
+    const QStringList digitItems{QStringLiteral("显示所有"), QStringLiteral("仅显示有库存差异"),
+                                 QStringLiteral("仅显示无库存差异")};
     m_showPrice = namedCombo(names::targetPane::cmbShowPrice, priceItems, QStringLiteral("价格差异"), options);
     m_showPrice->setEnabled(false);
     m_showDigit = namedCombo(names::targetPane::cmbShowDigit, digitItems, QStringLiteral("库存差异"), options);
@@ -172,7 +183,7 @@ QWidget *TargetPane::buildListPage()
     c.search = searchButton;
     c.searchOnly = namedCheck(names::targetPane::chksearch1, QStringLiteral("仅搜索"), searchBar);
     search->addWidget(c.searchOnly);
-    const QStringList fields{QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+    const QStringList fields{QStringLiteral("宝贝名称"),  QStringLiteral("主商家编码"),  QStringLiteral("颜色"),
                              QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
                              QStringLiteral("货号")};
     QComboBox *fieldBox = namedCombo(names::targetPane::fields1, fields, QStringLiteral("搜索字段"), searchBar);
@@ -183,14 +194,14 @@ QWidget *TargetPane::buildListPage()
     search->addStretch(1);
     layout->addWidget(searchBar);
 
-    m_list = listView(names::targetPane::RzListViewTo,
-                            {QStringLiteral("淘宝会员号"), QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"),
-                             QStringLiteral("颜色"), QStringLiteral("SKU(尺码)"), QStringLiteral("数量"),
-                             QStringLiteral("源数量"), QStringLiteral("价格"), QStringLiteral("源价格"),
-                             QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
-                             QStringLiteral("状态"), QStringLiteral("SKU属性值"), QStringLiteral("货号"), QString(),
-                             QStringLiteral("源状态")},
-                            page);
+    m_list =
+        listView(names::targetPane::RzListViewTo,
+                 {QStringLiteral("淘宝会员号"), QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"),
+                  QStringLiteral("颜色"), QStringLiteral("SKU(尺码)"), QStringLiteral("数量"), QStringLiteral("源数量"),
+                  QStringLiteral("价格"), QStringLiteral("源价格"), QStringLiteral("SKU商家编码"),
+                  QStringLiteral("商品数字ID"), QStringLiteral("SKUID"), QStringLiteral("状态"),
+                  QStringLiteral("SKU属性值"), QStringLiteral("货号"), QString(), QStringLiteral("源状态")},
+                 page);
     m_list->setAccessibleName(QStringLiteral("目标:店铺宝贝"));
     // Item number and SKU id are nearly hidden; properties and the unnamed column hidden.
     m_list->setColumnWidth(10, 4);
@@ -290,7 +301,7 @@ QWidget *TargetPane::buildFormulaPage()
 
     // Both formulas start off: their lines stay disabled until switched on.
     for (QWidget *w : std::initializer_list<QWidget *>{digitLabel, digitM, digitS, digit01, digit02, priceLabel, priceM,
-                                                        priceS, price01, price02, price03})
+                                                       priceS, price01, price02, price03})
         w->setEnabled(false);
 
     auto *save = new QPushButton(QStringLiteral("保存设置"), page);
@@ -319,10 +330,12 @@ QWidget *TargetPane::buildAdvancedPage(Database &db, Prompter &prompter)
     page->setObjectName(names::targetPane::tabAdvanced);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
-    m_noOuterId = namedCheck(names::targetPane::chkNoOuter_id, QStringLiteral("下载目标宝贝时，不下载主商家编码"), page);
+    m_noOuterId =
+        namedCheck(names::targetPane::chkNoOuter_id, QStringLiteral("下载目标宝贝时，不下载主商家编码"), page);
     m_matchedControls.noOuterId = m_noOuterId;
     m_matchedControls.ignoreKeyCheck = namedCheck(names::targetPane::chkIgore, QStringLiteral("忽略关联值检查"), page);
-    m_loginPermission = namedCheck(names::targetPane::chkLogin, QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), page);
+    m_loginPermission =
+        namedCheck(names::targetPane::chkLogin, QStringLiteral("登录时检查 淘宝证书 Appkey  权限"), page);
     layout->addWidget(m_noOuterId);
     layout->addWidget(m_matchedControls.ignoreKeyCheck);
     layout->addWidget(m_loginPermission);

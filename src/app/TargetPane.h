@@ -24,26 +24,27 @@ class Prompter;
 struct MainCommands;
 struct MatchedViewControls;
 
-class TargetPane : public QFrame {
+class TargetPane : public QFrame
+{
     Q_OBJECT
 public:
     TargetPane(Database &db, Prompter &prompter, MainCommands &commands, MatchedViewControls &matched,
                QWidget *parent = nullptr);
 
-    QToolBar *toolbar() const { return m_toolbar; }     // _ObjectToolbar
-    QTabWidget *pages() const { return m_pages; }       // _ObjectPage
-    QTableView *list() const { return m_list; }         // _RzListViewTo
-    QLabel *total() const { return m_total; }           // _PanelObject_Total
-    QLabel *updateLabel() const { return m_updateLabel; } // _lblObjectUpdate
-    QLabel *flow() const { return m_flow; }             // _PanelFlow
-    QComboBox *accountBox() const { return m_accountBox; } // _users
-    QComboBox *showPrice() const { return m_showPrice; }   // cmbShowPrice
-    QComboBox *showDigit() const { return m_showDigit; }   // cmbShowDigit
-    QCheckBox *noShowOnly() const { return m_noShowOnly; } // _NoShowOnly
-    QCheckBox *simpleSku() const { return m_simpleSku; }   // _chkEasy
-    QCheckBox *noOuterId() const { return m_noOuterId; }   // _chkNoOuter_id
+    QToolBar *toolbar() const { return m_toolbar; }                  // _ObjectToolbar
+    QTabWidget *pages() const { return m_pages; }                    // _ObjectPage
+    QTableView *list() const { return m_list; }                      // _RzListViewTo
+    QLabel *total() const { return m_total; }                        // _PanelObject_Total
+    QLabel *updateLabel() const { return m_updateLabel; }            // _lblObjectUpdate
+    QLabel *flow() const { return m_flow; }                          // _PanelFlow
+    QComboBox *accountBox() const { return m_accountBox; }           // _users
+    QComboBox *showPrice() const { return m_showPrice; }             // cmbShowPrice
+    QComboBox *showDigit() const { return m_showDigit; }             // cmbShowDigit
+    QCheckBox *noShowOnly() const { return m_noShowOnly; }           // _NoShowOnly
+    QCheckBox *simpleSku() const { return m_simpleSku; }             // _chkEasy
+    QCheckBox *noOuterId() const { return m_noOuterId; }             // _chkNoOuter_id
     QCheckBox *loginPermission() const { return m_loginPermission; } // chkLogin
-    QAbstractButton *dataButton() const { return m_dataButton; }    // _ShowObjectData
+    QAbstractButton *dataButton() const { return m_dataButton; }     // _ShowObjectData
 
 private:
     void buildToolbar();

@@ -14,16 +14,16 @@
 namespace yq {
 
 enum class KeyMode : int {
-    OuterColorSku = 0,        // "主商家编码+颜色+SKU(尺码)"
-    SkuOuterId = 1,           // "SKU商家编码"
+    OuterColorSku = 0,         // "主商家编码+颜色+SKU(尺码)"
+    SkuOuterId = 1,            // "SKU商家编码"
     OuterColorSkuSkuOuter = 2, // "主商家编码+颜色+SKU(尺码)+SKU商家编码"
-    OuterSkuOuter = 3,        // "主商家编码+SKU商家编码"
-    OuterColorSkuOuter = 4,   // "主商家编码+颜色+SKU商家编码" (key order: outer_id, outer_id_sku, color)
-    OuterSku = 5,             // "主商家编码+SKU(尺码)"
-    OldcodeColorSku = 6,      // "货号+颜色+SKU(尺码)"
-    OldcodeColor = 7,         // "货号+颜色"
-    OldcodeSku = 8,           // "货号+SKU(尺码)"
-    OuterId = 9,              // "主商家编码"
+    OuterSkuOuter = 3,         // "主商家编码+SKU商家编码"
+    OuterColorSkuOuter = 4,    // "主商家编码+颜色+SKU商家编码" (key order: outer_id, outer_id_sku, color)
+    OuterSku = 5,              // "主商家编码+SKU(尺码)"
+    OldcodeColorSku = 6,       // "货号+颜色+SKU(尺码)"
+    OldcodeColor = 7,          // "货号+颜色"
+    OldcodeSku = 8,            // "货号+SKU(尺码)"
+    OuterId = 9,               // "主商家编码"
 };
 
 inline constexpr int kKeyModeCount = 10;

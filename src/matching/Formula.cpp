@@ -89,14 +89,10 @@ QString flag(bool on)
 QString FormulaFieldName(FormulaField field)
 {
     switch (field) {
-    case FormulaField::QuantityMultiplier:
-        return QStringLiteral("源数量乘数");
-    case FormulaField::QuantityAddend:
-        return QStringLiteral("源数量加数");
-    case FormulaField::PriceMultiplier:
-        return QStringLiteral("源价格乘数");
-    case FormulaField::PriceAddend:
-        break;
+    case FormulaField::QuantityMultiplier: return QStringLiteral("源数量乘数");
+    case FormulaField::QuantityAddend: return QStringLiteral("源数量加数");
+    case FormulaField::PriceMultiplier: return QStringLiteral("源价格乘数");
+    case FormulaField::PriceAddend: break;
     }
     return QStringLiteral("源价格加数");
 }
@@ -104,7 +100,7 @@ QString FormulaFieldName(FormulaField field)
 QString FormulaFieldDefault(FormulaField field)
 {
     return field == FormulaField::QuantityMultiplier || field == FormulaField::PriceMultiplier ? QStringLiteral("1")
-                                                                                                : QStringLiteral("0");
+                                                                                               : QStringLiteral("0");
 }
 
 std::optional<double> FormulaFieldValue(FormulaField field, const QString &text)
@@ -127,10 +123,22 @@ QString FormulaFieldProblem(FormulaField field, const QString &text)
     return what + QStringLiteral("-%1 到 %1 之间、最多两位小数的数字").arg(QString::number(kFormulaValueLimit, 'f', 2));
 }
 
-double QuantityFormula::multiplier() const { return numberOf(FormulaField::QuantityMultiplier, multiplierText); }
-double QuantityFormula::addend() const { return numberOf(FormulaField::QuantityAddend, addendText); }
-double PriceFormula::multiplier() const { return numberOf(FormulaField::PriceMultiplier, multiplierText); }
-double PriceFormula::addend() const { return numberOf(FormulaField::PriceAddend, addendText); }
+double QuantityFormula::multiplier() const
+{
+    return numberOf(FormulaField::QuantityMultiplier, multiplierText);
+}
+double QuantityFormula::addend() const
+{
+    return numberOf(FormulaField::QuantityAddend, addendText);
+}
+double PriceFormula::multiplier() const
+{
+    return numberOf(FormulaField::PriceMultiplier, multiplierText);
+}
+double PriceFormula::addend() const
+{
+    return numberOf(FormulaField::PriceAddend, addendText);
+}
 
 QStringList FormulaProblems(const FormulaSettings &formula)
 {
@@ -182,15 +190,9 @@ double NewPrice(const PriceFormula &formula, double sourcePrice)
     const double product = sourcePrice * formula.multiplier();
     double y = product + formula.addend();
     switch (formula.rounding) {
-    case PriceRounding::Cents:
-        y = roundHalfEven(y * 100) / 100;
-        break;
-    case PriceRounding::Integer:
-        y = roundHalfEven(y);
-        break;
-    case PriceRounding::Truncate:
-        y = std::trunc(y);
-        break;
+    case PriceRounding::Cents: y = roundHalfEven(y * 100) / 100; break;
+    case PriceRounding::Integer: y = roundHalfEven(y); break;
+    case PriceRounding::Truncate: y = std::trunc(y); break;
     }
     return y <= 0 ? 0.0 : y;
 }
@@ -216,7 +218,7 @@ QString QuantityFormulaSql(const QuantityFormula &formula, const QString &source
         return sourceExpr;
     const QString x = QStringLiteral("(CAST(%1 AS REAL) * :qm + :qs)").arg(sourceExpr);
     const QString n = formula.rounding == QuantityRounding::Round ? RoundHalfEvenSql(x)
-                                                                   : QStringLiteral("CAST(%1 AS INTEGER)").arg(x);
+                                                                  : QStringLiteral("CAST(%1 AS INTEGER)").arg(x);
     // The ends first: rounding next to the 64-bit limit would overflow into
     // a REAL (shown as "9.22337203685478e+18"); there it stays at the
     // largest whole number, as NewQuantity does.
@@ -245,12 +247,8 @@ QString PriceFormulaSql(const PriceFormula &formula, const QString &sourceExpr)
     case PriceRounding::Cents:
         rounded = QStringLiteral("(%1 / 100.0)").arg(RoundHalfEvenSql(QStringLiteral("(%1 * 100.0)").arg(y)));
         break;
-    case PriceRounding::Integer:
-        rounded = RoundHalfEvenSql(y);
-        break;
-    case PriceRounding::Truncate:
-        rounded = QStringLiteral("CAST(%1 AS INTEGER)").arg(y);
-        break;
+    case PriceRounding::Integer: rounded = RoundHalfEvenSql(y); break;
+    case PriceRounding::Truncate: rounded = QStringLiteral("CAST(%1 AS INTEGER)").arg(y); break;
     }
     return QStringLiteral("(CASE WHEN %1 <= 0 THEN 0 ELSE %1 END)").arg(rounded);
 }
@@ -276,8 +274,12 @@ QString EncodeQuantityFormula(const QuantityFormula &f)
 
 QString EncodePriceFormula(const PriceFormula &f)
 {
-    return QStringList{flag(f.enabled), f.multiplierText, f.addendText, flag(f.rounding == PriceRounding::Cents),
-                       flag(f.rounding == PriceRounding::Integer), flag(f.rounding == PriceRounding::Truncate)}
+    return QStringList{flag(f.enabled),
+                       f.multiplierText,
+                       f.addendText,
+                       flag(f.rounding == PriceRounding::Cents),
+                       flag(f.rounding == PriceRounding::Integer),
+                       flag(f.rounding == PriceRounding::Truncate)}
         .join(QLatin1Char(';'));
 }
 
@@ -389,7 +391,11 @@ bool setChecked(FormulaField field, QString &target, const QString &text, bool &
 
 } // namespace
 
-void FormulaEditor::setQuantityEnabled(bool on) { m_settings.quantity.enabled = on; m_dirty = true; }
+void FormulaEditor::setQuantityEnabled(bool on)
+{
+    m_settings.quantity.enabled = on;
+    m_dirty = true;
+}
 bool FormulaEditor::setQuantityMultiplierText(const QString &t)
 {
     return setChecked(FormulaField::QuantityMultiplier, m_settings.quantity.multiplierText, t, m_dirty);
@@ -398,8 +404,16 @@ bool FormulaEditor::setQuantityAddendText(const QString &t)
 {
     return setChecked(FormulaField::QuantityAddend, m_settings.quantity.addendText, t, m_dirty);
 }
-void FormulaEditor::setQuantityRounding(QuantityRounding r) { m_settings.quantity.rounding = r; m_dirty = true; }
-void FormulaEditor::setPriceEnabled(bool on) { m_settings.price.enabled = on; m_dirty = true; }
+void FormulaEditor::setQuantityRounding(QuantityRounding r)
+{
+    m_settings.quantity.rounding = r;
+    m_dirty = true;
+}
+void FormulaEditor::setPriceEnabled(bool on)
+{
+    m_settings.price.enabled = on;
+    m_dirty = true;
+}
 bool FormulaEditor::setPriceMultiplierText(const QString &t)
 {
     return setChecked(FormulaField::PriceMultiplier, m_settings.price.multiplierText, t, m_dirty);
@@ -408,7 +422,11 @@ bool FormulaEditor::setPriceAddendText(const QString &t)
 {
     return setChecked(FormulaField::PriceAddend, m_settings.price.addendText, t, m_dirty);
 }
-void FormulaEditor::setPriceRounding(PriceRounding r) { m_settings.price.rounding = r; m_dirty = true; }
+void FormulaEditor::setPriceRounding(PriceRounding r)
+{
+    m_settings.price.rounding = r;
+    m_dirty = true;
+}
 
 void FormulaEditor::load(Database &db, Prompter *prompter)
 {

@@ -28,7 +28,7 @@ namespace yq {
 class Database;
 class Prompter;
 
-enum class QuantityRounding { Round, Truncate };      // "取整(四舍五入)", "抹零"
+enum class QuantityRounding { Round, Truncate };       // "取整(四舍五入)", "抹零"
 enum class PriceRounding { Cents, Integer, Truncate }; // "无", "取整(四舍五入)", "抹零"
 
 // The formula's four values, named as the user sees them.
@@ -132,7 +132,8 @@ void SaveFormula(Database &db, const FormulaSettings &formula);
 // The state the formula tab binds: the current settings, the dirty flag and
 // the tab caption. Every change goes through a setter, which marks it dirty;
 // a value its box cannot hold is refused (false) and changes nothing.
-class FormulaEditor {
+class FormulaEditor
+{
 public:
     const FormulaSettings &settings() const { return m_settings; }
     bool isDirty() const { return m_dirty; }

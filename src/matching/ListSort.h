@@ -15,10 +15,10 @@ namespace yq {
 // A cell prepared for comparison, so sorting 200,000 rows converts each
 // text once.
 struct SortKey {
-    QString folded;      // case-folded text
-    bool number = false; // a plain non-negative decimal number
+    QString folded;        // case-folded text
+    bool number = false;   // a plain non-negative decimal number
     bool tooLarge = false; // rounded value above 2147483647: equal to every number
-    qint64 value = 0;    // rounded to the nearest integer, ties to even
+    qint64 value = 0;      // rounded to the nearest integer, ties to even
 };
 
 // captionColumn: the list's first column, which always compares as text.
@@ -33,7 +33,8 @@ int CompareSortKeys(const SortKey &a, const SortKey &b);
 std::vector<int> SortedRowOrder(int count, const std::function<int(int, int)> &compare, bool descending);
 
 // The direction flag of one list.
-class SortDirection {
+class SortDirection
+{
 public:
     // The direction for this click; the next click gets the other one.
     bool takeDescending()

@@ -15,7 +15,8 @@ namespace yq {
 
 class Database;
 
-class MatchModes : public QObject {
+class MatchModes : public QObject
+{
     Q_OBJECT
 public:
     explicit MatchModes(QObject *parent = nullptr);

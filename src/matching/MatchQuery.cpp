@@ -35,13 +35,10 @@ QString nocase(const QString &expr)
 QString sourceTable(const MatchSettings &settings)
 {
     switch (settings.filter) {
-    case DisplayFilter::PriceList:
-        return QStringLiteral("TB_Source_Price");
+    case DisplayFilter::PriceList: return QStringLiteral("TB_Source_Price");
     case DisplayFilter::StockList:
-    case DisplayFilter::NotInStockList:
-        return QStringLiteral("TB_Source_Stock");
-    default:
-        return QStringLiteral("TB_Source");
+    case DisplayFilter::NotInStockList: return QStringLiteral("TB_Source_Stock");
+    default: return QStringLiteral("TB_Source");
     }
 }
 
@@ -66,7 +63,8 @@ QString searchCondition(const MatchSettings &settings, SqlText &statement)
     if (settings.searchInField) {
         // The keyword is the user's LIKE pattern: "%" and "_" are wildcards
         // here, and an empty keyword only matches an empty value.
-        static const char *const columns[] = {"title", "outer_id", "color", "sku", "outer_id_sku", "num_iid", "oldcode"};
+        static const char *const columns[] = {"title",        "outer_id", "color",  "sku",
+                                              "outer_id_sku", "num_iid",  "oldcode"};
         const int field = int(settings.searchField);
         const char *column = columns[field >= 0 && field < 7 ? field : 6];
         statement.bind(QStringLiteral(":kw"), settings.keyword);
@@ -197,8 +195,7 @@ SqlText MatchedViewSql(const MatchSettings &s)
                        "a.outer_id_sku, a.num_iid, a.sku_id, a.approve_status, a.sku_properties, a.oldcode, "
                        "a.Uniqid, a.is_fenxiao, a.bcheck, %1 as src_state, %2 as src_num, %3 as src_price, "
                        "%4 as new_num, %5 as new_price from TB_Object a%6 where %7")
-            .arg(sourceState, sourceNum, sourcePrice, newNum, newPrice, partner,
-                 where.join(QLatin1String(" and ")));
+            .arg(sourceState, sourceNum, sourcePrice, newNum, newPrice, partner, where.join(QLatin1String(" and ")));
 
     // Quantities are whole numbers and show as such (never in exponent
     // form); prices in their shortest decimal text. The filters compare these
@@ -207,8 +204,8 @@ SqlText MatchedViewSql(const MatchSettings &s)
     const QString numText = QuantityTextSql(QStringLiteral("m.num"));
     // The formula's result is always an integer: no type test needed.
     const bool formulaQuantity = AppliesFormula(s) && s.formula.quantity.enabled;
-    const QString newNumText = formulaQuantity ? QStringLiteral("cast(m.new_num as text)")
-                                               : QuantityTextSql(QStringLiteral("m.new_num"));
+    const QString newNumText =
+        formulaQuantity ? QStringLiteral("cast(m.new_num as text)") : QuantityTextSql(QStringLiteral("m.new_num"));
     const QString quantityDiffers = QStringLiteral("(%1 <> %2)").arg(numText, newNumText);
 
     QStringList outerWhere;
@@ -231,8 +228,7 @@ SqlText MatchedViewSql(const MatchSettings &s)
         if (!increment)
             outerWhere << QStringLiteral("m.price > m.src_price");
         break;
-    default:
-        break;
+    default: break;
     }
 
     st.sql = QStringLiteral("select m.owner, m.title, m.outer_id, m.color, m.sku, m.num, m.new_num, m.price, "
@@ -263,7 +259,7 @@ KeyMode LoadKeyMode(Database &db)
 StockUpdateMode LoadStockUpdateMode(Database &db)
 {
     return GetParameter(db, nm::StockUpdateMode).trimmed() == QLatin1String("1") ? StockUpdateMode::Increment
-                                                                               : StockUpdateMode::Full;
+                                                                                 : StockUpdateMode::Full;
 }
 
 } // namespace yq

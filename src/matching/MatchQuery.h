@@ -45,22 +45,22 @@ struct MatchSettings {
     DisplayFilter filter = DisplayFilter::All;
     SubFilter priceSubFilter = SubFilter::All; // used with PriceList
     SubFilter stockSubFilter = SubFilter::All; // used with StockList
-    bool uniqueKeysOnly = false;      // _NoShowOnly "不显示不是唯一关联值的宝贝"
-    bool ignoreKeyCheck = false;      // _chkIgore "忽略关联值检查"
-    bool noOuterIdDownload = false;   // _chkNoOuter_id
-    QString account;                  // current account; several names joined by ","
-    QString keyword;                  // trimmed text of _ObjectKeyword
-    bool searchInField = false;       // chksearch1 "仅搜索"
+    bool uniqueKeysOnly = false;               // _NoShowOnly "不显示不是唯一关联值的宝贝"
+    bool ignoreKeyCheck = false;               // _chkIgore "忽略关联值检查"
+    bool noOuterIdDownload = false;            // _chkNoOuter_id
+    QString account;                           // current account; several names joined by ","
+    QString keyword;                           // trimmed text of _ObjectKeyword
+    bool searchInField = false;                // chksearch1 "仅搜索"
     SearchField searchField = SearchField::OldCode;
-    FormulaSettings formula;          // the formula editor's current values
+    FormulaSettings formula; // the formula editor's current values
 };
 
 // More distinct duplicated key values than this and the view is refused.
 inline constexpr int kDuplicateKeyLimit = 10;
 
-inline const QString kDuplicateKeyWarning = QStringLiteral(
-    "检查到目标店铺过多关联值不是唯一的，请维护或改变关联值设定,确保商品可以一一对应.\r\n\r\n"
-    "(可通过“关联值自动检查工具”查看哪些关联值不唯一)");
+inline const QString kDuplicateKeyWarning =
+    QStringLiteral("检查到目标店铺过多关联值不是唯一的，请维护或改变关联值设定,确保商品可以一一对应.\r\n\r\n"
+                   "(可通过“关联值自动检查工具”查看哪些关联值不唯一)");
 
 // Whether a reload runs the duplicate key check for these settings.
 bool RunsDuplicateKeyCheck(const MatchSettings &settings);

@@ -161,8 +161,7 @@ int MatchedRows::QuantityText(sqlite3_stmt *st, int column, char *buffer, const 
 {
     *text = buffer;
     switch (sqlite3_column_type(st, column)) {
-    case SQLITE_NULL:
-        return -1;
+    case SQLITE_NULL: return -1;
     case SQLITE_INTEGER: {
         const auto end = std::to_chars(buffer, buffer + 32, sqlite3_column_int64(st, column)).ptr;
         return int(end - buffer);
@@ -175,8 +174,7 @@ int MatchedRows::QuantityText(sqlite3_stmt *st, int column, char *buffer, const 
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
     return sqlite3_column_bytes(st, column);
@@ -214,18 +212,10 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*p
         const int newPriceLength = PriceText(st, NewPrice, newPrice);
         for (int column = 0; column < ColumnCount; ++column) {
             switch (column) {
-            case Quantity:
-                appendCell(store(quantityText, quantityLength));
-                break;
-            case NewQuantity:
-                appendCell(store(newQuantityText, newQuantityLength));
-                break;
-            case Price:
-                appendCell(store(price, priceLength));
-                break;
-            case NewPrice:
-                appendCell(store(newPrice, newPriceLength));
-                break;
+            case Quantity: appendCell(store(quantityText, quantityLength)); break;
+            case NewQuantity: appendCell(store(newQuantityText, newQuantityLength)); break;
+            case Price: appendCell(store(price, priceLength)); break;
+            case NewPrice: appendCell(store(newPrice, newPriceLength)); break;
             default: {
                 const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
                 const int length = sqlite3_column_bytes(st, column);
@@ -239,19 +229,14 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*p
         r.image = sqlite3_column_int(st, ColumnCount) != 0 ? 1 : 0;
         r.pending = sqlite3_column_int(st, ColumnCount + 1) != 0;
         // A missing quantity compares as unknown: neither differs nor equals.
-        r.quantityDiffers = quantityLength >= 0 && newQuantityLength >= 0
+        r.quantityDiffers =
+            quantityLength >= 0 && newQuantityLength >= 0
             && QByteArrayView(quantityText, quantityLength) != QByteArrayView(newQuantityText, newQuantityLength);
         r.priceDiffers = QByteArrayView(price, priceLength) != QByteArrayView(newPrice, newPriceLength);
         switch (checkedWhen) {
-        case CheckedWhen::QuantityDiffers:
-            r.checked = r.quantityDiffers;
-            break;
-        case CheckedWhen::PriceDiffers:
-            r.checked = r.priceDiffers;
-            break;
-        case CheckedWhen::Pending:
-            r.checked = r.pending;
-            break;
+        case CheckedWhen::QuantityDiffers: r.checked = r.quantityDiffers; break;
+        case CheckedWhen::PriceDiffers: r.checked = r.priceDiffers; break;
+        case CheckedWhen::Pending: r.checked = r.pending; break;
         }
         m_rows.push_back(r);
         ++read;

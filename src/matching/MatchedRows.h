@@ -17,7 +17,8 @@ struct sqlite3_stmt;
 
 namespace yq {
 
-class MatchedRows {
+class MatchedRows
+{
 public:
     enum Column {
         Owner = 0,     // "淘宝会员号"

@@ -27,12 +27,15 @@ void ReturnFreedMemory()
 
 QStringList MatchedRowsModel::captions()
 {
-    return {QStringLiteral("淘宝会员号"), QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"),
-            QStringLiteral("颜色"),       QStringLiteral("SKU(尺码)"), QStringLiteral("数量"),
-            QStringLiteral("源数量"),     QStringLiteral("价格"),      QStringLiteral("源价格"),
-            QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
-            QStringLiteral("状态"),       QStringLiteral("SKU属性值"), QStringLiteral("货号"),
-            QString(),                    QStringLiteral("源状态")};
+    return {QStringLiteral("淘宝会员号"), QStringLiteral("宝贝名称"),
+            QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+            QStringLiteral("SKU(尺码)"),  QStringLiteral("数量"),
+            QStringLiteral("源数量"),     QStringLiteral("价格"),
+            QStringLiteral("源价格"),     QStringLiteral("SKU商家编码"),
+            QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
+            QStringLiteral("状态"),       QStringLiteral("SKU属性值"),
+            QStringLiteral("货号"),       QString(),
+            QStringLiteral("源状态")};
 }
 
 int MatchedRowsModel::initialWidth(int column)
@@ -171,8 +174,7 @@ QVariant MatchedRowsModel::cellData(const QModelIndex &index, int role) const
         return {};
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole:
-        return m_rows.text(row, index.column());
+    case Qt::DisplayRole: return m_rows.text(row, index.column());
     case Qt::CheckStateRole:
         if (index.column() == 0)
             return m_rows.isChecked(row) ? Qt::Checked : Qt::Unchecked;
@@ -181,10 +183,8 @@ QVariant MatchedRowsModel::cellData(const QModelIndex &index, int role) const
         if (isRed(row))
             return QBrush(QColor(255, 0, 0));
         return {};
-    case Qt::BackgroundRole:
-        return QBrush(ListRowTint(row));
-    default:
-        return {};
+    case Qt::BackgroundRole: return QBrush(ListRowTint(row));
+    default: return {};
     }
 }
 
@@ -208,8 +208,7 @@ Qt::ItemFlags MatchedRowsModel::flags(const QModelIndex &index) const
 
 QVariant MatchedRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kShownColumns)
-    {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kShownColumns) {
         static const QStringList names = captions();
         return names.at(section);
     }

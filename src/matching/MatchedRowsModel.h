@@ -32,7 +32,8 @@ namespace yq {
 class Database;
 class Prompter;
 
-class MatchedRowsModel : public ListModel {
+class MatchedRowsModel : public ListModel
+{
     Q_OBJECT
 public:
     // Caption and sub-items 0..15.

@@ -70,9 +70,8 @@ int CountDuplicateKeys(Database &db, const MatchSettings &settings)
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(handle))));
     const auto text = [&](const Entry &e) { return std::string_view(keys.data() + e.offset, e.length); };
-    std::sort(entries.begin(), entries.end(), [&](const Entry &x, const Entry &y) {
-        return x.hash != y.hash ? x.hash < y.hash : text(x) < text(y);
-    });
+    std::sort(entries.begin(), entries.end(),
+              [&](const Entry &x, const Entry &y) { return x.hash != y.hash ? x.hash < y.hash : text(x) < text(y); });
     int duplicated = 0;
     for (size_t i = 0; i < entries.size();) {
         size_t j = i + 1;
@@ -99,7 +98,8 @@ void LoadMatchedRows(Database &db, const MatchSettings &settings, MatchedRows &r
     rows.clear();
     Statement st = MatchedViewSql(settings).prepare(db);
     auto report = [](void *context, int read) { (*static_cast<const std::function<void(int)> *>(context))(read); };
-    rows.appendFrom(st.handle(), CheckedRule(settings), progress ? +report : nullptr, const_cast<std::function<void(int)> *>(&progress));
+    rows.appendFrom(st.handle(), CheckedRule(settings), progress ? +report : nullptr,
+                    const_cast<std::function<void(int)> *>(&progress));
 }
 
 QString TotalsLine(const MatchedRows &rows, DisplayFilter filter)
@@ -117,7 +117,8 @@ QString TargetUpdateLabel(Database &db)
 }
 
 MatchedView::MatchedView(Database &db, Prompter &prompter)
-    : m_db(db), m_prompter(prompter)
+    : m_db(db)
+    , m_prompter(prompter)
 {
 }
 
@@ -166,9 +167,7 @@ ReloadOutcome MatchedView::reload(const MatchSettings &settings, MatchedRows &ro
         }
         show(QStringLiteral("读取数据中..."));
         note(MatchedViewSql(settings));
-        LoadMatchedRows(m_db, settings, rows, [&](int read) {
-            show(QStringLiteral("读取数据中...(%1)").arg(read));
-        });
+        LoadMatchedRows(m_db, settings, rows, [&](int read) { show(QStringLiteral("读取数据中...(%1)").arg(read)); });
         outcome.totalsLine = TotalsLine(rows, settings.filter);
         const int option = settings.uniqueKeysOnly ? 1 : 0;
         SetParameter(m_db, nm::HideNonUnique, QString::number(option));

@@ -31,7 +31,8 @@ struct ReloadOutcome {
     QString totalsLine;
 };
 
-class MatchedView {
+class MatchedView
+{
 public:
     // Captions of progress panel 2 while the reload runs.
     using CaptionSink = std::function<void(const QString &)>;

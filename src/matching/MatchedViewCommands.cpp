@@ -33,8 +33,7 @@ bool ConfirmKeyModeChange(Database &db, Prompter &prompter, KeyMode confirmed, K
     return true;
 }
 
-bool ConfirmStockUpdateModeChange(Database &db, Prompter &prompter, StockUpdateMode confirmed,
-                                  StockUpdateMode selected)
+bool ConfirmStockUpdateModeChange(Database &db, Prompter &prompter, StockUpdateMode confirmed, StockUpdateMode selected)
 {
     if (selected == confirmed)
         return false;
@@ -62,10 +61,9 @@ bool DeleteSelectedRows(Database &db, Prompter &prompter, MatchedRows &rows, con
         prompter.warn(QStringLiteral("请选择要删除的项"), QStringLiteral("提示"));
         return false;
     }
-    const QString question = valid.size() == 1
-        ? QStringLiteral("是否要删除:") + rows.text(valid[0], MatchedRows::Title) + QLatin1Char('.')
-            + rows.text(valid[0], MatchedRows::Owner)
-        : QStringLiteral("是否要删除选中的 %1 条记录").arg(valid.size());
+    const QString question = valid.size() == 1 ? QStringLiteral("是否要删除:") + rows.text(valid[0], MatchedRows::Title)
+                                                     + QLatin1Char('.') + rows.text(valid[0], MatchedRows::Owner)
+                                               : QStringLiteral("是否要删除选中的 %1 条记录").arg(valid.size());
     if (!prompter.askYesNo(question, QStringLiteral("提示")))
         return false;
     // A refused delete is shown here, inside the command: the rows and the

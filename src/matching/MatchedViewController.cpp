@@ -43,15 +43,22 @@ namespace {
 const struct {
     const char *caption;
     int column;
-} kCopyEntries[] = {{"复制宝贝名称", MatchedRows::Title},     {"复制主商家编码", MatchedRows::OuterId},
-                    {"复制颜色", MatchedRows::Color},         {"复制SKU(尺码)", MatchedRows::Sku},
-                    {"复制数量", MatchedRows::Quantity},      {"复制源数量", MatchedRows::NewQuantity},
-                    {"复制价格", MatchedRows::Price},         {"复制源价格", MatchedRows::NewPrice},
-                    {"复制SKU商家编码", MatchedRows::SkuOuterId}, {"复制商品数字ID", MatchedRows::NumIid},
-                    {"复制SKUID", MatchedRows::SkuId},        {"复制货号", MatchedRows::OldCode}};
+} kCopyEntries[] = {{"复制宝贝名称", MatchedRows::Title},
+                    {"复制主商家编码", MatchedRows::OuterId},
+                    {"复制颜色", MatchedRows::Color},
+                    {"复制SKU(尺码)", MatchedRows::Sku},
+                    {"复制数量", MatchedRows::Quantity},
+                    {"复制源数量", MatchedRows::NewQuantity},
+                    {"复制价格", MatchedRows::Price},
+                    {"复制源价格", MatchedRows::NewPrice},
+                    {"复制SKU商家编码", MatchedRows::SkuOuterId},
+                    {"复制商品数字ID", MatchedRows::NumIid},
+                    {"复制SKUID", MatchedRows::SkuId},
+                    {"复制货号", MatchedRows::OldCode}};
 
 // While a reload runs: controls off and panel 2 up; both undone however it ends.
-class ReloadScope {
+class ReloadScope
+{
 public:
     explicit ReloadScope(ShellServices &shell)
         : m_shell(shell)
@@ -77,12 +84,41 @@ private:
 void requireAll(const MatchedViewControls &c)
 {
     const FormulaControls &f = c.formula;
-    const QObject *const required[] = {
-        c.list, c.keyModeBox, c.stockModeBox, c.filterGroup, c.showPrice, c.showDigit, c.noShowOnly,
-        c.ignoreKeyCheck, c.noOuterId, c.keyword, c.search, c.searchOnly, c.fields, c.totals, c.updateLabel,
-        c.pages, c.formulaPage, c.filterBar, c.sourceFilterBar, c.refresh, c.otherFunction, f.quantityOn,
-        f.quantityLabel, f.quantityMultiplier, f.quantityAddend, f.quantityRound, f.quantityTruncate, f.priceOn,
-        f.priceLabel, f.priceMultiplier, f.priceAddend, f.priceCents, f.priceInteger, f.priceTruncate, f.save};
+    const QObject *const required[] = {c.list,
+                                       c.keyModeBox,
+                                       c.stockModeBox,
+                                       c.filterGroup,
+                                       c.showPrice,
+                                       c.showDigit,
+                                       c.noShowOnly,
+                                       c.ignoreKeyCheck,
+                                       c.noOuterId,
+                                       c.keyword,
+                                       c.search,
+                                       c.searchOnly,
+                                       c.fields,
+                                       c.totals,
+                                       c.updateLabel,
+                                       c.pages,
+                                       c.formulaPage,
+                                       c.filterBar,
+                                       c.sourceFilterBar,
+                                       c.refresh,
+                                       c.otherFunction,
+                                       f.quantityOn,
+                                       f.quantityLabel,
+                                       f.quantityMultiplier,
+                                       f.quantityAddend,
+                                       f.quantityRound,
+                                       f.quantityTruncate,
+                                       f.priceOn,
+                                       f.priceLabel,
+                                       f.priceMultiplier,
+                                       f.priceAddend,
+                                       f.priceCents,
+                                       f.priceInteger,
+                                       f.priceTruncate,
+                                       f.save};
     for (const QObject *control : required) {
         if (!control)
             throw std::logic_error("matched view: a control is missing");
@@ -95,9 +131,8 @@ void requireAll(const MatchedViewControls &c)
 
 } // namespace
 
-MatchedViewController::MatchedViewController(const MatchedViewControls &controls, Database &db,
-                                             Prompter &prompter, ShellServices &shell, MatchModes &modes,
-                                             QObject *parent)
+MatchedViewController::MatchedViewController(const MatchedViewControls &controls, Database &db, Prompter &prompter,
+                                             ShellServices &shell, MatchModes &modes, QObject *parent)
     : QObject(parent)
     , m_c(controls)
     , m_db(db)
@@ -298,13 +333,13 @@ void MatchedViewController::applyModeCaptions()
 {
     const bool increment = m_modes.stockMode() == StockUpdateMode::Increment;
     m_c.filters[int(DisplayFilter::StockDiffers)]->setText(increment ? QStringLiteral("仅显示未上传增量更新过宝贝")
-                                                           : QStringLiteral("仅显示有库存差异的宝贝"));
+                                                                     : QStringLiteral("仅显示有库存差异的宝贝"));
     m_c.filters[int(DisplayFilter::StockEqual)]->setText(increment ? QStringLiteral("仅显示已上传增量更新过的宝贝")
-                                                           : QStringLiteral("仅显示无库存差异宝贝"));
+                                                                   : QStringLiteral("仅显示无库存差异宝贝"));
     m_c.pages->setTabText(0, increment ? QStringLiteral("目标-店铺宝贝(我的店铺):增量更新")
-                                     : QStringLiteral("目标-店铺宝贝(我的店铺)"));
-    const QColor colour = increment ? ModeComboColor(int(m_modes.stockMode()))
-                                    : m_c.sourceFilterBar->palette().color(QPalette::Window);
+                                       : QStringLiteral("目标-店铺宝贝(我的店铺)"));
+    const QColor colour =
+        increment ? ModeComboColor(int(m_modes.stockMode())) : m_c.sourceFilterBar->palette().color(QPalette::Window);
     QPalette pal = m_c.filterBar->palette();
     pal.setColor(QPalette::Window, colour);
     m_c.filterBar->setPalette(pal);
@@ -455,11 +490,11 @@ void MatchedViewController::updateFormulaLines()
     const bool digitOn = m_c.formula.quantityOn->isChecked();
     const FormulaControls &c = m_c.formula;
     for (QWidget *w : std::initializer_list<QWidget *>{c.quantityLabel, c.quantityMultiplier, c.quantityAddend,
-                                                        c.quantityRound, c.quantityTruncate})
+                                                       c.quantityRound, c.quantityTruncate})
         w->setEnabled(digitOn);
     const bool priceOn = m_c.formula.priceOn->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{c.priceLabel, c.priceMultiplier, c.priceAddend, c.priceCents,
-                                                        c.priceInteger, c.priceTruncate})
+                                                       c.priceInteger, c.priceTruncate})
         w->setEnabled(priceOn);
     if (m_formulaTab >= 0)
         m_c.pages->setTabText(m_formulaTab, m_formula.tabCaption());
@@ -507,9 +542,12 @@ void MatchedViewController::buildPopupMenu()
     // are what a download is filling: neither changes while a panel shows.
     const auto changing = [this](auto command) { return UnlessBusy([this] { return busy(); }, command); };
     add(m_popup, names::matchedView::actObjectSelectAll, QStringLiteral("全选(&A)"), [this] { selectAll(); });
-    add(m_popup, names::matchedView::actObjectCheckAll, QStringLiteral("勾选所有(&Q)"), changing([this] { checkAll(true); }));
-    add(m_popup, names::matchedView::actObjectUncheckAll, QStringLiteral("所有不勾选"), changing([this] { checkAll(false); }));
-    add(m_popup, names::matchedView::actObjectCheckSelected, QStringLiteral("选中-勾选"), changing([this] { checkSelected(true); }));
+    add(m_popup, names::matchedView::actObjectCheckAll, QStringLiteral("勾选所有(&Q)"),
+        changing([this] { checkAll(true); }));
+    add(m_popup, names::matchedView::actObjectUncheckAll, QStringLiteral("所有不勾选"),
+        changing([this] { checkAll(false); }));
+    add(m_popup, names::matchedView::actObjectCheckSelected, QStringLiteral("选中-勾选"),
+        changing([this] { checkSelected(true); }));
     add(m_popup, names::matchedView::actObjectUncheckSelected, QStringLiteral("选中-取消勾选"),
         changing([this] { checkSelected(false); }));
     m_popup->addSeparator();
@@ -522,14 +560,18 @@ void MatchedViewController::buildPopupMenu()
         connect(action, &QAction::triggered, this, [this, column] { copyColumn(column); });
     }
     add(m_popup, names::matchedView::actObjectCopyUrl, QStringLiteral("复制URL链接"), [this] { copyItemUrls(); });
-    add(m_popup, names::matchedView::actObjectOpenPage, QStringLiteral("打开所选项网页地址(&T)"), [this] { openItemPage(); });
+    add(m_popup, names::matchedView::actObjectOpenPage, QStringLiteral("打开所选项网页地址(&T)"),
+        [this] { openItemPage(); });
     m_popup->addSeparator();
     QMenu *exportMenu = m_popup->addMenu(QStringLiteral("导出(&E)"));
     exportMenu->setObjectName(names::matchedView::mnuObjectExport);
-    add(exportMenu, names::matchedView::actObjectSaveSelected, QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
-    add(m_popup, names::matchedView::actObjectExportList, QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
+    add(exportMenu, names::matchedView::actObjectSaveSelected, QStringLiteral("选中项另存为(&S)..."),
+        [this] { exportRows(true); });
+    add(m_popup, names::matchedView::actObjectExportList, QStringLiteral("导出列表数据(&E)..."),
+        [this] { exportRows(false); });
     m_popup->addSeparator();
-    add(m_popup, names::matchedView::actObjectDelete, QStringLiteral("删除选中项(&D)"), changing([this] { deleteSelected(); }));
+    add(m_popup, names::matchedView::actObjectDelete, QStringLiteral("删除选中项(&D)"),
+        changing([this] { deleteSelected(); }));
     m_popup->addSeparator();
     // The check tools and the data viewer are theirs to connect.
     m_toolEntries.checkStats = m_popup->addAction(QStringLiteral("源与目标宝贝检查统计工具"));
@@ -622,8 +664,8 @@ void MatchedViewController::openItemPage()
 void MatchedViewController::exportRows(bool selectedOnly)
 {
     ExportCsv(m_prompter,
-              {selectedOnly ? QStringLiteral("选中项另存为") : QStringLiteral("导出列表数据"), QStringLiteral("tExport"),
-               MatchedRowsModel::captions(), MatchedRowsModel::kShownColumns,
+              {selectedOnly ? QStringLiteral("选中项另存为") : QStringLiteral("导出列表数据"),
+               QStringLiteral("tExport"), MatchedRowsModel::captions(), MatchedRowsModel::kShownColumns,
                selectedOnly ? QStringLiteral("完成选中项另存为,请确认.") : QStringLiteral("完成导出列表数据,请确认.")},
               selectedOnly ? selectedRows() : RowRange(m_model->rowCount()),
               [this](int row, int column) { return m_model->text(row, column); });

@@ -44,26 +44,25 @@ class MatchedRowsModel;
 class ProgressDisplay;
 class Prompter;
 
-
 class ShellServices;
 
 // The formula tab's controls: [x] 源数量 = 源数量 × M + S with its rounding,
 // the same for the price, and the save button.
 struct FormulaControls {
-    QCheckBox *quantityOn = nullptr;            // chkDigit
-    QLabel *quantityLabel = nullptr;            // lblDigit
+    QCheckBox *quantityOn = nullptr;              // chkDigit
+    QLabel *quantityLabel = nullptr;              // lblDigit
     QDoubleSpinBox *quantityMultiplier = nullptr; // _Digit_MValue
-    QSpinBox *quantityAddend = nullptr;         // _Digit_SValue
-    QRadioButton *quantityRound = nullptr;      // chkDigit01
-    QRadioButton *quantityTruncate = nullptr;   // chkdigit02
-    QCheckBox *priceOn = nullptr;               // chkPrice
-    QLabel *priceLabel = nullptr;               // lblPrice
-    QDoubleSpinBox *priceMultiplier = nullptr;  // _Price_MValue
-    QDoubleSpinBox *priceAddend = nullptr;      // _Price_SValue
-    QRadioButton *priceCents = nullptr;         // chkPrice01
-    QRadioButton *priceInteger = nullptr;       // chkPrice02
-    QRadioButton *priceTruncate = nullptr;      // chkPrice03
-    QPushButton *save = nullptr;                // _SaveFormula
+    QSpinBox *quantityAddend = nullptr;           // _Digit_SValue
+    QRadioButton *quantityRound = nullptr;        // chkDigit01
+    QRadioButton *quantityTruncate = nullptr;     // chkdigit02
+    QCheckBox *priceOn = nullptr;                 // chkPrice
+    QLabel *priceLabel = nullptr;                 // lblPrice
+    QDoubleSpinBox *priceMultiplier = nullptr;    // _Price_MValue
+    QDoubleSpinBox *priceAddend = nullptr;        // _Price_SValue
+    QRadioButton *priceCents = nullptr;           // chkPrice01
+    QRadioButton *priceInteger = nullptr;         // chkPrice02
+    QRadioButton *priceTruncate = nullptr;        // chkPrice03
+    QPushButton *save = nullptr;                  // _SaveFormula
 };
 
 // The window's controls the matched view drives; every one is required.
@@ -94,14 +93,15 @@ struct MatchedViewControls {
     FormulaControls formula;
 };
 
-class MatchedViewController : public QObject {
+class MatchedViewController : public QObject
+{
     Q_OBJECT
 public:
     // Throws std::logic_error when a control is missing.
     // modes: the modes in force, which only this view changes (after the
     // user confirms); the boxes show them.
-    MatchedViewController(const MatchedViewControls &controls, Database &db, Prompter &prompter,
-                          ShellServices &shell, MatchModes &modes, QObject *parent = nullptr);
+    MatchedViewController(const MatchedViewControls &controls, Database &db, Prompter &prompter, ShellServices &shell,
+                          MatchModes &modes, QObject *parent = nullptr);
     ~MatchedViewController() override;
 
     MatchedRowsModel &model() const { return *m_model; }

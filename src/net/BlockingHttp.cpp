@@ -70,7 +70,7 @@ HttpResult BlockingHttp::wait(QNetworkReply *reply, qint64 maxBytes)
                 stopPast(length.toLongLong());
         });
         onBytes = connect(reply, &QNetworkReply::downloadProgress, this,
-                [stopPast](qint64 received, qint64) { stopPast(received); });
+                          [stopPast](qint64 received, qint64) { stopPast(received); });
     }
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

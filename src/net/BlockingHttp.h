@@ -20,7 +20,7 @@ class QNetworkReply;
 namespace yq {
 
 struct HttpResult {
-    bool ok = false;          // a 2xx answer received in full
+    bool ok = false; // a 2xx answer received in full
     QByteArray body;
     qint64 contentLength = -1; // the Content-Length header, -1 without one
     bool tooLarge = false;     // announced or sent more than the limit; stopped there
@@ -28,7 +28,8 @@ struct HttpResult {
     QString errorText;         // why it failed (empty when ok)
 };
 
-class BlockingHttp : public QObject {
+class BlockingHttp : public QObject
+{
     Q_OBJECT
 public:
     // readTimeoutMs: give up when a transfer stalls that long; 0 waits for ever.

@@ -29,11 +29,11 @@ struct PlanWindowParts {
     SourceDownload *download = nullptr;
     MarketUpdates *updates = nullptr;
     MatchedViewController *matchedView = nullptr;
-    ShellServices *shell = nullptr;  // the account in use
-    QAction *upload = nullptr;       // _Upload: the plan uploads only while it is enabled
-    QAction *run = nullptr;          // actRunPlan
-    QAction *settings = nullptr;     // actPlanSettings
-    QWidget *optionBar = nullptr;    // _PanelObjectTop: gains the two plan buttons
+    ShellServices *shell = nullptr; // the account in use
+    QAction *upload = nullptr;      // _Upload: the plan uploads only while it is enabled
+    QAction *run = nullptr;         // actRunPlan
+    QAction *settings = nullptr;    // actPlanSettings
+    QWidget *optionBar = nullptr;   // _PanelObjectTop: gains the two plan buttons
 };
 
 SyncPlan *BindSyncPlan(const PlanWindowParts &parts);

@@ -12,8 +12,8 @@ namespace yq {
 class Database;
 
 inline constexpr int kPlanDefaultInterval = 10;
-inline constexpr int kPlanMinimumInterval = 5;  // what a plan uses at least
-inline constexpr int kPlanDialogMinimum = 2;    // what the dialog offers
+inline constexpr int kPlanMinimumInterval = 5; // what a plan uses at least
+inline constexpr int kPlanDialogMinimum = 2;   // what the dialog offers
 inline constexpr int kPlanDialogMaximum = 99999;
 
 struct PlanSettings {

@@ -13,7 +13,8 @@ class QPushButton;
 
 namespace yq {
 
-class PlanStatusWindow : public QWidget {
+class PlanStatusWindow : public QWidget
+{
     Q_OBJECT
 public:
     PlanStatusWindow();

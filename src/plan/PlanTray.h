@@ -41,7 +41,8 @@ inline constexpr SettingKey kPlanFrameMs{"plan/frame_ms", "1000"};
 inline constexpr char kPlanInitialHint[] = "正在执行同步计划";
 inline constexpr char kCancelPlanCaption[] = "取消执行同步计划";
 
-class PlanTray : public QObject {
+class PlanTray : public QObject
+{
     Q_OBJECT
 public:
     explicit PlanTray(QObject *parent = nullptr);

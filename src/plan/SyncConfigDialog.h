@@ -17,7 +17,8 @@ class Prompter;
 
 inline constexpr char kPlanSettingsSaved[] = "设置同步计划完成,请确认.";
 
-class SyncConfigDialog : public QDialog {
+class SyncConfigDialog : public QDialog
+{
     Q_OBJECT
 public:
     SyncConfigDialog(Database &db, Prompter &prompter, QWidget *parent = nullptr);

@@ -217,8 +217,7 @@ void SyncPlan::startUpload()
     const StartResult result = m_parts.updates->stockUpload().start();
     // NothingChecked has re-armed through rule C already.
     if ((result == StartResult::Refused || result == StartResult::Declined || result == StartResult::Guarded)
-        && m_state == State::Running
-        && m_step == Step::Upload)
+        && m_state == State::Running && m_step == Step::Upload)
         halt();
 }
 
@@ -253,9 +252,8 @@ void SyncPlan::afterUpload()
 void SyncPlan::afterEmptyUpload()
 {
     // Nothing was uploaded, so the time shown is now, not the stored one.
-    m_tray->setHint(waitingHint() + QStringLiteral("\r\n完成下载:")
-                    + GetParameter(*m_parts.db, nm::LastSourceDownload) + QStringLiteral("\r\n完成上传:")
-                    + PlanNowText(QDateTime::currentDateTime()));
+    m_tray->setHint(waitingHint() + QStringLiteral("\r\n完成下载:") + GetParameter(*m_parts.db, nm::LastSourceDownload)
+                    + QStringLiteral("\r\n完成上传:") + PlanNowText(QDateTime::currentDateTime()));
     rearm();
 }
 

@@ -48,15 +48,15 @@ inline constexpr SettingKey kPlanMinuteMs{"plan/minute_ms", "60000"};
 
 inline constexpr char kPlanNoSteps[] = "请至\"设置同步计划\",选择同步项.";
 inline constexpr char kPlanNoSource[] = "没有配置下载源,请进入<配置源下载源>进行配置勾选";
-inline constexpr char kPlanNoPermission[] =
-    "由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号.";
+inline constexpr char kPlanNoPermission[] = "由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号.";
 inline constexpr char kPlanNoTargetRows[] = "请先通过\"下载目标店铺宝贝数据\"进行初始化目标店铺宝贝数据.";
 inline constexpr char kPlanQuestion[] = "执行计划同步,软件会最小化缩到右下角任务栏上,你是否继续?";
 
 // Now as the system writes a moment: short date, long time (the hint of rule C).
 QString PlanNowText(const QDateTime &moment);
 
-class SyncPlan : public QObject {
+class SyncPlan : public QObject
+{
     Q_OBJECT
 public:
     enum class State { Idle, Waiting, Running, Halted };
@@ -119,9 +119,9 @@ private:
     void halt();
     void startDownload();
     void startUpload();
-    void afterDownload();      // rule A
-    void afterUpload();        // rule B
-    void afterEmptyUpload();   // rule C
+    void afterDownload();    // rule A
+    void afterUpload();      // rule B
+    void afterEmptyUpload(); // rule C
     void stepProgress(const QString &hint);
     void stepEnded(Step step, int reason);
     void hideWindow();

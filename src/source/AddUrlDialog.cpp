@@ -66,7 +66,10 @@ QStringList memoLines(const QPlainTextEdit *memo)
 
 // ------------------------------------------------------------ browser page
 
-ShopSearchPage::ShopSearchPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
+ShopSearchPage::ShopSearchPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+}
 
 bool ShopSearchPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
 {
@@ -352,10 +355,10 @@ void AddUrlDialog::tryRead()
     if (!m_browser)
         return;
     m_browser->runJavaScript(ShopPageFactsScript(m_type, m_https->isChecked(), m_debug->isVisible()),
-                                     [self](const QVariant &value) {
-                                         if (self)
-                                             self->pageRead(ShopPageFacts::fromVariant(value));
-                                     });
+                             [self](const QVariant &value) {
+                                 if (self)
+                                     self->pageRead(ShopPageFacts::fromVariant(value));
+                             });
 }
 
 void AddUrlDialog::pageRead(const ShopPageFacts &facts)
@@ -406,19 +409,20 @@ void AddUrlDialog::pageRead(const ShopPageFacts &facts)
 void AddUrlDialog::searchDone()
 {
     const QString question = QStringLiteral("完成搜索,共搜索到 ") + QString::number(memoLineCount())
-        + QStringLiteral(" 个符合条件的商品.是否马上加入下载源?");
+                             + QStringLiteral(" 个符合条件的商品.是否马上加入下载源?");
     m_searching = false;
     dropBrowser();
     if (m_prompter.askYesNo(question)) {
         const QString prefix = ReaderItemPrefix(m_type);
         try {
-            AddMemoLines(m_db, int(m_mode), m_group.uniqid, memoLines(m_memo),
-                         [&](const QString &) { return int(prefix.size()); },
-                         [this](int n, int total) {
-                             setCaption(QStringLiteral("正在添加至下载源...(") + QString::number(n) + QLatin1Char('/')
-                                        + QString::number(total) + QLatin1Char(')'));
-                             QCoreApplication::processEvents();
-                         });
+            AddMemoLines(
+                m_db, int(m_mode), m_group.uniqid, memoLines(m_memo),
+                [&](const QString &) { return int(prefix.size()); },
+                [this](int n, int total) {
+                    setCaption(QStringLiteral("正在添加至下载源...(") + QString::number(n) + QLatin1Char('/')
+                               + QString::number(total) + QLatin1Char(')'));
+                    QCoreApplication::processEvents();
+                });
         } catch (const DbError &e) {
             hidePanel();
             m_prompter.error(e.text() + kCrLf, QStringLiteral("错误"));

@@ -28,7 +28,8 @@ class Prompter;
 
 // The search browser's page: script dialogs and console output stay hidden,
 // and the main frame never leaves the hosts of the two shop domains.
-class ShopSearchPage : public QWebEnginePage {
+class ShopSearchPage : public QWebEnginePage
+{
     Q_OBJECT
 public:
     ShopSearchPage(QWebEngineProfile *profile, QObject *parent = nullptr);
@@ -41,7 +42,8 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
 };
 
-class AddUrlDialog : public QDialog {
+class AddUrlDialog : public QDialog
+{
     Q_OBJECT
 public:
     AddUrlDialog(Database &db, Prompter &prompter, QWidget *parent = nullptr);

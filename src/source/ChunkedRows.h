@@ -17,9 +17,13 @@ struct sqlite3_stmt;
 
 namespace yq {
 
-class ChunkedRows {
+class ChunkedRows
+{
 public:
-    explicit ChunkedRows(int cells = 0) : m_cells(cells) {}
+    explicit ChunkedRows(int cells = 0)
+        : m_cells(cells)
+    {
+    }
 
     int cellCount() const { return m_cells; }
     int rowCount() const { return int(m_rows.size()); }

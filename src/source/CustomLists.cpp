@@ -32,12 +32,10 @@ struct EditField {
 
 // The editable columns by sub-item.
 const EditField kPriceFields[] = {{"outer_id", "修改主商家编码:", Check::None}, {"Price", "修改价格:", Check::Decimal}};
-const EditField kStockFields[] = {{"outer_id", "修改主商家编码:", Check::None},
-                                  {"color", "修改颜色:", Check::None},
-                                  {"sku", "修改SKU(尺码):", Check::None},
-                                  {"outer_id_sku", "修改SKU商家编码:", Check::None},
-                                  {"oldcode", "修改货号:", Check::None},
-                                  {"num", "修改数量:", Check::Integer}};
+const EditField kStockFields[] = {
+    {"outer_id", "修改主商家编码:", Check::None}, {"color", "修改颜色:", Check::None},
+    {"sku", "修改SKU(尺码):", Check::None},       {"outer_id_sku", "修改SKU商家编码:", Check::None},
+    {"oldcode", "修改货号:", Check::None},        {"num", "修改数量:", Check::Integer}};
 
 QString shortestNumber(double value)
 {
@@ -98,8 +96,8 @@ QStringList CustomList::captions(CustomListKind kind)
 {
     if (kind == CustomListKind::Price)
         return {QStringLiteral("序号"), QStringLiteral("主商家编码(或SKU商家编码)"), QStringLiteral("价格")};
-    return {QStringLiteral("序号"),        QStringLiteral("主商家编码"), QStringLiteral("颜色"),
-            QStringLiteral("SKU(尺码)"),   QStringLiteral("SKU商家编码"), QStringLiteral("货号"),
+    return {QStringLiteral("序号"),      QStringLiteral("主商家编码"),  QStringLiteral("颜色"),
+            QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("货号"),
             QStringLiteral("数量")};
 }
 
@@ -142,10 +140,12 @@ bool CustomList::load(const CustomListQuery &query)
                          .arg(KeyExpression(mode, QStringLiteral("a")), KeyExpression(mode, QStringLiteral("o")));
         }
     }
-    const QString from = (price ? QStringLiteral(" from TB_Source_Price a") : QStringLiteral(" from TB_Source_Stock a"))
-                         + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
-    const QString columns = price ? QStringLiteral("a.outer_id, printf('%.15g', a.Price), a.Uniqid")
-                                  : QStringLiteral("a.outer_id, a.color, a.sku, a.outer_id_sku, a.oldcode, a.num, a.Uniqid");
+    const QString from =
+        (price ? QStringLiteral(" from TB_Source_Price a") : QStringLiteral(" from TB_Source_Stock a"))
+        + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
+    const QString columns =
+        price ? QStringLiteral("a.outer_id, printf('%.15g', a.Price), a.Uniqid")
+              : QStringLiteral("a.outer_id, a.color, a.sku, a.outer_id_sku, a.oldcode, a.num, a.Uniqid");
 
     try {
         ReadListRows(
@@ -201,9 +201,8 @@ void CustomList::editField(int row, int subItem)
     const EditField &field = price ? kPriceFields[subItem] : kStockFields[subItem];
     const int column = subItem + 1;
     const QString old = m_model.cellText(row, column);
-    const std::optional<QString> answer =
-        m_prompter.askText(QString::fromUtf8(field.label) + QLatin1Char('"') + old + QLatin1Char('"'),
-                           QStringLiteral("请输入新值:"), old);
+    const std::optional<QString> answer = m_prompter.askText(
+        QString::fromUtf8(field.label) + QLatin1Char('"') + old + QLatin1Char('"'), QStringLiteral("请输入新值:"), old);
     if (!answer || *answer == old)
         return;
     QString shown = *answer;
@@ -250,12 +249,14 @@ void CustomList::clearAll()
                              QStringLiteral("提示"), Prompter::Kind::Question))
         return;
     try {
-        m_db.exec(price ? QStringLiteral("delete from TB_Source_Price") : QStringLiteral("delete from TB_Source_Stock"));
+        m_db.exec(price ? QStringLiteral("delete from TB_Source_Price")
+                        : QStringLiteral("delete from TB_Source_Stock"));
     } catch (const DbError &e) {
         m_prompter.error(e.text(), QStringLiteral("提示"));
         return;
     }
-    m_prompter.inform(price ? QStringLiteral("完成清空自定义商品价格表.") : QStringLiteral("完成清空自定义商品库存列表."),
+    m_prompter.inform(price ? QStringLiteral("完成清空自定义商品价格表.")
+                            : QStringLiteral("完成清空自定义商品库存列表."),
                       QStringLiteral("提示"));
     reload(true);
 }
@@ -297,10 +298,11 @@ void CustomList::generateZeroRows(int keyMode, const QString &account, const QSt
         return;
     const KeyMode mode = KeyModeFromText(QString::number(keyMode));
     const QString trimmed = keyword.trimmed();
-    QString sql = QStringLiteral("insert into TB_Source_Stock (outer_id, color, sku, outer_id_sku, oldcode) "
-                                 "select distinct o.outer_id, o.color, o.sku, o.outer_id_sku, o.oldcode from TB_Object o "
-                                 "where o.UserID=?1 and (%1) collate nocase not in (select %2 from TB_Source_Stock s)")
-                      .arg(KeyExpression(mode, QStringLiteral("o")), KeyExpression(mode, QStringLiteral("s")));
+    QString sql =
+        QStringLiteral("insert into TB_Source_Stock (outer_id, color, sku, outer_id_sku, oldcode) "
+                       "select distinct o.outer_id, o.color, o.sku, o.outer_id_sku, o.oldcode from TB_Object o "
+                       "where o.UserID=?1 and (%1) collate nocase not in (select %2 from TB_Source_Stock s)")
+            .arg(KeyExpression(mode, QStringLiteral("o")), KeyExpression(mode, QStringLiteral("s")));
     if (!trimmed.isEmpty())
         sql += QStringLiteral(" and o.title like ?2 escape '\\'");
     try {

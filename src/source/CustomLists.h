@@ -34,9 +34,13 @@ class Database;
 class Prompter;
 class ProgressDisplay;
 
-class CustomListRows {
+class CustomListRows
+{
 public:
-    explicit CustomListRows(int textColumns = 0) : m_cells(textColumns) {}
+    explicit CustomListRows(int textColumns = 0)
+        : m_cells(textColumns)
+    {
+    }
 
     int textColumns() const { return m_cells.cellCount(); }
     int rowCount() const { return m_cells.rowCount(); }
@@ -60,7 +64,8 @@ private:
     ChunkedRows m_cells;
 };
 
-class CustomListModel : public RowsModel<CustomListRows> {
+class CustomListModel : public RowsModel<CustomListRows>
+{
     Q_OBJECT
 public:
     explicit CustomListModel(QStringList captions, QObject *parent = nullptr);
@@ -71,13 +76,14 @@ public:
 enum class CustomListKind { Price, Stock };
 
 struct CustomListQuery {
-    QString keyword;         // as the load uses it (the price list trims, the stock list not)
+    QString keyword;          // as the load uses it (the price list trims, the stock list not)
     bool notInTarget = false; // _chkShowPriceList / _chkExists
-    QString account;         // the price list's "not in target": the current account
-    int keyMode = 0;         // the stock list's "not in target": the association key mode
+    QString account;          // the price list's "not in target": the current account
+    int keyMode = 0;          // the stock list's "not in target": the association key mode
 };
 
-class CustomList : public QObject {
+class CustomList : public QObject
+{
     Q_OBJECT
 public:
     CustomList(CustomListKind kind, Database &db, Prompter &prompter, ProgressDisplay &panel1,

@@ -30,8 +30,7 @@ namespace yq {
 
 namespace {
 
-template <typename T>
-T *named(T *widget, QLatin1StringView name)
+template<typename T> T *named(T *widget, QLatin1StringView name)
 {
     widget->setObjectName(name);
     return widget;
@@ -186,7 +185,8 @@ void CustomListsController::buildPricePage(QWidget *page)
     auto *bar = named(new QWidget(page), names::customLists::PanelPriceTop);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
-    auto *importButton = named(new QPushButton(QStringLiteral("导入商品价格列表..."), bar), names::customLists::Import_Price);
+    auto *importButton =
+        named(new QPushButton(QStringLiteral("导入商品价格列表..."), bar), names::customLists::Import_Price);
     m_priceTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), names::customLists::hastitle_Price);
     m_priceTitle->setChecked(true);
     m_priceAppend = named(new QCheckBox(QStringLiteral("追加模式"), bar), names::customLists::chkAppend);
@@ -195,7 +195,8 @@ void CustomListsController::buildPricePage(QWidget *page)
     m_priceKeyword->setAccessibleName(QStringLiteral("关键字"));
     m_priceKeyword->setMaximumWidth(160);
     auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), names::customLists::SourcePriceSearch);
-    m_priceNotInTarget = named(new QCheckBox(QStringLiteral("仅显示目标列表没有的商品"), bar), names::customLists::chkShowPriceList);
+    m_priceNotInTarget =
+        named(new QCheckBox(QStringLiteral("仅显示目标列表没有的商品"), bar), names::customLists::chkShowPriceList);
     for (QWidget *w : std::initializer_list<QWidget *>{importButton, m_priceTitle, m_priceAppend, templ})
         row->addWidget(w);
     row->addSpacing(12);
@@ -234,20 +235,22 @@ void CustomListsController::buildStockPage(QWidget *page)
     rows->addLayout(first);
     rows->addLayout(second);
 
-    auto *importButton = named(new QPushButton(QStringLiteral("导入商品库存列表"), bar), names::customLists::ImportStock);
+    auto *importButton =
+        named(new QPushButton(QStringLiteral("导入商品库存列表"), bar), names::customLists::ImportStock);
     m_stockTitle = named(new QCheckBox(QStringLiteral("有标题"), bar), names::customLists::HasTitle);
     m_stockTitle->setChecked(true);
     m_stockAppend = named(new QCheckBox(QStringLiteral("追加"), bar), names::customLists::appendStock);
     QPushButton *templ = linkButton(names::customLists::lblStockTemplate, bar);
     auto *merge = named(new QPushButton(QStringLiteral("合并重复行"), bar), names::customLists::btnMergeStock);
-    auto *zero = named(new QPushButton(QStringLiteral("根据关联生成库存数量为0 数据"), bar), names::customLists::btnZeroStock);
+    auto *zero =
+        named(new QPushButton(QStringLiteral("根据关联生成库存数量为0 数据"), bar), names::customLists::btnZeroStock);
     m_filterText = named(new QLineEdit(bar), names::customLists::filtertext);
     m_filterText->setPlaceholderText(QStringLiteral("关联生成限制条件即标题包含此关键字"));
     m_filterText->setToolTip(m_filterText->placeholderText());
     m_filterText->setAccessibleName(m_filterText->placeholderText());
     m_filterText->setMaximumWidth(200);
-    for (QWidget *w : std::initializer_list<QWidget *>{importButton, m_stockTitle, m_stockAppend, templ, merge, zero,
-                                                       m_filterText})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{importButton, m_stockTitle, m_stockAppend, templ, merge, zero, m_filterText})
         first->addWidget(w);
     first->addStretch(1);
 
@@ -255,7 +258,8 @@ void CustomListsController::buildStockPage(QWidget *page)
     m_stockKeyword->setAccessibleName(QStringLiteral("关键字"));
     m_stockKeyword->setMaximumWidth(160);
     auto *search = named(new QPushButton(QStringLiteral("搜索"), bar), names::customLists::SourceStockSearch);
-    m_stockNotInTarget = named(new QCheckBox(QStringLiteral("仅显示不在目标店铺的商品"), bar), names::customLists::chkExists);
+    m_stockNotInTarget =
+        named(new QCheckBox(QStringLiteral("仅显示不在目标店铺的商品"), bar), names::customLists::chkExists);
     second->addWidget(named(new QLabel(QStringLiteral("关键字:"), bar), names::customLists::lblStockKeyword));
     second->addWidget(m_stockKeyword);
     second->addWidget(search);
@@ -289,10 +293,11 @@ void CustomListsController::buildPopupMenu()
         action->setObjectName(name);
         return action;
     };
-    connect(add(m_popup, names::customLists::mnuCustomSelectAll, QStringLiteral("全选(&A)")), &QAction::triggered, this, [this] {
-        if (QTableView *view = visibleView())
-            view->selectAll();
-    });
+    connect(add(m_popup, names::customLists::mnuCustomSelectAll, QStringLiteral("全选(&A)")), &QAction::triggered, this,
+            [this] {
+                if (QTableView *view = visibleView())
+                    view->selectAll();
+            });
     connect(add(m_popup, names::customLists::mnuCustomRefresh, QStringLiteral("刷新(&F)")), &QAction::triggered, this,
             [this] { visibleList().reload(false); });
     m_popup->addSeparator();
@@ -326,10 +331,14 @@ void CustomListsController::buildPopupMenu()
         const char *caption;
         int subItem;
         bool price;
-    } edits[] = {{names::customLists::NEditPrice01, "修改主商家编码", 0, true},   {names::customLists::NEditPrice02, "修改价格", 1, true},
-                 {names::customLists::NEditStock01, "修改主商家编码", 0, false},  {names::customLists::NEditStock02, "修改颜色", 1, false},
-                 {names::customLists::NEditStock03, "修改SKU(尺码)", 2, false},    {names::customLists::NEditStock04, "修改SKU商家编码", 3, false},
-                 {names::customLists::NEditStock06, "修改货号", 4, false},         {names::customLists::NEditStock05, "修改数量", 5, false}};
+    } edits[] = {{names::customLists::NEditPrice01, "修改主商家编码", 0, true},
+                 {names::customLists::NEditPrice02, "修改价格", 1, true},
+                 {names::customLists::NEditStock01, "修改主商家编码", 0, false},
+                 {names::customLists::NEditStock02, "修改颜色", 1, false},
+                 {names::customLists::NEditStock03, "修改SKU(尺码)", 2, false},
+                 {names::customLists::NEditStock04, "修改SKU商家编码", 3, false},
+                 {names::customLists::NEditStock06, "修改货号", 4, false},
+                 {names::customLists::NEditStock05, "修改数量", 5, false}};
     for (const auto &e : edits) {
         QAction *action = add(m_popup, e.name, QString::fromUtf8(e.caption));
         CustomList *list = e.price ? &m_price : &m_stock;
@@ -343,17 +352,20 @@ void CustomListsController::buildPopupMenu()
     }
     m_popup->addSeparator();
 
-    connect(add(m_popup, names::customLists::mnuCustomDelete, QStringLiteral("删除选中项(&D)")), &QAction::triggered, this, [this] {
-        QTableView *view = visibleView();
-        if (!view)
-            return;
-        const QModelIndex current = view->currentIndex();
-        if (!visibleList().deleteRows(selectedRows(view), current.isValid() ? current.row() : -1))
-            view->setFocus();
-    });
-    QAction *priceExport = add(m_popup, names::customLists::mnuPriceExport, QStringLiteral("导出自定义商品价格列表数据..."));
+    connect(add(m_popup, names::customLists::mnuCustomDelete, QStringLiteral("删除选中项(&D)")), &QAction::triggered,
+            this, [this] {
+                QTableView *view = visibleView();
+                if (!view)
+                    return;
+                const QModelIndex current = view->currentIndex();
+                if (!visibleList().deleteRows(selectedRows(view), current.isValid() ? current.row() : -1))
+                    view->setFocus();
+            });
+    QAction *priceExport =
+        add(m_popup, names::customLists::mnuPriceExport, QStringLiteral("导出自定义商品价格列表数据..."));
     connect(priceExport, &QAction::triggered, &m_price, &CustomList::exportList);
-    QAction *stockExport = add(m_popup, names::customLists::mnuStockExport, QStringLiteral("导出自定义商品库存列表数据..."));
+    QAction *stockExport =
+        add(m_popup, names::customLists::mnuStockExport, QStringLiteral("导出自定义商品库存列表数据..."));
     connect(stockExport, &QAction::triggered, &m_stock, &CustomList::exportList);
     m_priceEntries << priceExport;
     m_stockEntries << stockExport;

@@ -37,26 +37,27 @@ class ShellServices;
 // Where the lists go in the window. Without the pages the lists still work
 // on hidden pages of their own (tests, tools).
 struct CustomListsControls {
-    QWidget *window = nullptr;           // owner of the popup and of pages made here
-    QTabWidget *pages = nullptr;         // _SourcePage
-    QWidget *pricePage = nullptr;        // tabSourcePrice
-    QWidget *stockPage = nullptr;        // tabSourceStock
-    QAction *refresh = nullptr;          // _RefreshData_Source
-    QToolBar *sourceToolbar = nullptr;   // _SourceToolbar, parent of the hidden _FromFile
+    QWidget *window = nullptr;              // owner of the popup and of pages made here
+    QTabWidget *pages = nullptr;            // _SourcePage
+    QWidget *pricePage = nullptr;           // tabSourcePrice
+    QWidget *stockPage = nullptr;           // tabSourceStock
+    QAction *refresh = nullptr;             // _RefreshData_Source
+    QToolBar *sourceToolbar = nullptr;      // _SourceToolbar, parent of the hidden _FromFile
     QRadioButton *showAllSources = nullptr; // _chkouterid1, set after a TB_Source import
 };
 
-class CustomListsController : public QObject {
+class CustomListsController : public QObject
+{
     Q_OBJECT
 public:
     // The other views a TB_Source import changes.
     struct Hooks {
-        std::function<void()> refreshSource;              // source list reloaded when shown, else totals
-        std::function<void()> reloadTargetView;           // the matched target view
+        std::function<void()> refreshSource;    // source list reloaded when shown, else totals
+        std::function<void()> reloadTargetView; // the matched target view
     };
 
-    CustomListsController(const CustomListsControls &controls, Database &db, Prompter &prompter,
-                          ShellServices &shell, const MatchModes &modes, Hooks hooks, QObject *parent = nullptr);
+    CustomListsController(const CustomListsControls &controls, Database &db, Prompter &prompter, ShellServices &shell,
+                          const MatchModes &modes, Hooks hooks, QObject *parent = nullptr);
 
     CustomList &priceList() { return m_price; }
     CustomList &stockList() { return m_stock; }

@@ -122,7 +122,8 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
         updateStatus();
     });
     add(m_popup, QStringLiteral("清除商家编码"), [this] { m_config.clearOuterIds(selectedRows()); });
-    m_setNull = add(m_popup, QStringLiteral("选中商家编码设为空"), [this] { m_config.setOuterIdsNull(selectedRows()); });
+    m_setNull =
+        add(m_popup, QStringLiteral("选中商家编码设为空"), [this] { m_config.setOuterIdsNull(selectedRows()); });
     QMenu *copy = m_popup->addMenu(QStringLiteral("复制文本"));
     add(copy, QStringLiteral("复制商家编码"), [this] { copyColumn(UrlListModel::OuterIdColumn); });
     add(copy, QStringLiteral("复制宝贝数字ID"), [this] { copyColumn(UrlListModel::NumIidColumn); });
@@ -134,12 +135,14 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     m_popup->addSeparator();
     add(m_popup, QStringLiteral("移动到组..."), [this] { moveToGroup(); });
     add(m_popup, QStringLiteral("自定义商家编码"), [this] { m_config.customOuterId(focusedRow()); });
-    m_generate = add(m_popup, QStringLiteral("选中项-批量生成主商家编码"), [this] { m_config.generateOuterIds(selectedRows()); });
+    m_generate = add(m_popup, QStringLiteral("选中项-批量生成主商家编码"),
+                     [this] { m_config.generateOuterIds(selectedRows()); });
     m_fromSourceTitle = add(m_popup, QStringLiteral("选中项-与源标题关联生成自定义商家编码"),
                             [this] { m_config.outerIdsFromSourceTitle(selectedRows()); });
     add(m_popup, QStringLiteral("选中项-自动截取标题中商家编码(推荐)(&W)"),
         [this] { m_config.cutOuterIdsFromTitle(selectedRows()); });
-    add(m_popup, QStringLiteral("选中项-将宝贝数字ID设为主商家编码"), [this] { m_config.numIidsAsOuterIds(selectedRows()); });
+    add(m_popup, QStringLiteral("选中项-将宝贝数字ID设为主商家编码"),
+        [this] { m_config.numIidsAsOuterIds(selectedRows()); });
     m_popup->addSeparator();
     add(m_popup, QStringLiteral("打开所选项网页地址(&T)"), [this] { openFocusedPage(); });
     tools->addWidget(dropDown(names::fromDownload::OtherFunctions, QStringLiteral("其他功能"), m_popup, m_main));
@@ -149,7 +152,8 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
             [this] { Q_EMIT shopListDownloadRequested(true, m_q->text()); });
     connect(shopMenu->addAction(QStringLiteral("下载当前店铺仓库中的列表(&K)")), &QAction::triggered, this,
             [this] { Q_EMIT shopListDownloadRequested(false, m_q->text()); });
-    m_shopList = dropDown(names::fromDownload::DownloadShopList, QStringLiteral("下载当前店铺宝贝列表"), shopMenu, m_main);
+    m_shopList =
+        dropDown(names::fromDownload::DownloadShopList, QStringLiteral("下载当前店铺宝贝列表"), shopMenu, m_main);
     m_shopList->setEnabled(false);
     tools->addWidget(m_shopList);
     m_qLabel = new QLabel(QStringLiteral("下载条件:"), m_main);
@@ -169,7 +173,8 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
     add(outerIdMenu, QStringLiteral("下载导入模版"), [this] { m_config.saveImportTemplate(); });
     add(outerIdMenu, QStringLiteral("从网页获取宝贝商家编码(性能较慢)..."),
         [this] { m_prompter.warn(QStringLiteral("该功能正在研发中,...")); });
-    tools->addWidget(dropDown(names::fromDownload::OuterIdAdmin, QStringLiteral("主商家编码管理"), outerIdMenu, m_main));
+    tools->addWidget(
+        dropDown(names::fromDownload::OuterIdAdmin, QStringLiteral("主商家编码管理"), outerIdMenu, m_main));
     tools->addStretch();
 
     // ---- filter row
@@ -285,7 +290,8 @@ void FromDownloadDialog::prepare(UrlListMode mode, const QString &caption)
     guarded([&] { m_config.open(mode); });
 
     const bool source = mode == UrlListMode::Source;
-    m_searchUrl->setText(source ? QStringLiteral("搜索添加宝贝链接(源店铺)") : QStringLiteral("搜索添加宝贝链接(目标店铺)"));
+    m_searchUrl->setText(source ? QStringLiteral("搜索添加宝贝链接(源店铺)")
+                                : QStringLiteral("搜索添加宝贝链接(目标店铺)"));
     m_searchUrl->setAccessibleName(m_searchUrl->text());
     m_objectConfig->setText(source ? QStringLiteral("显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断")
                                    : QStringLiteral("显示[配置源下载源]没有的宝贝-以主商家编码关联判断"));

@@ -27,7 +27,8 @@ class CaptionFrame;
 class Database;
 class Prompter;
 
-class FromDownloadDialog : public QDialog {
+class FromDownloadDialog : public QDialog
+{
     Q_OBJECT
 public:
     // Opens the item page reader for adding entries to `group`; true when it
@@ -108,7 +109,8 @@ private:
 };
 
 // The "移动到组..." dialog: the groups of the window's mode, the first chosen.
-class MoveToGroupDialog : public QDialog {
+class MoveToGroupDialog : public QDialog
+{
     Q_OBJECT
 public:
     MoveToGroupDialog(UrlListConfig &config, Prompter &prompter, QList<int> rows, QWidget *parent = nullptr);

@@ -36,7 +36,9 @@ QString addressForm(const QString &host)
 
 QString jsString(const QString &text)
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{text}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 } // namespace
@@ -110,15 +112,16 @@ MemoLine ParseMemoLine(const QString &line, int prefixLength)
 
 QString EmptyMemoMessage()
 {
-    return QStringLiteral("请输入淘宝的宝贝链接地址.格式如:") + addressForm(setting(kItemPageHost)) + QStringLiteral("或 ")
-        + addressForm(setting(kMallItemPageHost)) + kCrLf + QStringLiteral("(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)");
+    return QStringLiteral("请输入淘宝的宝贝链接地址.格式如:") + addressForm(setting(kItemPageHost))
+           + QStringLiteral("或 ") + addressForm(setting(kMallItemPageHost)) + kCrLf
+           + QStringLiteral("(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)");
 }
 
 QString MalformedLinesMessage(const QString &collectedLines)
 {
-    return QStringLiteral("以下淘宝宝贝链接地址格式不正确,请重新输入.格式如: ") + addressForm(setting(kItemPageHost)) + kCrLf
-        + QStringLiteral("或 ") + addressForm(setting(kMallItemPageHost)) + QLatin1Char('"') + kCrLf + kCrLf
-        + collectedLines;
+    return QStringLiteral("以下淘宝宝贝链接地址格式不正确,请重新输入.格式如: ") + addressForm(setting(kItemPageHost))
+           + kCrLf + QStringLiteral("或 ") + addressForm(setting(kMallItemPageHost)) + QLatin1Char('"') + kCrLf + kCrLf
+           + collectedLines;
 }
 
 QString CollectMalformedLines(const QStringList &lines)
@@ -193,20 +196,21 @@ QString ShopSearchUrl(const QString &shopAddress, ShopType type, const QString &
     case ShopType::NormalNewShop:
         if (page <= 1)
             query = QStringLiteral("orderType=_hotsell&viewType=grid&baobei_type=&keyword=") + keyword
-                + QStringLiteral("&price1=&price2=");
+                    + QStringLiteral("&price1=&price2=");
         else
             query = QStringLiteral("search=y&keyword=") + keyword + QStringLiteral("&viewType=grid&orderType=_hotsell")
-                + (type == ShopType::NormalNewShop ? QStringLiteral("&pageNo=") : QStringLiteral("&pageNum=")) + p;
+                    + (type == ShopType::NormalNewShop ? QStringLiteral("&pageNo=") : QStringLiteral("&pageNum=")) + p;
         break;
     case ShopType::MallShop:
-        query = QStringLiteral("orderType=hotsell_desc&viewType=list&keyword=") + keyword + QStringLiteral("&pageNo=") + p
-            + QStringLiteral("&lowPrice=&highPrice=");
+        query = QStringLiteral("orderType=hotsell_desc&viewType=list&keyword=") + keyword + QStringLiteral("&pageNo=")
+                + p + QStringLiteral("&lowPrice=&highPrice=");
         break;
     case ShopType::OldLayout:
         path = QStringLiteral("/?");
         query = QStringLiteral("pageNum=") + p
-            + QStringLiteral("&catId=null&categoryName=null&encodeCategoriesName=y&price1=&price2=&searchWord=")
-            + (keyword.isEmpty() ? QStringLiteral("null") : keyword) + QStringLiteral("&order=null&queryType=all&browseType=list");
+                + QStringLiteral("&catId=null&categoryName=null&encodeCategoriesName=y&price1=&price2=&searchWord=")
+                + (keyword.isEmpty() ? QStringLiteral("null") : keyword)
+                + QStringLiteral("&order=null&queryType=all&browseType=list");
         break;
     }
     return shopAddress + path + QLatin1Char('?') + query;
@@ -249,11 +253,12 @@ QString ShopPageFactsScript(ShopType type, bool https, bool withHtml)
     case ShopType::MallShop:
         ends = QStringLiteral("[{sel:'div.pagination'}]");
         marker = (https ? QStringLiteral("https://") : QStringLiteral("http://")) + setting(kMallItemPageHost)
-            + QStringLiteral("/item.htm?id=");
+                 + QStringLiteral("/item.htm?id=");
         markerIsPrefix = true;
         break;
     case ShopType::OldLayout:
-        ends = QStringLiteral("[{sel:'form#J_Pagination'},{sel:'.J_SearchAsync.next'},{sel:'a.disable',text:'下一页'}]");
+        ends =
+            QStringLiteral("[{sel:'form#J_Pagination'},{sel:'.J_SearchAsync.next'},{sel:'a.disable',text:'下一页'}]");
         marker = QStringLiteral("//") + setting(kItemPageHost) + QStringLiteral("/item.htm?id=");
         break;
     default:

@@ -90,14 +90,14 @@ struct ShopPageFacts {
     QString url;
     QString readyState;
     bool hasCurrentPage = false;
-    QString currentPage;     // text of the current-page anchor
-    bool hasRegion = false;  // both ends of the result region were found
+    QString currentPage;    // text of the current-page anchor
+    bool hasRegion = false; // both ends of the result region were found
     // Item anchors inside the region: the href after the item marker, and the
     // alt text of the anchor's picture.
     QList<QPair<QString, QString>> anchors;
-    QString foundText;       // old layout: the number of found items
-    QString pageInfo;        // old layout: "n/m" of the page-info span
-    QString html;            // the document, for the debug memo only
+    QString foundText; // old layout: the number of found items
+    QString pageInfo;  // old layout: "n/m" of the page-info span
+    QString html;      // the document, for the debug memo only
 
     static ShopPageFacts fromVariant(const QVariant &value);
 };
@@ -108,8 +108,8 @@ QString ShopPageFactsScript(ShopType type, bool https, bool withHtml);
 
 // One page read by the reader of the shop type.
 struct PageReading {
-    int currentPage = -1;       // -1 when the page has no numeric marker
-    QStringList lines;          // prefix + num_iid + "," + title, in page order
+    int currentPage = -1; // -1 when the page has no numeric marker
+    QStringList lines;    // prefix + num_iid + "," + title, in page order
     // Old layout, first page only: found items and number of pages.
     int found = -1;
     int pages = -1;

@@ -28,8 +28,7 @@ struct ListSelect {
 
 // The start of a load: "读取数据中..." on the shown panel, the model emptied,
 // and the window repainted.
-template <typename Model>
-void BeginListLoad(ProgressDisplay &panel, Model &model)
+template<typename Model> void BeginListLoad(ProgressDisplay &panel, Model &model)
 {
     panel.setCaption(QStringLiteral("读取数据中..."));
     panel.showPanel();
@@ -45,7 +44,7 @@ void BeginListLoad(ProgressDisplay &panel, Model &model)
 // error hides the panel, leaves the rows read so far in the model and passes
 // on. append(rows, statement, n) stores the statement's current row n
 // (counted from 1).
-template <typename Model, typename Rows, typename Append, typename Cancelled>
+template<typename Model, typename Rows, typename Append, typename Cancelled>
 bool ReadListRows(Database &db, ProgressDisplay &panel, Model &model, const ListSelect &select, Rows rows,
                   Append append, Cancelled cancelRequested)
 {
@@ -90,7 +89,7 @@ enum class ListDeletion { NothingFocused, Kept, Deleted };
 // model, after the user's yes to "是否要删除:" + rowName(row) (one row) or
 // "是否要删除选中的 N 条记录". Nothing focused (-1): a warning. A database
 // error is shown and every row stays.
-template <typename Model, typename RowName>
+template<typename Model, typename RowName>
 ListDeletion DeleteListRows(Database &db, Prompter &prompter, Model &model, const QString &table,
                             const QList<int> &selected, int focusedRow, RowName rowName)
 {

@@ -14,9 +14,13 @@ namespace yq {
 class Statement;
 
 // A value of the answer that cannot be stored; the answer ends at it.
-class RowFailure {
+class RowFailure
+{
 public:
-    explicit RowFailure(QString text) : m_text(std::move(text)) {}
+    explicit RowFailure(QString text)
+        : m_text(std::move(text))
+    {
+    }
     const QString &text() const { return m_text; }
 
 private:

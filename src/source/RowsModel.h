@@ -26,8 +26,8 @@ inline QColor RowTint(int row)
     return tints[row % 6];
 }
 
-template <typename Rows>
-class RowsModel : public ListModel {
+template<typename Rows> class RowsModel : public ListModel
+{
 public:
     // The row's Uniqid (TB_Source, TB_Source_Price, TB_Source_Stock).
     static constexpr int UniqidRole = Qt::UserRole + 2;
@@ -85,14 +85,10 @@ protected:
         if (!index.isValid() || index.row() >= m_rows.rowCount())
             return {};
         switch (role) {
-        case Qt::DisplayRole:
-            return m_rows.text(index.row(), index.column());
-        case Qt::BackgroundRole:
-            return RowTint(index.row());
-        case UniqidRole:
-            return m_rows.uniqid(index.row());
-        default:
-            return rowData(index.row(), role);
+        case Qt::DisplayRole: return m_rows.text(index.row(), index.column());
+        case Qt::BackgroundRole: return RowTint(index.row());
+        case UniqidRole: return m_rows.uniqid(index.row());
+        default: return rowData(index.row(), role);
         }
     }
     // A list's own roles.

@@ -143,8 +143,9 @@ CallChain::Step ShopItemListDownload::handleAnswer(const WorkItem &, const QStri
                     "insert into TB_URL (Tag, uGroup, nick, approve_status, title, outer_id, num_iid, detail_url) "
                     "values (1, ?, ?, ?, ?, ?, ?, ?)"));
                 statements << QStringLiteral("insert into TB_URL: num_iid=") + numIid;
-                insert.bindAll(m_groupNumber, field(record, "nick"), field(record, "approve_status"),
-                               field(record, "title"), field(record, "outer_id"), numIid, detailPrefix + numIid)
+                insert
+                    .bindAll(m_groupNumber, field(record, "nick"), field(record, "approve_status"),
+                             field(record, "title"), field(record, "outer_id"), numIid, detailPrefix + numIid)
                     .exec();
             }
             ++pageCount;
@@ -156,7 +157,7 @@ CallChain::Step ShopItemListDownload::handleAnswer(const WorkItem &, const QStri
     }
     m_total += pageCount;
     m_caption = listCaption() + QLatin1Char('(') + QString::number(m_total) + QLatin1Char('/') + m_totalResults
-        + QLatin1Char(')');
+                + QLatin1Char(')');
     setCaption(m_caption);
     // A full page asks for the next one, also when one of its items could
     // not be stored (that would otherwise end the list early, unsaid).
@@ -183,7 +184,8 @@ void ShopItemListDownload::finish()
 namespace {
 
 // The URL list window's own progress panel as a chain's panel.
-class WindowPanel : public ProgressDisplay {
+class WindowPanel : public ProgressDisplay
+{
 public:
     explicit WindowPanel(FromDownloadDialog &dialog)
         : m_dialog(&dialog)
@@ -225,7 +227,8 @@ private:
 
 // Owns the panel adapter and the chain host for the window's lifetime, and
 // tells the window at each showing whether a shop is logged in.
-class ShopListBinding : public QObject {
+class ShopListBinding : public QObject
+{
 public:
     ShopListBinding(FromDownloadDialog &dialog, Prompter &prompter, std::function<bool()> loggedIn)
         : QObject(&dialog)

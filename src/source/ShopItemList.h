@@ -23,7 +23,8 @@ class FromDownloadDialog;
 
 inline constexpr int kShopListPageSize = 200;
 
-class ShopItemListDownload : public CallChain {
+class ShopItemListDownload : public CallChain
+{
     Q_OBJECT
 public:
     ShopItemListDownload(Database &db, ChainHost &host, QObject *parent = nullptr);

@@ -60,8 +60,19 @@ QString aliasFor(const QString &aliases, const QString &key)
     return {};
 }
 
-enum Field { NumIid, PropertiesName, Title, OuterId, Barcode, Quantity, Price, SkuId, PropertyAlias, Properties,
-             FieldCount };
+enum Field {
+    NumIid,
+    PropertiesName,
+    Title,
+    OuterId,
+    Barcode,
+    Quantity,
+    Price,
+    SkuId,
+    PropertyAlias,
+    Properties,
+    FieldCount
+};
 
 // Called for every element of the answer, so no allocation and no hashing.
 int fieldOf(QStringView name)
@@ -212,16 +223,18 @@ SkuRowWriter::SkuRowWriter(Database &db, int tag, std::optional<QString> account
     : m_db(&db)
     , m_tag(tag)
     , m_account(std::move(account))
-    , m_lookup(db, QStringLiteral("select title, outer_id, outer_id2, approve_status from TB_URL where Tag=?1 and num_iid=?2 "
-                                  "order by Uniqid limit 1"))
+    , m_lookup(db, QStringLiteral(
+                       "select title, outer_id, outer_id2, approve_status from TB_URL where Tag=?1 and num_iid=?2 "
+                       "order by Uniqid limit 1"))
     // Target rows arrive pending, so an increment upload sends each of them once.
-    , m_insert(db, m_account ? QStringLiteral("insert into TB_Object (title, oldcode, sku_properties, UserID, "
-                                              "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
-                                              "num_iid, sku_id, bcheck) "
-                                              "values (?1,?2,?13,?3,?4,?12,?5,?6,?7,?8,?9,?10,?11,1)")
-                             : QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, "
-                                              "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
-                                              "num_iid, sku_id) values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"))
+    , m_insert(db, m_account
+                       ? QStringLiteral("insert into TB_Object (title, oldcode, sku_properties, UserID, "
+                                        "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
+                                        "num_iid, sku_id, bcheck) "
+                                        "values (?1,?2,?13,?3,?4,?12,?5,?6,?7,?8,?9,?10,?11,1)")
+                       : QStringLiteral("insert into TB_Source (title, oldcode, sku_properties, nick, "
+                                        "outer_id_sku, approve_status, outer_id, color, sku, num, price, "
+                                        "num_iid, sku_id) values (?1,?2,'',?3,?4,'onsale',?5,?6,?7,?8,?9,?10,?11)"))
 {
 }
 
@@ -254,8 +267,8 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
     bool inSku = false;
     bool failing = false; // after a failure the rest is only counted
     const QString account = m_account.value_or(QString());
-    QString failureLine;  // the first failure and its statement
-    QStringList lostSkus; // num_iid/sku_id of every SKU read but not stored
+    QString failureLine;   // the first failure and its statement
+    QStringList lostSkus;  // num_iid/sku_id of every SKU read but not stored
     QStringList seenItems; // item numbers in the order the answer shows them
 
     auto fail = [&](const QString &text, const QString &statement) {
@@ -276,8 +289,7 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
         const QString title = url.title.isEmpty() ? sku.value[Title] : url.title;
         // An entry without any outer id, or none at all (deleted while the
         // download ran): the answer's own outer id.
-        const QString outerId =
-            url.outerId.isEmpty() && !url.nulled ? sku.value[OuterId].trimmed() : url.outerId;
+        const QString outerId = url.outerId.isEmpty() && !url.nulled ? sku.value[OuterId].trimmed() : url.outerId;
 
         m_insert.reset();
         m_insert.bind(1, title)
@@ -347,8 +359,7 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
             // Half an answer stored would pass for the whole batch: nothing
             // of it is kept (the transaction rolls back), and its items are
             // named as lost.
-            if (inSku && !sku.value[NumIid].isEmpty()
-                && (seenItems.isEmpty() || seenItems.last() != sku.value[NumIid]))
+            if (inSku && !sku.value[NumIid].isEmpty() && (seenItems.isEmpty() || seenItems.last() != sku.value[NumIid]))
                 seenItems << sku.value[NumIid];
             result.stored = 0;
             result.failed = 0;

@@ -29,13 +29,14 @@
 namespace yq {
 
 struct SkuSaveResult {
-    int stored = 0;   // rows written for this answer
-    int failed = 0;   // SKUs of this answer that were read but could not be stored
+    int stored = 0;          // rows written for this answer
+    int failed = 0;          // SKUs of this answer that were read but could not be stored
     QStringList unreadItems; // the answer could not be read: the items none of whose rows were stored
-    QString error;    // text of the first failure; empty when there was none
+    QString error;           // text of the first failure; empty when there was none
 };
 
-class SkuRowWriter {
+class SkuRowWriter
+{
 public:
     // Source side: TB_Source rows, URL entries with tag 0, nick left empty.
     static SkuRowWriter forSource(Database &db);
@@ -62,7 +63,7 @@ public:
 private:
     struct UrlInfo {
         QString title;
-        QString outerId; // effective outer id of the entry
+        QString outerId;     // effective outer id of the entry
         bool nulled = false; // outer_id2 "null": the outer id is to stay empty
         QString state;       // approve_status of the entry, trimmed; empty when unknown
         bool found = false;

@@ -25,7 +25,8 @@ inline constexpr char kSourceDownloadDone[] = "完成\"下载源宝贝库存数�
 inline constexpr char kNoSourceEntries[] = "没有配置源下载源,请进入<配置源下载源>进行配置勾选";
 inline constexpr char kFinalPassCaption[] = "下载完毕,正在刷新并保存数据...";
 
-class SourceDownload : public CallChain {
+class SourceDownload : public CallChain
+{
     Q_OBJECT
 public:
     // What the download needs from the window around it; every hook may be
@@ -33,10 +34,10 @@ public:
     // What the download tells the views and the sync plan, and the one
     // option it reads.
     struct Hooks {
-        std::function<bool()> useAlias;            // "下载时不使用别名属性" unticked
-        std::function<void()> reloadViews;         // source view (or its totals) and the matched view
-        std::function<void()> stopTrayAnimation;   // a transport error arrived
-        std::function<void()> planContinuation;    // plan mode: continuation rule A
+        std::function<bool()> useAlias;          // "下载时不使用别名属性" unticked
+        std::function<void()> reloadViews;       // source view (or its totals) and the matched view
+        std::function<void()> stopTrayAnimation; // a transport error arrived
+        std::function<void()> planContinuation;  // plan mode: continuation rule A
     };
 
     SourceDownload(Database &db, ChainHost &host, QObject *parent = nullptr);

@@ -28,13 +28,13 @@ enum class Field { Text, Integer, Money };
 
 struct FormatLayout {
     const char *table;
-    const char *columns;     // in field order
+    const char *columns; // in field order
     std::vector<Field> fields;
-    bool list;               // a custom list: title line, blank lines, replace mode
+    bool list; // a custom list: title line, blank lines, replace mode
     const char *dialogTitle;
     const char *question;
-    const char *caption;     // progress caption; "(i/n)" follows
-    const char *donePrefix;  // lists: + imported count + " 项"
+    const char *caption;    // progress caption; "(i/n)" follows
+    const char *donePrefix; // lists: + imported count + " 项"
 };
 
 const FormatLayout &layoutOf(ImportFormat format)
@@ -174,7 +174,8 @@ void splitLines(const QByteArray &text, std::vector<TextLine> &lines)
 // a GB18030 or UTF-8 sequence, so a block that ends after a line break
 // decodes exactly as it would inside the whole file; a CR LF that the block
 // boundary splits counts once.
-class ImportFileReader {
+class ImportFileReader
+{
 public:
     ImportFileReader(const QString &path, qsizetype blockBytes)
         : m_file(path)
@@ -310,7 +311,8 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         db.exec(QStringLiteral("delete from ") + QLatin1String(f.table));
     // Rows go in by statements of kBatchRows rows; what is left over, and a
     // batch the database refuses, go row by row, so a failure names its line.
-    const QString single = QStringLiteral("insert into %1 (%2) values ").arg(QLatin1String(f.table), QLatin1String(f.columns));
+    const QString single =
+        QStringLiteral("insert into %1 (%2) values ").arg(QLatin1String(f.table), QLatin1String(f.columns));
     QString values = QStringLiteral("(?");
     for (int k = 1; k < fieldCount; ++k)
         values += QStringLiteral(",?");
@@ -339,15 +341,9 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
     const auto bindRow = [&](sqlite3_stmt *st, int base, const Cell *cells) {
         for (int k = 0; k < fieldCount; ++k) {
             switch (f.fields[size_t(k)]) {
-            case Field::Text:
-                sqlite3_bind_text(st, base + k + 1, cells[k].text, cells[k].length, SQLITE_STATIC);
-                break;
-            case Field::Integer:
-                sqlite3_bind_int64(st, base + k + 1, cells[k].integer);
-                break;
-            case Field::Money:
-                sqlite3_bind_double(st, base + k + 1, cells[k].money);
-                break;
+            case Field::Text: sqlite3_bind_text(st, base + k + 1, cells[k].text, cells[k].length, SQLITE_STATIC); break;
+            case Field::Integer: sqlite3_bind_int64(st, base + k + 1, cells[k].integer); break;
+            case Field::Money: sqlite3_bind_double(st, base + k + 1, cells[k].money); break;
             }
         }
     };
@@ -437,12 +433,8 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
                     cell.text = fb;
                     cell.length = int(fe - fb);
                     break;
-                case Field::Integer:
-                    ok = parseInteger(fb, fe, cell.integer);
-                    break;
-                case Field::Money:
-                    ok = parseMoney(fb, fe, cell.money);
-                    break;
+                case Field::Integer: ok = parseInteger(fb, fe, cell.integer); break;
+                case Field::Money: ok = parseMoney(fb, fe, cell.money); break;
                 }
                 if (!ok) {
                     lineError = QStringLiteral("第 %1 行的%2\"%3\"不是有效的数字")
@@ -549,7 +541,8 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
     switch (outcome.end) {
     case ImportOutcome::End::Completed:
         if (f.list)
-            m_prompter.inform(QString::fromUtf8(f.donePrefix) + QString::number(outcome.imported) + QStringLiteral(" 项"),
+            m_prompter.inform(QString::fromUtf8(f.donePrefix) + QString::number(outcome.imported)
+                                  + QStringLiteral(" 项"),
                               QStringLiteral("提示"));
         else
             m_prompter.inform(QStringLiteral("导入源宝贝库存数据完成,请确认. 共 ") + QString::number(outcome.lines)
@@ -557,12 +550,11 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
                               QStringLiteral("提示"));
         break;
     case ImportOutcome::End::Failed:
-        m_prompter.warn(QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 ") + QString::number(outcome.imported)
-                            + QStringLiteral(" 项已被导入.ERROR:") + outcome.error,
+        m_prompter.warn(QStringLiteral("导入失败请检查csv文件内容是否正确.\r\n其中 ")
+                            + QString::number(outcome.imported) + QStringLiteral(" 项已被导入.ERROR:") + outcome.error,
                         QStringLiteral("提示"));
         break;
-    case ImportOutcome::End::Cancelled:
-        break;
+    case ImportOutcome::End::Cancelled: break;
     }
     if (hooks.reloadList)
         hooks.reloadList();
@@ -574,9 +566,8 @@ void SourceImport::saveTemplate(ImportFormat format)
 {
     const QString name = format == ImportFormat::PriceList ? QStringLiteral("导入商品价格模版.csv")
                                                            : QStringLiteral("导入商品库存模版.csv");
-    const QString path =
-        m_prompter.saveFileName(QStringLiteral("下载导入格式模版"), QStringLiteral("csv 文件 (*.csv)"), name,
-                                QStringLiteral("csv"));
+    const QString path = m_prompter.saveFileName(QStringLiteral("下载导入格式模版"), QStringLiteral("csv 文件 (*.csv)"),
+                                                 name, QStringLiteral("csv"));
     if (path.isEmpty())
         return;
     try {

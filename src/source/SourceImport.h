@@ -71,7 +71,8 @@ QString ImportTemplateLine(ImportFormat format);
 
 // The commands of the imports, talking to the user through the Prompter and
 // showing progress panel 1.
-class SourceImport {
+class SourceImport
+{
 public:
     // What an import of the format changes besides its table.
     struct Hooks {

@@ -37,8 +37,8 @@ SourceView::SourceView(Database &db, Prompter &prompter, ProgressDisplay &panel1
 
 QStringList SourceView::SearchFieldCaptions()
 {
-    return {QStringLiteral("宝贝名称"),   QStringLiteral("主商家编码"), QStringLiteral("颜色"),
-            QStringLiteral("SKU(尺码)"),  QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
+    return {QStringLiteral("宝贝名称"),  QStringLiteral("主商家编码"),  QStringLiteral("颜色"),
+            QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
             QStringLiteral("货号")};
 }
 
@@ -89,14 +89,9 @@ void SourceView::fill(const SourceQuery &query)
 {
     QStringList where;
     switch (query.outerId) {
-    case SourceQuery::OuterIdFilter::All:
-        break;
-    case SourceQuery::OuterIdFilter::WithOuterId:
-        where << QStringLiteral("a.outer_id<>''");
-        break;
-    case SourceQuery::OuterIdFilter::WithoutOuterId:
-        where << QStringLiteral("a.outer_id=''");
-        break;
+    case SourceQuery::OuterIdFilter::All: break;
+    case SourceQuery::OuterIdFilter::WithOuterId: where << QStringLiteral("a.outer_id<>''"); break;
+    case SourceQuery::OuterIdFilter::WithoutOuterId: where << QStringLiteral("a.outer_id=''"); break;
     case SourceQuery::OuterIdFilter::NotInTarget: {
         const auto mode = KeyModeFromText(QString::number(query.keyMode));
         where << QStringLiteral("(%1) collate nocase not in (select %2 from TB_Object o)")
@@ -117,11 +112,12 @@ void SourceView::fill(const SourceQuery &query)
         where << QLatin1Char('(') + any.join(QLatin1String(" or ")) + QLatin1Char(')');
         pattern = LikeContains(keyword);
     }
-    const QString from = QStringLiteral(" from TB_Source a")
-                         + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
+    const QString from =
+        QStringLiteral(" from TB_Source a")
+        + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
 
-    ListSelect select{SourceViewRows::selectList(), from,
-                      QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"), {}};
+    ListSelect select{
+        SourceViewRows::selectList(), from, QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"), {}};
     if (!pattern.isEmpty() || query.fieldOnly)
         select.binds << pattern;
     const bool cancelled = ReadListRows(
@@ -133,8 +129,8 @@ void SourceView::fill(const SourceQuery &query)
     m_panel.hidePanel();
     QString total = ShownCountText(m_model.rowCount());
     if (query.countHidden && !cancelled && !where.isEmpty()) {
-        const qint64 hidden = m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong()
-                              - m_model.rowCount();
+        const qint64 hidden =
+            m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong() - m_model.rowCount();
         if (hidden > 0)
             total += QStringLiteral("(当前筛选隐藏了 ") + QString::number(hidden) + QStringLiteral(" 项)");
     }
@@ -249,8 +245,8 @@ bool SourceView::deleteRows(const QList<int> &selected, int focusedRow)
 {
     if (m_shell && m_shell->busy())
         return true;
-    const ListDeletion done = DeleteListRows(
-        m_db, m_prompter, m_model, QStringLiteral("TB_Source"), selected, focusedRow, [this](int row) {
+    const ListDeletion done =
+        DeleteListRows(m_db, m_prompter, m_model, QStringLiteral("TB_Source"), selected, focusedRow, [this](int row) {
             return m_model.cellText(row, SourceViewRows::OuterId) + QLatin1Char('.')
                    + m_model.cellText(row, SourceViewRows::Title);
         });

@@ -44,7 +44,8 @@ struct SourceQuery {
     bool countHidden = false;
 };
 
-class SourceView : public QObject {
+class SourceView : public QObject
+{
     Q_OBJECT
 public:
     SourceView(Database &db, Prompter &prompter, ProgressDisplay &panel1, QObject *parent = nullptr);

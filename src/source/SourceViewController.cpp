@@ -55,10 +55,10 @@ SourceViewController::SourceViewController(const SourceViewControls &controls, Q
     , m_view(db, prompter, host.panel(1))
     , m_download(db, host)
 {
-    const QObject *const required[] = {m_c.list,  m_c.pages,         m_c.keyword, m_c.search,
-                                       m_c.fieldOnly, m_c.fields,    m_c.total,   m_c.updateLabel,
-                                       m_c.simpleSku, m_c.showList,  m_c.showListMenu, m_c.refresh,
-                                       m_c.download,  m_c.downloadMenu, m_c.configure, m_c.configureMenu};
+    const QObject *const required[] = {m_c.list,      m_c.pages,        m_c.keyword,      m_c.search,
+                                       m_c.fieldOnly, m_c.fields,       m_c.total,        m_c.updateLabel,
+                                       m_c.simpleSku, m_c.showList,     m_c.showListMenu, m_c.refresh,
+                                       m_c.download,  m_c.downloadMenu, m_c.configure,    m_c.configureMenu};
     for (const QObject *control : required) {
         if (!control)
             throw std::logic_error("source view: a control is missing");
@@ -96,9 +96,8 @@ SourceViewController::SourceViewController(const SourceViewControls &controls, Q
         m_list->setColumnHidden(SourceViewRows::Blank, true);
         m_list->setAlternatingRowColors(false); // the rows carry their own tints
         m_list->horizontalHeader()->setSectionsClickable(true);
-        connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-            m_view.sortByColumn(column);
-        });
+        connect(m_list->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int column) { m_view.sortByColumn(column); });
     }
     bindFilterBar();
     buildPopupMenu();
@@ -141,10 +140,10 @@ void SourceViewController::buildPopupMenu()
         action->setObjectName(name);
         return action;
     };
-    connect(add(m_popup, names::sourceView::mnuSourceSelectAll, QStringLiteral("全选(&A)")), &QAction::triggered, m_list,
-            &QTableView::selectAll);
-    connect(add(m_popup, names::sourceView::mnuSourceDelete, QStringLiteral("删除选中项(&D)")), &QAction::triggered, this,
-            &SourceViewController::deleteSelected);
+    connect(add(m_popup, names::sourceView::mnuSourceSelectAll, QStringLiteral("全选(&A)")), &QAction::triggered,
+            m_list, &QTableView::selectAll);
+    connect(add(m_popup, names::sourceView::mnuSourceDelete, QStringLiteral("删除选中项(&D)")), &QAction::triggered,
+            this, &SourceViewController::deleteSelected);
     m_popup->addSeparator();
     QMenu *copy = m_popup->addMenu(QStringLiteral("复制文本"));
     copy->setObjectName(names::sourceView::mnuSourceCopyText);
@@ -152,11 +151,16 @@ void SourceViewController::buildPopupMenu()
         QLatin1StringView name;
         const char *caption;
         int subItem;
-    } copies[] = {{names::sourceView::mnuSourceCopyTitle, "复制宝贝名称", -1},    {names::sourceView::mnuSourceCopyOuterId, "复制商家编码", 0},
-                  {names::sourceView::mnuSourceCopyColor, "复制颜色", 1},         {names::sourceView::mnuSourceCopySku, "复制SKU", 2},
-                  {names::sourceView::mnuSourceCopyNum, "复制数量", 3},           {names::sourceView::mnuSourceCopyPrice, "复制价格", 4},
-                  {names::sourceView::mnuSourceCopySkuOuterId, "复制SKU商家编码", 5}, {names::sourceView::mnuSourceCopyNumIid, "复制商品数字ID", 6},
-                  {names::sourceView::mnuSourceCopySkuId, "复制SKUID", 7},        {names::sourceView::mnuSourceCopyNick, "复制卖家昵称", 9},
+    } copies[] = {{names::sourceView::mnuSourceCopyTitle, "复制宝贝名称", -1},
+                  {names::sourceView::mnuSourceCopyOuterId, "复制商家编码", 0},
+                  {names::sourceView::mnuSourceCopyColor, "复制颜色", 1},
+                  {names::sourceView::mnuSourceCopySku, "复制SKU", 2},
+                  {names::sourceView::mnuSourceCopyNum, "复制数量", 3},
+                  {names::sourceView::mnuSourceCopyPrice, "复制价格", 4},
+                  {names::sourceView::mnuSourceCopySkuOuterId, "复制SKU商家编码", 5},
+                  {names::sourceView::mnuSourceCopyNumIid, "复制商品数字ID", 6},
+                  {names::sourceView::mnuSourceCopySkuId, "复制SKUID", 7},
+                  {names::sourceView::mnuSourceCopyNick, "复制卖家昵称", 9},
                   {names::sourceView::mnuSourceCopyOldCode, "复制货号", 11}};
     for (const auto &c : copies) {
         QAction *action = add(copy, c.name, QString::fromUtf8(c.caption));
@@ -166,18 +170,18 @@ void SourceViewController::buildPopupMenu()
     }
     connect(add(m_popup, names::sourceView::mnuSourceCopyUrl, QStringLiteral("复制URL链接")), &QAction::triggered, this,
             &SourceViewController::copyItemPages);
-    connect(add(m_popup, names::sourceView::mnuSourceOpenUrl, QStringLiteral("打开所选项网页地址(&T)")), &QAction::triggered, this,
-            &SourceViewController::openFocusedItemPage);
+    connect(add(m_popup, names::sourceView::mnuSourceOpenUrl, QStringLiteral("打开所选项网页地址(&T)")),
+            &QAction::triggered, this, &SourceViewController::openFocusedItemPage);
     m_popup->addSeparator();
     QMenu *exportMenu = m_popup->addMenu(QStringLiteral("导出(&E)"));
     exportMenu->setObjectName(names::sourceView::mnuSourceExport);
-    connect(add(exportMenu, names::sourceView::mnuSourceSaveSelected, QStringLiteral("选中项另存为...")), &QAction::triggered, this,
-            [this] { m_view.exportRows(selectedRows()); });
-    connect(add(m_popup, names::sourceView::mnuSourceExportList, QStringLiteral("导出列表数据(&E)...")), &QAction::triggered, this,
-            [this] { m_view.exportRows(std::nullopt); });
+    connect(add(exportMenu, names::sourceView::mnuSourceSaveSelected, QStringLiteral("选中项另存为...")),
+            &QAction::triggered, this, [this] { m_view.exportRows(selectedRows()); });
+    connect(add(m_popup, names::sourceView::mnuSourceExportList, QStringLiteral("导出列表数据(&E)...")),
+            &QAction::triggered, this, [this] { m_view.exportRows(std::nullopt); });
     m_popup->addSeparator();
-    connect(add(m_popup, names::sourceView::mnuSourceClear, QStringLiteral("清空源店铺所有已下载的数据")), &QAction::triggered, this,
-            &SourceViewController::clearAll);
+    connect(add(m_popup, names::sourceView::mnuSourceClear, QStringLiteral("清空源店铺所有已下载的数据")),
+            &QAction::triggered, this, &SourceViewController::clearAll);
 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this,

@@ -40,35 +40,36 @@ class ShellServices;
 
 // The window's controls and commands of the source list; every one required.
 struct SourceViewControls {
-    QTableView *list = nullptr;             // _RzListView
-    QTabWidget *pages = nullptr;            // _SourcePage
+    QTableView *list = nullptr;  // _RzListView
+    QTabWidget *pages = nullptr; // _SourcePage
     // The outer id filter in SourceQuery::OuterIdFilter order (_chkouterid1 ... 4).
     std::array<QRadioButton *, 4> outerIdFilters{};
-    QLineEdit *keyword = nullptr;           // _SourceKeyword
-    QPushButton *search = nullptr;          // _SourceSearch
-    QCheckBox *fieldOnly = nullptr;         // chkSearch
-    QComboBox *fields = nullptr;            // _fields
-    QLabel *total = nullptr;                // _PanelSource_Total
-    QLabel *updateLabel = nullptr;          // _lblSourceUpdate
-    QCheckBox *simpleSku = nullptr;         // _chkEasy: ticked, the download leaves the alias properties
-    QAction *showList = nullptr;            // _ShowSourcePage
-    QAction *showListMenu = nullptr;        // actShowSourceList
-    QAction *refresh = nullptr;             // _RefreshData_Source
-    QAction *download = nullptr;            // _FromDownload
-    QAction *downloadMenu = nullptr;        // actFromDownload
-    QAction *configure = nullptr;           // _SourceConfig (its caption titles the URL list window)
-    QAction *configureMenu = nullptr;       // actSourceConfig
+    QLineEdit *keyword = nullptr;     // _SourceKeyword
+    QPushButton *search = nullptr;    // _SourceSearch
+    QCheckBox *fieldOnly = nullptr;   // chkSearch
+    QComboBox *fields = nullptr;      // _fields
+    QLabel *total = nullptr;          // _PanelSource_Total
+    QLabel *updateLabel = nullptr;    // _lblSourceUpdate
+    QCheckBox *simpleSku = nullptr;   // _chkEasy: ticked, the download leaves the alias properties
+    QAction *showList = nullptr;      // _ShowSourcePage
+    QAction *showListMenu = nullptr;  // actShowSourceList
+    QAction *refresh = nullptr;       // _RefreshData_Source
+    QAction *download = nullptr;      // _FromDownload
+    QAction *downloadMenu = nullptr;  // actFromDownload
+    QAction *configure = nullptr;     // _SourceConfig (its caption titles the URL list window)
+    QAction *configureMenu = nullptr; // actSourceConfig
 };
 
-class SourceViewController : public QObject {
+class SourceViewController : public QObject
+{
     Q_OBJECT
 public:
     // The pane's shape and the matched view, which the window and the
     // composition own.
     struct Hooks {
-        std::function<void()> expandPane;         // list, filter bar, 319 pixels
-        std::function<void()> collapsePane;       // total line only
-        std::function<void()> reloadTargetView;   // the matched target view
+        std::function<void()> expandPane;       // list, filter bar, 319 pixels
+        std::function<void()> collapsePane;     // total line only
+        std::function<void()> reloadTargetView; // the matched target view
     };
 
     // dialogParent: the owner of the URL list window. Throws

@@ -13,11 +13,13 @@ namespace yq {
 
 QStringList SourceViewRows::captions()
 {
-    return {QStringLiteral("宝贝名称"),   QStringLiteral("主商家编码"), QStringLiteral("颜色"),
-            QStringLiteral("SKU(尺码)"),  QStringLiteral("数量"),       QStringLiteral("价格"),
-            QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"), QStringLiteral("SKUID"),
-            QStringLiteral("状态"),       QStringLiteral("卖家昵称"),   QStringLiteral("SKU属性值"),
-            QStringLiteral("货号"),       QString()};
+    return {QStringLiteral("宝贝名称"),    QStringLiteral("主商家编码"),
+            QStringLiteral("颜色"),        QStringLiteral("SKU(尺码)"),
+            QStringLiteral("数量"),        QStringLiteral("价格"),
+            QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
+            QStringLiteral("SKUID"),       QStringLiteral("状态"),
+            QStringLiteral("卖家昵称"),    QStringLiteral("SKU属性值"),
+            QStringLiteral("货号"),        QString()};
 }
 
 QString SourceViewRows::selectList()
@@ -34,14 +36,10 @@ int SourceViewRows::storedIndex(int column)
     if (column >= Title && column <= SkuId)
         return column;
     switch (column) {
-    case Nick:
-        return 9;
-    case SkuProperties:
-        return 10;
-    case OldCode:
-        return 11;
-    default:
-        return -1;
+    case Nick: return 9;
+    case SkuProperties: return 10;
+    case OldCode: return 11;
+    default: return -1;
     }
 }
 

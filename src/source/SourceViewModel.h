@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 
 namespace yq {
 
-class SourceViewRows {
+class SourceViewRows
+{
 public:
     enum Column {
         Title = 0,     // caption "宝贝名称"
@@ -66,7 +67,8 @@ private:
     ChunkedRows m_cells{kStored};
 };
 
-class SourceViewModel : public RowsModel<SourceViewRows> {
+class SourceViewModel : public RowsModel<SourceViewRows>
+{
     Q_OBJECT
 public:
     explicit SourceViewModel(QObject *parent = nullptr);

@@ -24,8 +24,8 @@ QString quoted(const QString &text)
 bool isCodeChar(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' ' ||
-           u == u'-' || u == u'_' || u == u'/';
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u' ' || u == u'-'
+           || u == u'_' || u == u'/';
 }
 
 bool isSeparator(QChar c)
@@ -153,7 +153,8 @@ QString UrlListConfig::checkedGroupText() const
 
 void UrlListConfig::newGroup()
 {
-    const std::optional<QString> name = m_prompter.askText(QStringLiteral("新建组"), QStringLiteral("请输入新组名:      "));
+    const std::optional<QString> name =
+        m_prompter.askText(QStringLiteral("新建组"), QStringLiteral("请输入新组名:      "));
     if (!name)
         return;
     if (name->trimmed().isEmpty()) {
@@ -221,8 +222,8 @@ void UrlListConfig::deleteGroup()
         m_prompter.warn(QStringLiteral("请选择组."));
         return;
     }
-    const QString question = QStringLiteral("是否要删除所选组:") + quoted(checkedGroupText()) + kCrLf + kCrLf +
-                             QStringLiteral("注意:删除组将会删除该组下所有人员,是否继续?");
+    const QString question = QStringLiteral("是否要删除所选组:") + quoted(checkedGroupText()) + kCrLf + kCrLf
+                             + QStringLiteral("注意:删除组将会删除该组下所有人员,是否继续?");
     if (!m_prompter.askYesNo(question, QStringLiteral("提示"), Prompter::Kind::Warning))
         return;
     {
@@ -252,9 +253,10 @@ void UrlListConfig::loadList()
 
     const QString other = QStringLiteral("(select case when o.outer_id2<>'' then o.outer_id2 else o.outer_id end "
                                          "from TB_URL o where o.Tag=:other)");
-    QString sql = QStringLiteral("select u.Uniqid, u.bCheck, u.num_iid, u.title, u.detail_url, u.outer_id, u.outer_id2, "
-                                 "u.approve_status, u.nick from TB_URL u join TB_Groups g on g.Uniqid=u.uGroup "
-                                 "where g.Tag=:tag");
+    QString sql =
+        QStringLiteral("select u.Uniqid, u.bCheck, u.num_iid, u.title, u.detail_url, u.outer_id, u.outer_id2, "
+                       "u.approve_status, u.nick from TB_URL u join TB_Groups g on g.Uniqid=u.uGroup "
+                       "where g.Tag=:tag");
     QStringList ticked;
     for (const UrlGroup &g : m_groups) {
         if (g.checked)
@@ -266,12 +268,14 @@ void UrlListConfig::loadList()
             marks << QStringLiteral(":g%1").arg(i);
         sql += QStringLiteral(" and trim(g.GroupName) in (%1)").arg(marks.join(QLatin1Char(',')));
     }
-    sql += QStringLiteral(" and (:kw='' or instr(lower(u.outer_id), lower(:kw))>0 or instr(lower(u.outer_id2), lower(:kw))>0"
-                          " or instr(lower(u.num_iid), lower(:kw))>0 or instr(lower(u.title), lower(:kw))>0"
-                          " or instr(lower(u.detail_url), lower(:kw))>0)");
+    sql += QStringLiteral(
+        " and (:kw='' or instr(lower(u.outer_id), lower(:kw))>0 or instr(lower(u.outer_id2), lower(:kw))>0"
+        " or instr(lower(u.num_iid), lower(:kw))>0 or instr(lower(u.title), lower(:kw))>0"
+        " or instr(lower(u.detail_url), lower(:kw))>0)");
     if (m_onlyMissing)
-        sql += QStringLiteral(" and (u.outer_id='' or u.outer_id not in %1) and (u.outer_id2='' or u.outer_id2 not in %1)")
-                   .arg(other);
+        sql +=
+            QStringLiteral(" and (u.outer_id='' or u.outer_id not in %1) and (u.outer_id2='' or u.outer_id2 not in %1)")
+                .arg(other);
     sql += QStringLiteral(" order by u.outer_id");
 
     QList<UrlEntry> rows;
@@ -317,8 +321,8 @@ void UrlListConfig::loadList()
 
 QString UrlListConfig::statusText() const
 {
-    return QStringLiteral(" 共 ") + QString::number(m_total) + QStringLiteral(" 项  ,  当前显示") +
-           QString::number(m_model.rowCount()) + QStringLiteral(" 项");
+    return QStringLiteral(" 共 ") + QString::number(m_total) + QStringLiteral(" 项  ,  当前显示")
+           + QString::number(m_model.rowCount()) + QStringLiteral(" 项");
 }
 
 QString UrlListConfig::uncheckedHint() const
@@ -328,8 +332,7 @@ QString UrlListConfig::uncheckedHint() const
         unticked += e.checked ? 0 : 1;
     if (unticked == 0)
         return {};
-    return QString::number(unticked)
-           + QStringLiteral(" 项未勾选: 只下载勾选的宝贝,勾选后请点击\"保存配置\"");
+    return QString::number(unticked) + QStringLiteral(" 项未勾选: 只下载勾选的宝贝,勾选后请点击\"保存配置\"");
 }
 
 void UrlListConfig::saveTicks()
@@ -386,8 +389,8 @@ bool UrlListConfig::moveToGroup(const QList<int> &rows, std::optional<int> group
     }
     const UrlGroup group = m_groups[*groupIndex];
     const QString count = QString::number(rows.size());
-    if (!m_prompter.askYesNo(QStringLiteral("确定要将所选的 ") + count + QStringLiteral(" 项移动到组") + quoted(group.name) +
-                             QStringLiteral(" 吗?")))
+    if (!m_prompter.askYesNo(QStringLiteral("确定要将所选的 ") + count + QStringLiteral(" 项移动到组")
+                             + quoted(group.name) + QStringLiteral(" 吗?")))
         return false;
     {
         Transaction tx(m_db);
@@ -405,9 +408,9 @@ void UrlListConfig::deleteEntries(const QList<int> &rows)
 {
     if (warnIfNone(rows, QStringLiteral("请选择要删除的项")))
         return;
-    const QString question = rows.size() == 1
-                                 ? QStringLiteral("是否要删除: ") + m_model.entry(rows.first()).detailUrl
-                                 : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size()) + QStringLiteral(" 个项?");
+    const QString question = rows.size() == 1 ? QStringLiteral("是否要删除: ") + m_model.entry(rows.first()).detailUrl
+                                              : QStringLiteral("是否要删除选中的 ") + QString::number(rows.size())
+                                                    + QStringLiteral(" 个项?");
     if (!m_prompter.askYesNo(question))
         return;
     {
@@ -431,11 +434,10 @@ void UrlListConfig::clearOuterIds(const QList<int> &rows)
 {
     if (warnIfNone(rows, QStringLiteral("请选择要清除的项")))
         return;
-    const QString question =
-        rows.size() == 1 ? QStringLiteral("是否要对: ") + m_model.entry(rows.first()).detailUrl +
-                               QStringLiteral(" 进行 \"清除商家编码\" 操作?")
-                         : QStringLiteral("是否要对选中的 ") + QString::number(rows.size()) +
-                               QStringLiteral(" 个项进行 \"清除商家编码\" 操作?");
+    const QString question = rows.size() == 1 ? QStringLiteral("是否要对: ") + m_model.entry(rows.first()).detailUrl
+                                                    + QStringLiteral(" 进行 \"清除商家编码\" 操作?")
+                                              : QStringLiteral("是否要对选中的 ") + QString::number(rows.size())
+                                                    + QStringLiteral(" 个项进行 \"清除商家编码\" 操作?");
     if (!m_prompter.askYesNo(question))
         return;
     {
@@ -452,8 +454,8 @@ void UrlListConfig::setOuterIdsNull(const QList<int> &rows)
 {
     if (warnIfNone(rows, QStringLiteral("请选择要处理的项")))
         return;
-    if (!m_prompter.askYesNo(QStringLiteral("是否要将选中的 ") + QString::number(rows.size()) +
-                             QStringLiteral(" 个项主商家编码设为空?")))
+    if (!m_prompter.askYesNo(QStringLiteral("是否要将选中的 ") + QString::number(rows.size())
+                             + QStringLiteral(" 个项主商家编码设为空?")))
         return;
     Transaction tx(m_db);
     auto st = m_db.prepare(QStringLiteral("update TB_URL set outer_id2='null' where Uniqid=?"));
@@ -468,8 +470,8 @@ void UrlListConfig::generateOuterIds(const QList<int> &rows)
 {
     if (warnIfNone(rows, QStringLiteral("请选择要处理的项")))
         return;
-    if (!m_prompter.askYesNo(QStringLiteral("是否要将选中的 ") + QString::number(rows.size()) +
-                             QStringLiteral(" 个项批量生成主商家编码?")))
+    if (!m_prompter.askYesNo(QStringLiteral("是否要将选中的 ") + QString::number(rows.size())
+                             + QStringLiteral(" 个项批量生成主商家编码?")))
         return;
     {
         Transaction tx(m_db);
@@ -487,8 +489,8 @@ void UrlListConfig::outerIdsFromSourceTitle(const QList<int> &rows)
 {
     if (warnIfNone(rows, QStringLiteral("请选择要处理的项")))
         return;
-    if (!m_prompter.askYesNo(QStringLiteral("是否要将选中的 ") + QString::number(rows.size()) +
-                             QStringLiteral(" 个项-与源标题关联生成自定义商家编码?")))
+    if (!m_prompter.askYesNo(QStringLiteral("是否要将选中的 ") + QString::number(rows.size())
+                             + QStringLiteral(" 个项-与源标题关联生成自定义商家编码?")))
         return;
     {
         Transaction tx(m_db);
@@ -512,9 +514,9 @@ void UrlListConfig::cutOuterIdsFromTitle(const QList<int> &rows)
 {
     if (warnIfNone(rows, QStringLiteral("请选择要处理的项")))
         return;
-    if (!m_prompter.askYesNo(QStringLiteral("是否要 选中项自动截取标题中商家编码 ?") + kCrLf +
-                             QStringLiteral("(软件处理逻辑：自动根据标题从右到左进行识别是否为字母、数字及- _ / "
-                                            "空格，如遇到非以上内容即结束)")))
+    if (!m_prompter.askYesNo(QStringLiteral("是否要 选中项自动截取标题中商家编码 ?") + kCrLf
+                             + QStringLiteral("(软件处理逻辑：自动根据标题从右到左进行识别是否为字母、数字及- _ / "
+                                              "空格，如遇到非以上内容即结束)")))
         return;
     QStringList codes;
     {
@@ -552,9 +554,9 @@ void UrlListConfig::customOuterId(int row)
         return;
     }
     const UrlEntry entry = m_model.entry(row);
-    const std::optional<QString> answer =
-        m_prompter.askText(QStringLiteral("自定义商家编码 URL:") + entry.detailUrl, QStringLiteral("请输入商家编码:             "),
-                           EffectiveOuterId(entry.outerId, entry.outerId2));
+    const std::optional<QString> answer = m_prompter.askText(QStringLiteral("自定义商家编码 URL:") + entry.detailUrl,
+                                                             QStringLiteral("请输入商家编码:             "),
+                                                             EffectiveOuterId(entry.outerId, entry.outerId2));
     if (!answer)
         return;
     const QString value = answer->trimmed();
@@ -602,8 +604,8 @@ void UrlListConfig::importOuterIds()
         const QString count = QString::number(lines.size());
         try {
             for (int n = 1; n < lines.size(); ++n) {
-                caption(QStringLiteral("正在处理中...(") + QString::number(n) + QLatin1Char('/') + count +
-                        QLatin1Char(')'));
+                caption(QStringLiteral("正在处理中...(") + QString::number(n) + QLatin1Char('/') + count
+                        + QLatin1Char(')'));
                 if (m_cancel)
                     break;
                 const QString line = lines[n].trimmed();
@@ -611,11 +613,12 @@ void UrlListConfig::importOuterIds()
                     continue;
                 const qsizetype comma = line.indexOf(QLatin1Char(','));
                 const QString outerId = comma < 0 ? QString() : line.left(comma).trimmed();
-                const QString numIid = comma < 0 ? QString() : line.mid(comma + 1).section(QLatin1Char(','), 0, 0).trimmed();
+                const QString numIid =
+                    comma < 0 ? QString() : line.mid(comma + 1).section(QLatin1Char(','), 0, 0).trimmed();
                 if (!IsDecimalText(numIid)) {
                     hidePanel();
-                    m_prompter.warn(QStringLiteral("导入被中断.") + kCrLf + QStringLiteral("原因:第 ") +
-                                    QString::number(n) + QStringLiteral(" 行 数据非宝贝数字ID"));
+                    m_prompter.warn(QStringLiteral("导入被中断.") + kCrLf + QStringLiteral("原因:第 ")
+                                    + QString::number(n) + QStringLiteral(" 行 数据非宝贝数字ID"));
                     break;
                 }
                 st.bindAll(outerId, tag(), numIid).exec();
@@ -631,12 +634,12 @@ void UrlListConfig::importOuterIds()
         loadList();
     } catch (const FileError &e) {
         hidePanel();
-        m_prompter.warn(QStringLiteral("导入失败.") + kCrLf + QStringLiteral("原因:请检查导入文件格式是否正确.") + kCrLf +
-                        e.text());
+        m_prompter.warn(QStringLiteral("导入失败.") + kCrLf + QStringLiteral("原因:请检查导入文件格式是否正确.") + kCrLf
+                        + e.text());
     } catch (const DbError &e) {
         hidePanel();
-        m_prompter.warn(QStringLiteral("导入失败.") + kCrLf + QStringLiteral("原因:请检查导入文件格式是否正确.") + kCrLf +
-                        e.text());
+        m_prompter.warn(QStringLiteral("导入失败.") + kCrLf + QStringLiteral("原因:请检查导入文件格式是否正确.") + kCrLf
+                        + e.text());
     }
 }
 

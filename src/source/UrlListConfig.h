@@ -37,7 +37,8 @@ struct UrlGroup {
 // skipped, the first other character after the code ends it.
 QString CutCodeFromTitle(const QString &title);
 
-class UrlListConfig {
+class UrlListConfig
+{
 public:
     UrlListConfig(Database &db, Prompter &prompter);
 
@@ -95,9 +96,9 @@ public:
     bool moveToGroup(const QList<int> &rows, std::optional<int> groupIndex);
     void deleteEntries(const QList<int> &rows);
     void clearOuterIds(const QList<int> &rows);
-    void setOuterIdsNull(const QList<int> &rows);           // target mode
-    void generateOuterIds(const QList<int> &rows);          // source mode
-    void outerIdsFromSourceTitle(const QList<int> &rows);   // target mode
+    void setOuterIdsNull(const QList<int> &rows);         // target mode
+    void generateOuterIds(const QList<int> &rows);        // source mode
+    void outerIdsFromSourceTitle(const QList<int> &rows); // target mode
     void cutOuterIdsFromTitle(const QList<int> &rows);
     void numIidsAsOuterIds(const QList<int> &rows);
     // The focused entry; -1 when there is none.

@@ -20,7 +20,7 @@ const QColor kTints[6] = {
 
 QStringList UrlListModel::visibleCaptions()
 {
-    return {QStringLiteral("主商家编码"),       QStringLiteral("宝贝数字ID"), QStringLiteral("宝贝名称"),
+    return {QStringLiteral("主商家编码"),        QStringLiteral("宝贝数字ID"), QStringLiteral("宝贝名称"),
             QStringLiteral("宝贝链接地址(URL)"), QStringLiteral("宝贝状态"),   QStringLiteral("卖家昵称")};
 }
 
@@ -81,20 +81,13 @@ QString UrlListModel::cellText(int row, int column) const
 {
     const UrlEntry &e = m_entries.at(row);
     switch (column) {
-    case OuterIdColumn:
-        return EffectiveOuterId(e.outerId, e.outerId2);
-    case NumIidColumn:
-        return e.numIid;
-    case TitleColumn:
-        return e.title;
-    case UrlColumn:
-        return e.detailUrl;
-    case StateColumn:
-        return stateText(e.approveStatus);
-    case NickColumn:
-        return e.nick;
-    case UniqidColumn:
-        return QString::number(e.uniqid);
+    case OuterIdColumn: return EffectiveOuterId(e.outerId, e.outerId2);
+    case NumIidColumn: return e.numIid;
+    case TitleColumn: return e.title;
+    case UrlColumn: return e.detailUrl;
+    case StateColumn: return stateText(e.approveStatus);
+    case NickColumn: return e.nick;
+    case UniqidColumn: return QString::number(e.uniqid);
     }
     return {};
 }
@@ -138,8 +131,7 @@ QVariant UrlListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return cellText(index.row(), index.column());
+    case Qt::DisplayRole: return cellText(index.row(), index.column());
     case Qt::CheckStateRole:
         if (index.column() == 0)
             return m_entries.at(index.row()).checked ? Qt::Checked : Qt::Unchecked;

@@ -23,10 +23,20 @@ struct UrlEntry {
     QString nick;
 };
 
-class UrlListModel : public QAbstractTableModel {
+class UrlListModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
-    enum Column { OuterIdColumn, NumIidColumn, TitleColumn, UrlColumn, StateColumn, NickColumn, UniqidColumn, ColumnCount };
+    enum Column {
+        OuterIdColumn,
+        NumIidColumn,
+        TitleColumn,
+        UrlColumn,
+        StateColumn,
+        NickColumn,
+        UniqidColumn,
+        ColumnCount
+    };
     // Captions of the six visible columns, in order.
     static QStringList visibleCaptions();
     // "onsale" → 销售中, "instock" → 已下架, anything else as stored.

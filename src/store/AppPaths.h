@@ -9,7 +9,8 @@
 
 namespace yq {
 
-class AppPaths {
+class AppPaths
+{
 public:
     // Chooses the data folder from the command line and creates it when
     // missing. Call once at start-up, after the application object exists.

@@ -13,7 +13,8 @@ namespace yq {
 inline constexpr qint64 kCaptionIntervalMs = 50;
 
 // The clock of a pass's captions.
-class CaptionPace {
+class CaptionPace
+{
 public:
     // dueAtOnce false: the pass has shown its first caption itself.
     explicit CaptionPace(bool dueAtOnce = true) { restart(dueAtOnce); }

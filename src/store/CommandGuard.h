@@ -19,8 +19,7 @@ inline bool IsBusy(const BusyCheck &busy)
     return busy && busy();
 }
 
-template <typename Command>
-auto UnlessBusy(BusyCheck busy, Command command)
+template<typename Command> auto UnlessBusy(BusyCheck busy, Command command)
 {
     return [busy = std::move(busy), command = std::move(command)]() {
         if (!IsBusy(busy))

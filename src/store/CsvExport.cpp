@@ -26,10 +26,10 @@ QString csvLine(const QStringList &cells, bool quoted)
 
 bool ExportCsv(Prompter &prompter, const CsvExport &how, const QList<int> &rows, const CsvCell &cell)
 {
-    const QString path = prompter.saveFileName(
-        how.title, QStringLiteral("csv 文件 (*.csv)"),
-        how.namePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
-        QStringLiteral("csv"));
+    const QString path =
+        prompter.saveFileName(how.title, QStringLiteral("csv 文件 (*.csv)"),
+                              how.namePrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")),
+                              QStringLiteral("csv"));
     if (path.isEmpty())
         return false;
     QStringList lines;

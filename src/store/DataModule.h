@@ -15,7 +15,8 @@ namespace yq {
 
 class Prompter;
 
-class DataModule {
+class DataModule
+{
 public:
     static DataModule &instance();
 

@@ -33,7 +33,8 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt)
+    : m_db(other.m_db)
+    , m_stmt(other.m_stmt)
 {
     other.m_stmt = nullptr;
 }
@@ -84,13 +85,10 @@ Statement &Statement::bind(int index, const QVariant &value)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return bind(index, value.toLongLong());
+    case QMetaType::ULongLong: return bind(index, value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return bind(index, value.toDouble());
-    default:
-        return bind(index, value.toString());
+    case QMetaType::Float: return bind(index, value.toDouble());
+    default: return bind(index, value.toString());
     }
 }
 
@@ -119,8 +117,7 @@ bool Statement::step()
 
 int Statement::exec()
 {
-    while (step()) {
-    }
+    while (step()) {}
     const int changed = sqlite3_changes(m_db->handle());
     sqlite3_reset(m_stmt);
     return changed;
@@ -172,18 +169,14 @@ QString Statement::text(int column) const
 QVariant Statement::value(int column) const
 {
     switch (sqlite3_column_type(m_stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(int64(column));
-    case SQLITE_FLOAT:
-        return QVariant(real(column));
-    case SQLITE_NULL:
-        return QVariant();
+    case SQLITE_INTEGER: return QVariant(int64(column));
+    case SQLITE_FLOAT: return QVariant(real(column));
+    case SQLITE_NULL: return QVariant();
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
     }
-    default:
-        return QVariant(text(column));
+    default: return QVariant(text(column));
     }
 }
 
@@ -200,7 +193,8 @@ int Statement::columnIndex(const QString &name) const
 // ----------------------------------------------------------------- Database
 
 Database::Database(sqlite3 *db, QString path)
-    : m_db(db), m_path(std::move(path))
+    : m_db(db)
+    , m_path(std::move(path))
 {
 }
 
@@ -215,11 +209,10 @@ std::unique_ptr<Database> Database::open(const QString &path)
     sqlite3 *handle = nullptr;
     const QByteArray name = QFile::encodeName(path);
     const int rc = sqlite3_open_v2(name.constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
-                                       : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(handle);
         throw DbError(message + QStringLiteral(": ") + path);
     }

@@ -18,7 +18,8 @@ struct sqlite3_stmt;
 
 namespace yq {
 
-class DbError : public std::runtime_error {
+class DbError : public std::runtime_error
+{
 public:
     explicit DbError(const QString &message);
     QString text() const { return QString::fromUtf8(what()); }
@@ -26,7 +27,8 @@ public:
 
 class Database;
 
-class Statement {
+class Statement
+{
 public:
     Statement(Database &db, const QString &sql);
     ~Statement();
@@ -46,8 +48,7 @@ public:
     int parameterIndex(const char *name) const;
 
     // Binds every argument in order, starting at parameter 1.
-    template <typename... Args>
-    Statement &bindAll(const Args &...args)
+    template<typename... Args> Statement &bindAll(const Args &...args)
     {
         int i = 1;
         (bind(i++, args), ...);
@@ -82,7 +83,8 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-class Database {
+class Database
+{
 public:
     // Opens (creating when missing) the database file. Throws DbError.
     static std::unique_ptr<Database> open(const QString &path);
@@ -125,7 +127,8 @@ private:
 };
 
 // Rolls back unless commit() was called.
-class Transaction {
+class Transaction
+{
 public:
     explicit Transaction(Database &db);
     ~Transaction();

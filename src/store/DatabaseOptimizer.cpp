@@ -35,7 +35,8 @@ const OptimizerIndex kIndexes[] = {
 
 void OptimizeDatabase(Database &db, Prompter &prompter)
 {
-    if (!prompter.askYesNo(QStringLiteral("是否对本机数据库进行优化?"), QStringLiteral("提示"), Prompter::Kind::Question))
+    if (!prompter.askYesNo(QStringLiteral("是否对本机数据库进行优化?"), QStringLiteral("提示"),
+                           Prompter::Kind::Question))
         return;
     for (const OptimizerIndex &index : kIndexes) {
         if (db.indexExists(QString::fromLatin1(index.name)))

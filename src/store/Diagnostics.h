@@ -9,7 +9,8 @@
 
 namespace yq {
 
-class Diagnostics {
+class Diagnostics
+{
 public:
     static Diagnostics &instance();
     // The pane installs a sink while it is visible and removes it when hidden.

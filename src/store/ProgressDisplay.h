@@ -7,7 +7,8 @@
 
 namespace yq {
 
-class ProgressDisplay {
+class ProgressDisplay
+{
 public:
     virtual ~ProgressDisplay() = default;
     virtual void showPanel() = 0;

@@ -11,7 +11,8 @@
 
 namespace yq {
 
-class Prompter {
+class Prompter
+{
 public:
     enum class Kind { Information, Warning, Error, Question };
 
@@ -28,11 +29,10 @@ public:
                                            const QString &initial = QString()) = 0;
     // A file to read; empty when the user cancels. filter uses Qt's form
     // ("csv 文件 (*.csv)").
-    virtual QString openFileName(const QString &title, const QString &filter,
-                                 const QString &directory = QString()) = 0;
+    virtual QString openFileName(const QString &title, const QString &filter, const QString &directory = QString()) = 0;
     // A file to write; empty when the user cancels.
-    virtual QString saveFileName(const QString &title, const QString &filter,
-                                 const QString &proposedName, const QString &defaultSuffix) = 0;
+    virtual QString saveFileName(const QString &title, const QString &filter, const QString &proposedName,
+                                 const QString &defaultSuffix) = 0;
 };
 
 } // namespace yq

@@ -20,7 +20,8 @@ struct SettingKey {
     const char *defaultValue;
 };
 
-class Settings {
+class Settings
+{
 public:
     static Settings &instance();
 

@@ -14,7 +14,8 @@ namespace yq {
 
 class ProgressDisplay;
 
-class ShellServices {
+class ShellServices
+{
 public:
     // Panel 1 runs the source side's chains, panel 2 the target side's.
     enum class Side { Source, Target };

@@ -19,9 +19,11 @@ namespace {
 constexpr const char *kUtf16 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "UTF-16LE" : "UTF-16BE";
 constexpr const char *kAnsi = "GB18030";
 
-class Iconv {
+class Iconv
+{
 public:
-    Iconv(const char *to, const char *from) : m_cd(iconv_open(to, from))
+    Iconv(const char *to, const char *from)
+        : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);

@@ -13,7 +13,8 @@
 namespace yq {
 
 // A file could not be read or written; text() is the message to show.
-class FileError : public std::runtime_error {
+class FileError : public std::runtime_error
+{
 public:
     explicit FileError(const QString &message);
     QString text() const { return QString::fromUtf8(what()); }
@@ -33,7 +34,8 @@ enum class FileTextKind { Ascii, Utf8, Ansi };
 FileTextKind DetectFileText(const QByteArray &bytes);
 // The same judgement over a file read in pieces that end at line breaks (no
 // UTF-8 sequence spans a line break).
-class FileTextDetector {
+class FileTextDetector
+{
 public:
     void add(const QByteArray &piece);
     FileTextKind kind() const;

@@ -106,9 +106,9 @@ QString UrlEncodeForm(const QString &text)
     out.reserve(bytes.size() * 3);
     for (const char raw : bytes) {
         const auto b = static_cast<unsigned char>(raw);
-        const bool kept = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')
-                          || b == '!' || b == '$' || b == '\'' || b == '(' || b == ')' || b == '*'
-                          || b == '-' || b == '.' || b == '@' || b == '_';
+        const bool kept = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '!'
+                          || b == '$' || b == '\'' || b == '(' || b == ')' || b == '*' || b == '-' || b == '.'
+                          || b == '@' || b == '_';
         if (kept) {
             out += QLatin1Char(char(b));
         } else if (b == ' ') {
@@ -134,7 +134,6 @@ void PumpWait(int milliseconds)
     loop.exec();
 }
 
-
 namespace {
 
 QString separatorLine(const QString &name)
@@ -144,8 +143,8 @@ QString separatorLine(const QString &name)
 
 bool writesNothing(QStringView name)
 {
-    return name == u"CharData" || name == u"items_list_get_response" || name == u"items"
-           || name == u"list" || name == u"skus";
+    return name == u"CharData" || name == u"items_list_get_response" || name == u"items" || name == u"list"
+           || name == u"skus";
 }
 
 } // namespace
@@ -196,12 +195,10 @@ QStringList FlattenResponseXml(const QString &xml, QString *error)
                 open.pop_back();
             break;
         case QXmlStreamReader::Characters:
-            if (!open.empty() && open.back().line >= 0
-                && !(open.back().hasChildren && reader.isWhitespace()))
+            if (!open.empty() && open.back().line >= 0 && !(open.back().hasChildren && reader.isWhitespace()))
                 lines[open.back().line] += reader.text();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.hasError()) {

@@ -82,8 +82,7 @@ QString FlattenSeparator(const QString &elementName);
 // six bits per character of kText6Alphabet; no fill characters. Decoding stops
 // at the first character outside the alphabet and drops leftover bits.
 // The alphabet is fixed for good: stored passwords depend on it.
-inline constexpr char kText6Alphabet[] =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
+inline constexpr char kText6Alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
 QString EncodeText6(const QByteArray &bytes);
 QByteArray DecodeText6(const QString &text);
 

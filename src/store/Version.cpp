@@ -17,14 +17,21 @@ constexpr quint64 kMaxNoteArea = 1 << 20;
 
 // Reads the header tables of an ELF file of either class and byte order,
 // checking every offset against the file size.
-class ElfReader {
+class ElfReader
+{
 public:
-    explicit ElfReader(QFile &file) : m_file(file), m_size(quint64(file.size())) {}
+    explicit ElfReader(QFile &file)
+        : m_file(file)
+        , m_size(quint64(file.size()))
+    {
+    }
 
     bool readHeader()
     {
         const QByteArray ident = bytes(0, 16);
-        if (ident.size() != 16 || !ident.startsWith("\x7f" "ELF"))
+        if (ident.size() != 16
+            || !ident.startsWith("\x7f"
+                                 "ELF"))
             return false;
         m_64 = ident.at(4) == 2;
         m_big = ident.at(5) == 2;
@@ -52,8 +59,7 @@ public:
     }
 
     // Offsets and sizes of the note areas: SHT_NOTE sections, else PT_NOTE segments.
-    template <typename F>
-    std::optional<QString> forEachNoteArea(F &&visit)
+    template<typename F> std::optional<QString> forEachNoteArea(F &&visit)
     {
         const quint32 shMin = m_64 ? 64 : 40;
         if (m_shoff && m_shentsize >= shMin) {

@@ -19,12 +19,12 @@ class Prompter;
 
 inline constexpr char kTargetConfigCaption[] = "配置目标下载源(我的店铺)";
 
-class TargetCommands : public QObject {
+class TargetCommands : public QObject
+{
     Q_OBJECT
 public:
     // dialogParent owns the URL list window once it exists.
-    TargetCommands(Database &db, Prompter &prompter, ChainHost &host, QWidget *dialogParent,
-                   QObject *parent = nullptr);
+    TargetCommands(Database &db, Prompter &prompter, ChainHost &host, QWidget *dialogParent, QObject *parent = nullptr);
 
     TargetDownload &download() { return *m_download; }
 

@@ -18,8 +18,13 @@ namespace {
 
 ChainOptions targetListOptions()
 {
-    return {QString::fromLatin1(kComponentTargetList), kPaceTargetListMs, 2, QStringLiteral("下载失败."),
-            MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, names::chain::Timer_Object3};
+    return {QString::fromLatin1(kComponentTargetList),
+            kPaceTargetListMs,
+            2,
+            QStringLiteral("下载失败."),
+            MarketErrorPolicy::Retry,
+            TransportErrorPolicy::RetryCountdown,
+            names::chain::Timer_Object3};
 }
 
 } // namespace
@@ -107,8 +112,7 @@ CallChain::Step TargetDownload::handleAnswer(const WorkItem &item, const QString
     }
     const TargetRowsResult result = m_itemBuilder->build(answer, noOuterId(), item.numIids);
     switch (result.outcome) {
-    case TargetRowsResult::Outcome::Stored:
-        return Step::ItemDone;
+    case TargetRowsResult::Outcome::Stored: return Step::ItemDone;
     case TargetRowsResult::Outcome::Unreadable:
         // One unreadable answer costs its batch, not the rest of the run.
         m_unreadItems += int(result.unreadItems.size());

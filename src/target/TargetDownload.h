@@ -32,7 +32,8 @@ class Database;
 inline constexpr char kTargetDownloadDoneText[] = "完成\"使用目标店铺配置下载目标店铺宝贝列表\",请确认.";
 inline constexpr char kTargetClosingCaption[] = "下载完毕,正在刷新并保存数据...";
 
-class TargetDownload : public CallChain {
+class TargetDownload : public CallChain
+{
     Q_OBJECT
 public:
     TargetDownload(Database &db, ChainHost &host, QObject *parent = nullptr);

@@ -53,11 +53,16 @@ SellerItem readItem(QXmlStreamReader &xml)
         QString *field;
         bool seen;
     } fields[] = {
-        {"nick", &item.nick, false},           {"approve_status", &item.approveStatus, false},
-        {"num", &item.num, false},             {"num_iid", &item.numIid, false},
-        {"outer_id", &item.outerId, false},    {"property_alias", &item.propertyAlias, false},
-        {"price", &item.price, false},         {"title", &item.title, false},
-        {"props_name", &item.propsName, false}, {"is_fenxiao", &item.isFenxiao, false},
+        {"nick", &item.nick, false},
+        {"approve_status", &item.approveStatus, false},
+        {"num", &item.num, false},
+        {"num_iid", &item.numIid, false},
+        {"outer_id", &item.outerId, false},
+        {"property_alias", &item.propertyAlias, false},
+        {"price", &item.price, false},
+        {"title", &item.title, false},
+        {"props_name", &item.propsName, false},
+        {"is_fenxiao", &item.isFenxiao, false},
     };
     while (xml.readNextStartElement()) {
         const auto name = xml.name();
@@ -85,9 +90,8 @@ SellerItem readItem(QXmlStreamReader &xml)
 }
 
 const QString kSizeLabels[] = {
-    QStringLiteral("参考身高:"), QStringLiteral("鞋码:"), QStringLiteral("尺码:"),
-    QStringLiteral("容量:"),     QStringLiteral("型号:"), QStringLiteral("适用年龄:"),
-    QStringLiteral("（成人）"),
+    QStringLiteral("参考身高:"), QStringLiteral("鞋码:"),     QStringLiteral("尺码:"),    QStringLiteral("容量:"),
+    QStringLiteral("型号:"),     QStringLiteral("适用年龄:"), QStringLiteral("（成人）"),
 };
 
 // The text before the second ":" (a property's pid:vid); empty when there is
@@ -216,13 +220,13 @@ void TargetItemRowBuilder::storeItem(const SellerItem &item, const QString &owne
 {
     const QString article = ArticleNumber(item.propsName);
     const QString itemOuterId = item.outerId.isEmpty() ? article : item.outerId;
-    const qint64 fenxiao = IntegerOf(item.isFenxiao.isEmpty() ? QStringLiteral("0") : item.isFenxiao,
-                                     "is_fenxiao", item.numIid);
+    const qint64 fenxiao =
+        IntegerOf(item.isFenxiao.isEmpty() ? QStringLiteral("0") : item.isFenxiao, "is_fenxiao", item.numIid);
     const double itemPrice = MoneyOf(item.price, "price", item.numIid);
     const AliasTable aliases = ParseAliasTable(item.propertyAlias);
 
-    auto insert = [&](const QString &properties, const QString &skuOuterId, const QString &colour,
-                      const QString &size, qint64 num, double price, const QString &skuId) {
+    auto insert = [&](const QString &properties, const QString &skuOuterId, const QString &colour, const QString &size,
+                      qint64 num, double price, const QString &skuId) {
         m_running = &m_insert;
         m_insert.reset();
         m_insert.bind(1, item.title)

@@ -62,11 +62,12 @@ struct TargetRowsResult {
     };
     Outcome outcome = Outcome::Stored;
     int stored = 0;
-    QString message; // the mismatch warning, or the failure's error text
+    QString message;         // the mismatch warning, or the failure's error text
     QStringList unreadItems; // Unreadable: the items of the batch, none stored
 };
 
-class TargetItemRowBuilder {
+class TargetItemRowBuilder
+{
 public:
     TargetItemRowBuilder(Database &db, const QString &account);
     TargetItemRowBuilder(const TargetItemRowBuilder &) = delete;

@@ -27,7 +27,7 @@ QString CheckCodeColumn(KeyMode mode)
     // Keys on the article number count by it; every other key, "主商家编码"
     // alone included, by the outer id.
     return KeyColumns(mode).contains(QStringLiteral("oldcode")) ? QStringLiteral("oldcode")
-                                                                 : QStringLiteral("outer_id");
+                                                                : QStringLiteral("outer_id");
 }
 
 QString CheckCodeCaption(KeyMode mode)
@@ -58,10 +58,10 @@ QList<CodeCount> CheckStats::summary(const CheckStatsOptions &options)
     tx.commit();
 
     const QString sql = options.byTarget
-        ? QStringLiteral("select o.outer_id, s.num, o.num from Tmp_Object o "
-                         "left join Tmp_Source s on s.outer_id=o.outer_id order by o.rowid")
-        : QStringLiteral("select s.outer_id, s.num, o.num from Tmp_Source s "
-                         "left join Tmp_Object o on o.outer_id=s.outer_id order by s.rowid");
+                            ? QStringLiteral("select o.outer_id, s.num, o.num from Tmp_Object o "
+                                             "left join Tmp_Source s on s.outer_id=o.outer_id order by o.rowid")
+                            : QStringLiteral("select s.outer_id, s.num, o.num from Tmp_Source s "
+                                             "left join Tmp_Object o on o.outer_id=s.outer_id order by s.rowid");
     QList<CodeCount> rows;
     Statement st = m_db.prepare(sql);
     while (st.step()) {
@@ -86,8 +86,8 @@ CodeDetails CheckStats::details(const CheckStatsOptions &options, const QString 
         targetKeys.insert(row.joined());
         details.target << row;
     }
-    Statement source = m_db.prepare(
-        QStringLiteral("select %1, color, sku from %2 where %1=? order by Uniqid").arg(column, sourceTable(options.source)));
+    Statement source = m_db.prepare(QStringLiteral("select %1, color, sku from %2 where %1=? order by Uniqid")
+                                        .arg(column, sourceTable(options.source)));
     source.bind(1, code);
     while (source.step()) {
         CodeSku row{source.text(0), source.text(1), source.text(2)};
@@ -109,9 +109,9 @@ QStringList CheckStats::itemPageUrls(const QStringList &codes)
     for (qsizetype start = 0; start < codes.size(); start += kChunk) {
         const QStringList chunk = codes.mid(start, kChunk);
         QStringList marks(chunk.size(), QStringLiteral("?"));
-        Statement st = m_db.prepare(
-            QStringLiteral("select num_iid from TB_URL where Tag=0 and outer_id in (%1) order by Uniqid")
-                .arg(marks.join(QLatin1Char(','))));
+        Statement st =
+            m_db.prepare(QStringLiteral("select num_iid from TB_URL where Tag=0 and outer_id in (%1) order by Uniqid")
+                             .arg(marks.join(QLatin1Char(','))));
         for (int i = 0; i < chunk.size(); ++i)
             st.bind(i + 1, chunk[i]);
         while (st.step())

@@ -52,7 +52,8 @@ struct CodeDetails {
     QList<CodeSku> source;
 };
 
-class CheckStats {
+class CheckStats
+{
 public:
     explicit CheckStats(Database &db);
 

@@ -87,14 +87,16 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
 
     const QStringList detailCaptions{QStringLiteral("NO"), QStringLiteral("主商家编码"), QStringLiteral("颜色"),
                                      QStringLiteral("SKU尺码")};
-    m_summaryModel = new ToolListModel({QStringLiteral("NO"), QStringLiteral("主商家编码"), QStringLiteral("源:个数"),
-                                        QStringLiteral("目标:个数")},
-                                       false, this);
+    m_summaryModel = new ToolListModel(
+        {QStringLiteral("NO"), QStringLiteral("主商家编码"), QStringLiteral("源:个数"), QStringLiteral("目标:个数")},
+        false, this);
     m_sourceModel = new ToolListModel(detailCaptions, false, this);
     m_targetModel = new ToolListModel(detailCaptions, false, this);
-    m_summary = MakeToolList(names::checkStats::RzListView, QStringLiteral("请双击列表项,显示明细:"), m_summaryModel, this);
+    m_summary =
+        MakeToolList(names::checkStats::RzListView, QStringLiteral("请双击列表项,显示明细:"), m_summaryModel, this);
     m_source = MakeToolList(names::checkStats::RzListViewSource, kOp1Caption, m_sourceModel, this);
-    m_target = MakeToolList(names::checkStats::RzListViewObject, QStringLiteral("目标店铺(我的店铺):"), m_targetModel, this);
+    m_target =
+        MakeToolList(names::checkStats::RzListViewObject, QStringLiteral("目标店铺(我的店铺):"), m_targetModel, this);
     m_source->setStyleSheet(QStringLiteral("QTableView { background-color: rgb(255, 251, 240); }"));
 
     auto *lists = new QHBoxLayout;
@@ -133,9 +135,9 @@ CheckStatsWindow::CheckStatsWindow(Database &db, Prompter &prompter, std::functi
     detailMenu(m_target, names::checkStats::objectSide);
 
     connect(m_summary, &QAbstractItemView::doubleClicked, this, &CheckStatsWindow::showDetails);
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_op1), static_cast<QAbstractButton *>(m_op2),
-                                    static_cast<QAbstractButton *>(m_bySource),
-                                    static_cast<QAbstractButton *>(m_byTarget)}) {
+    for (QAbstractButton *button :
+         {static_cast<QAbstractButton *>(m_op1), static_cast<QAbstractButton *>(m_op2),
+          static_cast<QAbstractButton *>(m_bySource), static_cast<QAbstractButton *>(m_byTarget)}) {
         connect(button, &QAbstractButton::toggled, this, [this](bool on) {
             if (on)
                 recompute();
@@ -163,8 +165,9 @@ QMenu *CheckStatsWindow::detailMenu(QTableView *list, QLatin1StringView prefix)
                          QString::fromUtf8(entry.caption)),
                 &QAction::triggered, this, [this, list, column] { copyDetailColumn(list, column); });
     }
-    connect(addEntry(menu, names::sided(names::checkStats::actSideExport, prefix), QStringLiteral("导出列表数据(&E)...")),
-            &QAction::triggered, this, [this, list] { exportList(list); });
+    connect(
+        addEntry(menu, names::sided(names::checkStats::actSideExport, prefix), QStringLiteral("导出列表数据(&E)...")),
+        &QAction::triggered, this, [this, list] { exportList(list); });
     connect(list, &QWidget::customContextMenuRequested, this,
             [list, menu](const QPoint &at) { menu->popup(list->viewport()->mapToGlobal(at)); });
     return menu;
@@ -211,8 +214,7 @@ void CheckStatsWindow::recompute(bool keepDetails)
     run([&] {
         int number = 0;
         for (const CodeCount &count : m_stats.summary(o))
-            rows.append({QString::number(++number), count.code, count.sourceCount, count.targetCount},
-                        count.differs());
+            rows.append({QString::number(++number), count.code, count.sourceCount, count.targetCount}, count.differs());
     });
     m_summaryModel->setRows(std::move(rows));
 }

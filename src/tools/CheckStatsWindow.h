@@ -22,7 +22,8 @@ class Database;
 class Prompter;
 class ToolListModel;
 
-class CheckStatsWindow : public QDialog {
+class CheckStatsWindow : public QDialog
+{
     Q_OBJECT
 public:
     // keyMode and account are read at every computation (the main window's

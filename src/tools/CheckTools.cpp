@@ -10,8 +10,8 @@
 
 namespace yq {
 
-CheckTools::CheckTools(Database &db, Prompter &prompter, ShellServices &shell, const MatchModes &modes,
-                       QWidget *window, QObject *parent)
+CheckTools::CheckTools(Database &db, Prompter &prompter, ShellServices &shell, const MatchModes &modes, QWidget *window,
+                       QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_prompter(prompter)

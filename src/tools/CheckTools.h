@@ -21,7 +21,8 @@ class Prompter;
 class ShellServices;
 class TargetDataWindow;
 
-class CheckTools : public QObject {
+class CheckTools : public QObject
+{
     Q_OBJECT
 public:
     // The windows are children of window; they read the key mode in force

@@ -20,7 +20,8 @@ struct DuplicateKey {
     qint64 count = 0;
 };
 
-class KeyCheck {
+class KeyCheck
+{
 public:
     explicit KeyCheck(Database &db);
 

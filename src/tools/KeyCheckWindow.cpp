@@ -17,8 +17,7 @@
 namespace yq {
 
 KeyCheckWindow::KeyCheckWindow(Database &db, Prompter &prompter, std::function<KeyMode()> keyMode,
-                               std::function<QString()> keyCaption, std::function<QString()> account,
-                               QWidget *parent)
+                               std::function<QString()> keyCaption, std::function<QString()> account, QWidget *parent)
     : QDialog(parent)
     , m_prompter(prompter)
     , m_check(db)
@@ -46,8 +45,10 @@ KeyCheckWindow::KeyCheckWindow(Database &db, Prompter &prompter, std::function<K
                                QStringLiteral("个数")};
     m_sourceModel = new ToolListModel(captions, false, this);
     m_targetModel = new ToolListModel(captions, false, this);
-    m_source = MakeToolList(names::keyCheck::RzListViewSource, QStringLiteral("源宝贝关联值不唯一的宝贝"), m_sourceModel, this);
-    m_target = MakeToolList(names::keyCheck::RzListViewObject, QStringLiteral("目标宝贝关联值不唯一的宝贝"), m_targetModel, this);
+    m_source = MakeToolList(names::keyCheck::RzListViewSource, QStringLiteral("源宝贝关联值不唯一的宝贝"),
+                            m_sourceModel, this);
+    m_target = MakeToolList(names::keyCheck::RzListViewObject, QStringLiteral("目标宝贝关联值不唯一的宝贝"),
+                            m_targetModel, this);
 
     auto *sourceLabel =
         new QLabel(QStringLiteral("以下是源宝贝关联值不唯一的宝贝,为了保证同步的准确性，请维护它."), this);

@@ -19,7 +19,8 @@ namespace yq {
 class Prompter;
 class ToolListModel;
 
-class KeyCheckWindow : public QDialog {
+class KeyCheckWindow : public QDialog
+{
     Q_OBJECT
 public:
     // keyMode, keyCaption (the combo's text) and account are read at every show.

@@ -55,16 +55,16 @@ void bindAll(Statement &st, const QStringList &values)
 
 QStringList TargetData::captions()
 {
-    return {QStringLiteral("淘宝会员号"), QStringLiteral("宝贝名称"), QStringLiteral("主商家编码"),
-            QStringLiteral("颜色"),       QStringLiteral("SKU(尺码)"), QStringLiteral("数量"),
+    return {QStringLiteral("淘宝会员号"), QStringLiteral("宝贝名称"),    QStringLiteral("主商家编码"),
+            QStringLiteral("颜色"),       QStringLiteral("SKU(尺码)"),   QStringLiteral("数量"),
             QStringLiteral("价格"),       QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
-            QStringLiteral("SKUID"),      QStringLiteral("状态"),     QStringLiteral("sku属性值"),
+            QStringLiteral("SKUID"),      QStringLiteral("状态"),        QStringLiteral("sku属性值"),
             QStringLiteral("货号")};
 }
 
 QStringList TargetData::fieldItems()
 {
-    return {QStringLiteral("宝贝名称"),    QStringLiteral("主商家编码"), QStringLiteral("颜色"),
+    return {QStringLiteral("宝贝名称"),  QStringLiteral("主商家编码"),  QStringLiteral("颜色"),
             QStringLiteral("SKU(尺码)"), QStringLiteral("SKU商家编码"), QStringLiteral("商品数字ID"),
             QStringLiteral("货号")};
 }
@@ -88,10 +88,10 @@ ToolRows TargetData::load(const TargetDataFilter &filter, const std::function<bo
     if (filter.first200)
         total = std::min(total, kRowLimit);
     const Where w = whereOf(filter);
-    QString sql = QStringLiteral(
-                      "select UserID, title, outer_id, color, sku, num, printf('%.15g', price), outer_id_sku, "
-                      "num_iid, sku_id, approve_status, sku_properties, oldcode, Uniqid, is_fenxiao "
-                      "from TB_Object")
+    QString sql =
+        QStringLiteral("select UserID, title, outer_id, color, sku, num, printf('%.15g', price), outer_id_sku, "
+                       "num_iid, sku_id, approve_status, sku_properties, oldcode, Uniqid, is_fenxiao "
+                       "from TB_Object")
         + w.sql + QStringLiteral(" order by outer_id, color, sku, Uniqid");
     if (filter.first200)
         sql += QStringLiteral(" limit %1").arg(kRowLimit);
@@ -112,8 +112,8 @@ ToolRows TargetData::load(const TargetDataFilter &filter, const std::function<bo
         QStringList cells;
         for (int c = 0; c < ShownColumns; ++c)
             cells << st.text(c);
-        cells[State] = st.text(State).trimmed() == QStringLiteral("onsale") ? QStringLiteral("销售中")
-                                                                            : QStringLiteral("已下架");
+        cells[State] =
+            st.text(State).trimmed() == QStringLiteral("onsale") ? QStringLiteral("销售中") : QStringLiteral("已下架");
         cells << st.text(Uniqid);
         rows.append(cells, false, st.integer(Uniqid + 1));
     }
@@ -126,10 +126,9 @@ bool TargetData::deleteRows(Prompter &prompter, const ToolRows &rows, const QLis
         prompter.warn(QStringLiteral("请选择要删除的项"), QStringLiteral("提示"));
         return false;
     }
-    const QString question = selected.size() == 1
-        ? QStringLiteral("是否要删除:") + rows.text(selected.first(), Title) + QLatin1Char('.')
-            + rows.text(selected.first(), Owner)
-        : QStringLiteral("是否要删除选中的 %1 条记录").arg(selected.size());
+    const QString question = selected.size() == 1 ? QStringLiteral("是否要删除:") + rows.text(selected.first(), Title)
+                                                        + QLatin1Char('.') + rows.text(selected.first(), Owner)
+                                                  : QStringLiteral("是否要删除选中的 %1 条记录").arg(selected.size());
     if (!prompter.askYesNo(question, QStringLiteral("提示")))
         return false;
 

@@ -22,14 +22,15 @@ class Prompter;
 inline constexpr SettingKey kTargetDataProgressMs{"tools/target_data_progress_ms", "50"};
 
 struct TargetDataFilter {
-    QString accounts;        // the account selector's text; "a,b" names two accounts
+    QString accounts; // the account selector's text; "a,b" names two accounts
     QString keyword;
     bool searchOnly = false; // chkSearch "仅搜索": the chosen field must match as a LIKE pattern
     int field = 6;           // index into TargetData::fieldItems()
     bool first200 = true;    // _chkrows200 "只显示前200行"
 };
 
-class TargetData {
+class TargetData
+{
 public:
     // List columns: the caption "淘宝会员号" and sub-items 0..11.
     enum Column {

@@ -91,7 +91,8 @@ TargetDataWindow::TargetDataWindow(Database &db, Prompter &prompter, std::functi
     connect(m_searchOnly, &QCheckBox::clicked, this, [this] { m_fields->setEnabled(m_searchOnly->isChecked()); });
 
     m_model = new ToolListModel(TargetData::captions(), true, this);
-    m_list = MakeToolList(names::targetData::RzListViewTo, QStringLiteral("目标店铺(我的店铺)已下载数据"), m_model, this);
+    m_list =
+        MakeToolList(names::targetData::RzListViewTo, QStringLiteral("目标店铺(我的店铺)已下载数据"), m_model, this);
     m_list->horizontalHeader()->resizeSection(TargetData::NumIid, 1);
     m_list->horizontalHeader()->resizeSection(TargetData::SkuId, 1);
     m_list->setColumnHidden(TargetData::SkuProperties, true);
@@ -138,7 +139,7 @@ void TargetDataWindow::buildPopupMenu()
     const struct {
         const char *caption;
         int subItem;
-    } entries[] = {{"复制宝贝名称", 0}, {"复制主商家编码", 1}, {"复制颜色", 2},       {"复制SKU(尺码)", 3},
+    } entries[] = {{"复制宝贝名称", 0}, {"复制主商家编码", 1}, {"复制颜色", 2},        {"复制SKU(尺码)", 3},
                    {"复制数量", 4},     {"复制价格", 5},       {"复制SKU商家编码", 6}, {"复制商品数字ID", 7},
                    {"复制SKUID", 8},    {"复制货号", 11}};
     for (const auto &entry : entries) {
@@ -153,8 +154,10 @@ void TargetDataWindow::buildPopupMenu()
     add(m_popup, names::targetData::actDelete, QStringLiteral("删除选中项(&D)"),
         UnlessBusy([this] { return isLoading(); }, [this] { deleteSelected(); }));
     m_popup->addSeparator();
-    add(m_popup, names::targetData::actSaveSelected, QStringLiteral("选中项另存为(&S)..."), [this] { exportRows(true); });
-    add(m_popup, names::targetData::actExportList, QStringLiteral("导出列表数据(&E)..."), [this] { exportRows(false); });
+    add(m_popup, names::targetData::actSaveSelected, QStringLiteral("选中项另存为(&S)..."),
+        [this] { exportRows(true); });
+    add(m_popup, names::targetData::actExportList, QStringLiteral("导出列表数据(&E)..."),
+        [this] { exportRows(false); });
     m_popup->addSeparator();
     add(m_popup, names::targetData::actOpenPage, QStringLiteral("打开所选项网页地址(&T)"), [this] { openItemPage(); });
     connect(m_list, &QWidget::customContextMenuRequested, this,

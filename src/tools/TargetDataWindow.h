@@ -29,7 +29,8 @@ class ToolListModel;
 // Delay between showing the viewer and loading its list.
 inline constexpr SettingKey kTargetDataLoadDelayMs{"tools/target_data_load_delay_ms", "200"};
 
-class TargetDataWindow : public QDialog {
+class TargetDataWindow : public QDialog
+{
     Q_OBJECT
 public:
     // accounts: the main window's account selector text; openUrl: the

@@ -116,20 +116,15 @@ QVariant ToolListModel::cellData(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return m_rows.text(index.row(), index.column());
-    case Qt::BackgroundRole:
-        return QBrush(ListRowTint(index.row()));
-    case Qt::ForegroundRole:
-        return m_rows.isRed(index.row()) ? QVariant(QBrush(Qt::red)) : QVariant();
+    case Qt::DisplayRole: return m_rows.text(index.row(), index.column());
+    case Qt::BackgroundRole: return QBrush(ListRowTint(index.row()));
+    case Qt::ForegroundRole: return m_rows.isRed(index.row()) ? QVariant(QBrush(Qt::red)) : QVariant();
     case Qt::CheckStateRole:
         if (m_checkable && index.column() == 0)
             return m_rows.isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
-    case ImageRole:
-        return m_rows.image(index.row());
-    default:
-        return {};
+    case ImageRole: return m_rows.image(index.row());
+    default: return {};
     }
 }
 

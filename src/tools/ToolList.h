@@ -19,7 +19,8 @@ namespace yq {
 
 class Prompter;
 
-class ToolRows {
+class ToolRows
+{
 public:
     // cells: the shown columns first, then any hidden values.
     // image: the row's index into the image list; none by default.
@@ -48,7 +49,8 @@ private:
     std::vector<Row> m_rows;
 };
 
-class ToolListModel : public ListModel {
+class ToolListModel : public ListModel
+{
     Q_OBJECT
 public:
     // The list's image index (the target row's is_fenxiao).

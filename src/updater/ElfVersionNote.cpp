@@ -17,14 +17,21 @@ const QByteArray kOwner("Yunque", 7); // with its terminating NUL, as namesz cou
 // A version note area is tiny; anything this large is damage.
 constexpr quint64 kMaxArea = 1 << 20;
 
-class Elf {
+class Elf
+{
 public:
-    explicit Elf(QIODevice &device) : m_dev(device), m_size(quint64(device.size())) {}
+    explicit Elf(QIODevice &device)
+        : m_dev(device)
+        , m_size(quint64(device.size()))
+    {
+    }
 
     bool header()
     {
         const QByteArray id = at(0, 16);
-        if (id.size() != 16 || !id.startsWith("\x7f" "ELF"))
+        if (id.size() != 16
+            || !id.startsWith("\x7f"
+                              "ELF"))
             return false;
         if ((id[4] != 1 && id[4] != 2) || (id[5] != 1 && id[5] != 2))
             return false;

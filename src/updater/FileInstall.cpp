@@ -57,9 +57,9 @@ bool replaceInOneStep(const QString &from, const QString &to)
 
 bool installAtomically(const QByteArray &bytes, const QString &tempPath, const QString &targetPath, QString *error)
 {
-    const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-        | QFileDevice::ExeOther;
+    const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther;
     // An older download left behind is replaced; NewOnly then refuses to
     // write through anything that appears in its place meanwhile.
     QFile::remove(tempPath);

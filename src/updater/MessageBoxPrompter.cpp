@@ -17,7 +17,7 @@ void MessageBoxPrompter::warn(const QString &text, const QString &title)
 bool MessageBoxPrompter::askYesNo(const QString &text, const QString &title)
 {
     return QMessageBox::question(m_parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+           == QMessageBox::Yes;
 }
 
 } // namespace yq::updater

@@ -7,9 +7,13 @@ class QWidget;
 namespace yq::updater {
 
 // The updater's message boxes.
-class MessageBoxPrompter : public UpdaterPrompter {
+class MessageBoxPrompter : public UpdaterPrompter
+{
 public:
-    explicit MessageBoxPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit MessageBoxPrompter(QWidget *parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void inform(const QString &text, const QString &title) override;

@@ -22,7 +22,7 @@ bool signatureValid(const QByteArray &publicKey, const QByteArray &data, const Q
     return ed25519_sha512_verify(reinterpret_cast<const uint8_t *>(publicKey.constData()), size_t(data.size()),
                                  reinterpret_cast<const uint8_t *>(data.constData()),
                                  reinterpret_cast<const uint8_t *>(signature.constData()))
-        == 1;
+           == 1;
 }
 
 } // namespace yq::updater

@@ -16,8 +16,8 @@ namespace yq::updater {
 
 const QString UpdateRun::kCaption = QStringLiteral("在线升级");
 const QString UpdateRun::kNetworkFailure = QStringLiteral("失败-HTTP 网络出错或源文件不存在.");
-const QString UpdateRun::kNoPublicKey
-    = QStringLiteral("失败-没有设置有效的升级公钥(update/public_key),不能验证更新文件,未安装.");
+const QString UpdateRun::kNoPublicKey =
+    QStringLiteral("失败-没有设置有效的升级公钥(update/public_key),不能验证更新文件,未安装.");
 const QString UpdateRun::kBadSignature = QStringLiteral("失败-更新文件的签名无效,未安装.");
 const QString UpdateRun::kReplaceFailed = QStringLiteral("失败-不能替换云鹊程序文件,原文件未改动.");
 
@@ -34,12 +34,13 @@ QString UpdateRun::tooLargeText(qint64 limit)
 namespace {
 // The version page and the signature are a few bytes.
 constexpr qint64 kSmallPageLimit = 64 * 1024;
-}
+} // namespace
 
 QString downloadSizeText(qint64 bytes)
 {
-    const QString size = bytes < 1048576 ? QString::asprintf("%8.2f", double(bytes) / 1024) + QStringLiteral("KB)")
-                                         : QString::asprintf("%8.2f", double(bytes) / 1024 / 1024) + QStringLiteral("MB)");
+    const QString size = bytes < 1048576
+                             ? QString::asprintf("%8.2f", double(bytes) / 1024) + QStringLiteral("KB)")
+                             : QString::asprintf("%8.2f", double(bytes) / 1024 / 1024) + QStringLiteral("MB)");
     return QLatin1Char('(') + size.trimmed();
 }
 
@@ -53,9 +54,10 @@ UpdateRun::UpdateRun(const UpdaterConfig &config, const QString &programDir, Upd
     , m_http(config.readTimeoutMs)
 {
     // The update server's requests: always the same headers, never a proxy.
-    m_http.setRequestHeaders({{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
-                              {QByteArrayLiteral("Accept"), QByteArrayLiteral("text/html, */*")},
-                              {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html")}});
+    m_http.setRequestHeaders(
+        {{QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)")},
+         {QByteArrayLiteral("Accept"), QByteArrayLiteral("text/html, */*")},
+         {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html")}});
     m_http.client().setProxy(QNetworkProxy::NoProxy);
     connect(&m_http, &BlockingHttp::progress, this, [this](qint64 received, qint64 total) {
         if (!m_transferring)
@@ -133,7 +135,7 @@ void UpdateRun::run()
     if (!size.ok)
         return upToDate();
     m_screen.download = QStringLiteral("云鹊 ") + serverText + QStringLiteral(" 文件大小:")
-        + downloadSizeText(qMax<qint64>(size.contentLength, 0));
+                        + downloadSizeText(qMax<qint64>(size.contentLength, 0));
     Q_EMIT changed();
     const qint64 limit = downloadLimit(m_config, QFileInfo(installedPath()).size());
     if (size.contentLength > limit)

@@ -27,35 +27,36 @@ inline constexpr const char *kExecutablePath = "/Yunque/Yunque.exe";
 inline constexpr const char *kSignaturePath = "/Yunque/Yunque.exe.sig";
 
 struct UpdateScreen {
-    QString title = QStringLiteral("正在等待执行更新");   // _Title
-    QString message = QStringLiteral("正在更新");         // _MsgCaption
-    bool progressVisible = true;                          // _ProgressBar
+    QString title = QStringLiteral("正在等待执行更新"); // _Title
+    QString message = QStringLiteral("正在更新");       // _MsgCaption
+    bool progressVisible = true;                        // _ProgressBar
     qint64 progressMaximum = 100;
     qint64 progressValue = 0;
-    QString download;                                     // _StringGrid row 1: what is downloaded
-    QString downloadState;                                //                    and its state
-    QString cancelCaption = QStringLiteral("取消");       // _Cancel
+    QString download;                               // _StringGrid row 1: what is downloaded
+    QString downloadState;                          //                    and its state
+    QString cancelCaption = QStringLiteral("取消"); // _Cancel
 };
 
 // "(500.00KB)", "(3.00MB)": the size shown beside the download.
 QString downloadSizeText(qint64 bytes);
 
-class UpdateRun : public QObject {
+class UpdateRun : public QObject
+{
     Q_OBJECT
 public:
     using Launcher = std::function<bool(const QString &program)>;
 
-    static const QString kCaption;          // "在线升级", title of every box
-    static const QString kNetworkFailure;   // download or signature not received
-    static const QString kNoPublicKey;      // no usable key in the settings
-    static const QString kBadSignature;     // the signature does not verify
-    static const QString kReplaceFailed;    // the executable could not be replaced
+    static const QString kCaption;        // "在线升级", title of every box
+    static const QString kNetworkFailure; // download or signature not received
+    static const QString kNoPublicKey;    // no usable key in the settings
+    static const QString kBadSignature;   // the signature does not verify
+    static const QString kReplaceFailed;  // the executable could not be replaced
     static QString notNewerText(const QString &fileVersion, const QString &installedVersion);
     // The executable is larger than the download limit.
     static QString tooLargeText(qint64 limit);
 
-    UpdateRun(const UpdaterConfig &config, const QString &programDir, UpdaterPrompter &prompter,
-              Launcher launcher, QObject *parent = nullptr);
+    UpdateRun(const UpdaterConfig &config, const QString &programDir, UpdaterPrompter &prompter, Launcher launcher,
+              QObject *parent = nullptr);
 
     // run() once, startDelayMs from now.
     void start();

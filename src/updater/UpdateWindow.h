@@ -14,7 +14,8 @@ namespace yq::updater {
 
 class UpdateRun;
 
-class UpdateWindow : public QWidget {
+class UpdateWindow : public QWidget
+{
     Q_OBJECT
 public:
     explicit UpdateWindow(UpdateRun &run, QWidget *parent = nullptr);

@@ -7,7 +7,8 @@
 
 namespace yq::updater {
 
-class UpdaterPrompter {
+class UpdaterPrompter
+{
 public:
     virtual ~UpdaterPrompter() = default;
     virtual void inform(const QString &text, const QString &title) = 0;

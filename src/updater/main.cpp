@@ -26,9 +26,13 @@ using namespace yq::updater;
 
 namespace {
 
-class StreamPrompter : public UpdaterPrompter {
+class StreamPrompter : public UpdaterPrompter
+{
 public:
-    explicit StreamPrompter(QTextStream &out) : m_out(out) {}
+    explicit StreamPrompter(QTextStream &out)
+        : m_out(out)
+    {
+    }
     void inform(const QString &text, const QString &title) override { write(text, title); }
     void warn(const QString &text, const QString &title) override { write(text, title); }
     bool askYesNo(const QString &text, const QString &title) override
@@ -82,9 +86,8 @@ int main(int argc, char **argv)
     const QString ini = updaterSettingsFile(app.arguments(), programDir,
                                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     MessageBoxPrompter prompter;
-    UpdateRun run(loadUpdaterConfig(ini), programDir, prompter, [programDir](const QString &program) {
-        return QProcess::startDetached(program, {}, programDir);
-    });
+    UpdateRun run(loadUpdaterConfig(ini), programDir, prompter,
+                  [programDir](const QString &program) { return QProcess::startDetached(program, {}, programDir); });
     UpdateWindow window(run);
     prompter.setParent(&window);
     window.show();

@@ -10,16 +10,19 @@ namespace {
 ChainOptions listingOptions(ListingUpdate::Kind kind)
 {
     const bool listing = kind == ListingUpdate::Kind::Listing;
-    return {QString::fromLatin1(listing ? kComponentListing : kComponentDelisting), kPaceUpdateMs, 2,
+    return {QString::fromLatin1(listing ? kComponentListing : kComponentDelisting),
+            kPaceUpdateMs,
+            2,
             listing ? QStringLiteral("商品上架失败.") : QStringLiteral("商品下架失败."),
-            MarketErrorPolicy::Skip, TransportErrorPolicy::SingleShot,
+            MarketErrorPolicy::Skip,
+            TransportErrorPolicy::SingleShot,
             listing ? names::chain::TimerListing : names::chain::TimerDelisting};
 }
 
 } // namespace
 
-ListingUpdate::ListingUpdate(Kind kind, ChainHost &host, Database &db, MatchedViewAccess &view,
-                             const PlanHooks &plan, QObject *parent)
+ListingUpdate::ListingUpdate(Kind kind, ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,
+                             QObject *parent)
     : RowUpdateChain(host, db, view, plan, listingOptions(kind), parent)
     , m_kind(kind)
 {
@@ -49,9 +52,8 @@ qint64 ListingUpdate::ItemTotal(Database &db, const QString &numIid)
 
 StartResult ListingUpdate::start()
 {
-    const QString question = planMode() ? QString()
-                                        : QStringLiteral("是否要对目标店铺的勾选的宝贝执行商品") + verb()
-                                              + QStringLiteral("?");
+    const QString question =
+        planMode() ? QString() : QStringLiteral("是否要对目标店铺的勾选的宝贝执行商品") + verb() + QStringLiteral("?");
     return startRun(QStringLiteral("目标店铺没有勾选要") + verb() + QStringLiteral("的宝贝."), false, question,
                     QStringLiteral("正在执行商品") + verb() + QStringLiteral("...(0%)"));
 }

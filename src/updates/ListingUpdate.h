@@ -20,13 +20,14 @@
 
 namespace yq {
 
-class ListingUpdate : public RowUpdateChain {
+class ListingUpdate : public RowUpdateChain
+{
     Q_OBJECT
 public:
     enum class Kind { Listing, Delisting };
 
-    ListingUpdate(Kind kind, ChainHost &host, Database &db, MatchedViewAccess &view,
-                  const PlanHooks &plan, QObject *parent = nullptr);
+    ListingUpdate(Kind kind, ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,
+                  QObject *parent = nullptr);
 
     Kind kind() const { return m_kind; }
     StartResult start();

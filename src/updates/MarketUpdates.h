@@ -18,7 +18,8 @@
 
 namespace yq {
 
-class MarketUpdates : public QObject {
+class MarketUpdates : public QObject
+{
     Q_OBJECT
 public:
     MarketUpdates(ChainHost &host, Database &db, MatchedViewAccess &view, QObject *parent = nullptr);

@@ -7,13 +7,12 @@
 
 namespace yq {
 
-PriceCounts CountPriceRows(Database &db, const QString &account, const QString &numIid,
-                           const QString &currentPrice)
+PriceCounts CountPriceRows(Database &db, const QString &account, const QString &numIid, const QString &currentPrice)
 {
     // Prices are money: equal to the cent.
-    Statement st = db.prepare(QStringLiteral(
-        "select count(*), coalesce(sum(case when abs(price - ?) < 0.005 then 1 else 0 end), 0) "
-        "from TB_Object where num_iid = ? and UserID = ? and num <> 0"));
+    Statement st = db.prepare(
+        QStringLiteral("select count(*), coalesce(sum(case when abs(price - ?) < 0.005 then 1 else 0 end), 0) "
+                       "from TB_Object where num_iid = ? and UserID = ? and num <> 0"));
     st.bindAll(currentPrice.trimmed().toDouble(), numIid, account);
     PriceCounts counts;
     if (st.step()) {
@@ -23,12 +22,10 @@ PriceCounts CountPriceRows(Database &db, const QString &account, const QString &
     return counts;
 }
 
-PriceUpdate::PriceUpdate(ChainHost &host, Database &db, MatchedViewAccess &view,
-                         const PlanHooks &plan, QObject *parent)
+PriceUpdate::PriceUpdate(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan, QObject *parent)
     : RowUpdateChain(host, db, view, plan,
-                     {QString::fromLatin1(kComponentPriceUpdate), kPaceUpdateMs, 2,
-                      QStringLiteral("商品更新价格失败."), MarketErrorPolicy::Skip,
-                      TransportErrorPolicy::SingleShot, names::chain::TimerUpdateSKUPrice},
+                     {QString::fromLatin1(kComponentPriceUpdate), kPaceUpdateMs, 2, QStringLiteral("商品更新价格失败."),
+                      MarketErrorPolicy::Skip, TransportErrorPolicy::SingleShot, names::chain::TimerUpdateSKUPrice},
                      parent)
 {
 }

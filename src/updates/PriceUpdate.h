@@ -31,10 +31,10 @@ struct PriceCounts {
     int inStock = 0;   // rows with stock
     int samePrice = 0; // of those, rows whose price equals `currentPrice`
 };
-PriceCounts CountPriceRows(Database &db, const QString &account, const QString &numIid,
-                           const QString &currentPrice);
+PriceCounts CountPriceRows(Database &db, const QString &account, const QString &numIid, const QString &currentPrice);
 
-class PriceUpdate : public RowUpdateChain {
+class PriceUpdate : public RowUpdateChain
+{
     Q_OBJECT
 public:
     PriceUpdate(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,

@@ -25,8 +25,8 @@ int RowOfUniqid(const MatchedRows &rows, qint64 uniqid, int hint)
     return rows.rowOfUniqid(uniqid);
 }
 
-RowUpdateChain::RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view,
-                               const PlanHooks &plan, ChainOptions options, QObject *parent)
+RowUpdateChain::RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,
+                               ChainOptions options, QObject *parent)
     : CallChain(host, std::move(options), parent)
     , m_db(db)
     , m_view(view)
@@ -35,8 +35,8 @@ RowUpdateChain::RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess 
 {
 }
 
-StartResult RowUpdateChain::startRun(const QString &emptyWarning, bool warnInPlanMode,
-                                     const QString &question, const QString &startCaption)
+StartResult RowUpdateChain::startRun(const QString &emptyWarning, bool warnInPlanMode, const QString &question,
+                                     const QString &startCaption)
 {
     if (!canStart())
         return StartResult::Refused;

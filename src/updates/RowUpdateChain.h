@@ -30,7 +30,8 @@ class Database;
 
 // What the updates need of the matched target view. The main window
 // implements it over its list model; tests implement it over a bare row store.
-class MatchedViewAccess {
+class MatchedViewAccess
+{
 public:
     virtual ~MatchedViewAccess() = default;
     // The rows the list shows now.
@@ -83,11 +84,12 @@ QString UpdateStartTime();
 // `hint` is tried first.
 int RowOfUniqid(const MatchedRows &rows, qint64 uniqid, int hint = -1);
 
-class RowUpdateChain : public CallChain {
+class RowUpdateChain : public CallChain
+{
     Q_OBJECT
 public:
-    RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,
-                   ChainOptions options, QObject *parent = nullptr);
+    RowUpdateChain(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan, ChainOptions options,
+                   QObject *parent = nullptr);
 
     // Rows checked when the run started (the percentage's base).
     int totalAtStart() const { return m_total; }
@@ -139,7 +141,10 @@ protected:
     void recordChange(const WorkItem &item, HistoryField field, const QString &oldValue, const QString &newValue);
     // The change a call for `item` attempts (field, old and new value), for
     // the history of refused calls; false records nothing.
-    virtual bool attemptedChange([[maybe_unused]] const WorkItem &item, [[maybe_unused]] HistoryEntry &entry) const { return false; }
+    virtual bool attemptedChange([[maybe_unused]] const WorkItem &item, [[maybe_unused]] HistoryEntry &entry) const
+    {
+        return false;
+    }
     void onRefused(const WorkItem &item, const QString &error) override;
 
     // The closing steps of a completed run: NM 2, caption, quota, hide the
@@ -159,7 +164,7 @@ private:
     int m_total = 0;
     QString m_startTime;
     std::optional<EndReason> m_lastEnd;
-    QSet<qint64> m_passed; // checked rows this run leaves alone (by Uniqid)
+    QSet<qint64> m_passed;    // checked rows this run leaves alone (by Uniqid)
     bool m_historyOn = false; // read at each start
     HistoryWriter m_history;
 };

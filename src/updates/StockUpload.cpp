@@ -21,8 +21,7 @@ std::optional<qint64> ReadWholeQuantity(const QString &text)
     return t.toLongLong();
 }
 
-std::optional<qint64> ReadBackQuantity(const QString &answer, const QString &numIid,
-                                       const QString &skuId)
+std::optional<qint64> ReadBackQuantity(const QString &answer, const QString &numIid, const QString &skuId)
 {
     const bool bySku = !skuId.trimmed().isEmpty();
     const QString record = bySku ? QStringLiteral("sku") : QStringLiteral("item");
@@ -155,20 +154,17 @@ QHash<QString, qint64> AnswerSkuQuantities(const QString &answer)
     return out;
 }
 
-StockUpload::StockUpload(ChainHost &host, Database &db, MatchedViewAccess &view,
-                         const PlanHooks &plan, QObject *parent)
+StockUpload::StockUpload(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan, QObject *parent)
     : RowUpdateChain(host, db, view, plan,
-                     {QString::fromLatin1(kComponentUpload), kPaceUpdateMs, 2,
-                      QStringLiteral("上传库存失败."), MarketErrorPolicy::Retry,
-                      TransportErrorPolicy::RetryCountdown, names::chain::TimerUpload},
+                     {QString::fromLatin1(kComponentUpload), kPaceUpdateMs, 2, QStringLiteral("上传库存失败."),
+                      MarketErrorPolicy::Retry, TransportErrorPolicy::RetryCountdown, names::chain::TimerUpload},
                      parent)
 {
 }
 
 QString StockUpload::progressText(int percent)
 {
-    return QStringLiteral("正在上传最新库存数量到目标店铺...(") + QString::number(percent)
-           + QStringLiteral("%)");
+    return QStringLiteral("正在上传最新库存数量到目标店铺...(") + QString::number(percent) + QStringLiteral("%)");
 }
 
 StartResult StockUpload::start()
@@ -181,8 +177,7 @@ StartResult StockUpload::start()
     // A user who chose to go on past the safety check is not asked again.
     const bool quiet = planMode() || asked;
     return startRun(QString::fromUtf8(kUploadEmptyWarning), false,
-                    quiet ? QString() : QString::fromUtf8(kUploadQuestion),
-                    QStringLiteral("正在上传最新库存...(0%)"));
+                    quiet ? QString() : QString::fromUtf8(kUploadQuestion), QStringLiteral("正在上传最新库存...(0%)"));
 }
 
 bool StockUpload::passesGuard(bool &asked)
@@ -291,9 +286,8 @@ qint64 StockUpload::checkedQuantity(const WorkItem &item) const
     const qint64 low = m_mode == StockUpdateMode::Increment ? -kMaxUploadQuantity : 0;
     const std::optional<qint64> quantity = ReadWholeQuantity(text);
     if (!quantity || *quantity < low || *quantity > kMaxUploadQuantity)
-        throw StopBeforeSend{rowName(item) + QStringLiteral(" 的源数量 \"") + text
-                             + QStringLiteral("\" 不是 ") + QString::number(low)
-                             + QStringLiteral(" 到 ") + QString::number(kMaxUploadQuantity)
+        throw StopBeforeSend{rowName(item) + QStringLiteral(" 的源数量 \"") + text + QStringLiteral("\" 不是 ")
+                             + QString::number(low) + QStringLiteral(" 到 ") + QString::number(kMaxUploadQuantity)
                              + QStringLiteral(" 之间的整数,未上传.")};
     return *quantity;
 }
@@ -319,8 +313,7 @@ ApiRequest StockUpload::buildRequest(const WorkItem &item)
 {
     m_readingBack = m_inDoubt.contains(item.id);
     if (m_readingBack)
-        return item.skuId.isEmpty() ? BuildItemsSellerListGet(item.numIid)
-                                    : BuildItemSkusGet(item.numIid);
+        return item.skuId.isEmpty() ? BuildItemsSellerListGet(item.numIid) : BuildItemSkusGet(item.numIid);
     if (isBatch(item)) {
         QStringList pairs;
         for (const WorkItem &member : membersOf(item))
@@ -364,8 +357,7 @@ CallChain::Step StockUpload::settleInDoubt(const WorkItem &item, const QString &
     Diagnostics &diagnostics = Diagnostics::instance();
     if (diagnostics.active())
         diagnostics.append(rowName(item) + QStringLiteral(": 数量 ") + QString::number(doubt.before)
-                           + QStringLiteral(", 增量 ") + QString::number(doubt.amount)
-                           + QStringLiteral(", 店铺现为 ")
+                           + QStringLiteral(", 增量 ") + QString::number(doubt.amount) + QStringLiteral(", 店铺现为 ")
                            + (now ? QString::number(*now) : QStringLiteral("-")));
     passRow(item);
     return cancelRequested() ? Step::Stop : Step::ItemDone;
@@ -422,8 +414,8 @@ bool StockUpload::settleRefusal(const WorkItem &item)
     m_noBatch.insert(groupKey(item));
     Diagnostics &diagnostics = Diagnostics::instance();
     if (diagnostics.active())
-        diagnostics.append(QStringLiteral("商品数字ID ") + item.numIid + QStringLiteral(" 批量更新失败,改为逐个SKU更新: ")
-                           + host().lastErrorText());
+        diagnostics.append(QStringLiteral("商品数字ID ") + item.numIid
+                           + QStringLiteral(" 批量更新失败,改为逐个SKU更新: ") + host().lastErrorText());
     return true;
 }
 
@@ -440,9 +432,7 @@ void StockUpload::writeRow(const WorkItem &item, qint64 quantity, bool record)
             .bindAll(quantity, uniqid)
             .exec();
     else
-        db().prepare(QStringLiteral("update TB_Object set num = ? where Uniqid = ?"))
-            .bindAll(quantity, uniqid)
-            .exec();
+        db().prepare(QStringLiteral("update TB_Object set num = ? where Uniqid = ?")).bindAll(quantity, uniqid).exec();
     if (record)
         recordChange(item, HistoryField::Stock, item.extra.value(QStringLiteral("quantity")).toString(),
                      QString::number(quantity));
@@ -462,8 +452,8 @@ bool StockUpload::attemptedChange(const WorkItem &item, HistoryEntry &entry) con
     const QString sent = item.extra.value(QStringLiteral("newQuantity")).toString().trimmed();
     entry.field = HistoryField::Stock;
     entry.oldValue = before;
-    entry.newValue = m_mode == StockUpdateMode::Increment ? QString::number(before.toLongLong() + sent.toLongLong())
-                                                          : sent;
+    entry.newValue =
+        m_mode == StockUpdateMode::Increment ? QString::number(before.toLongLong() + sent.toLongLong()) : sent;
     return true;
 }
 

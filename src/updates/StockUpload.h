@@ -60,10 +60,10 @@ QHash<QString, qint64> AnswerSkuQuantities(const QString &answer);
 
 // The quantity a read-back answer shows: the `quantity` of the SKU `skuId`,
 // or (skuId empty) the `num` of the item `numIid`; nothing when absent.
-std::optional<qint64> ReadBackQuantity(const QString &answer, const QString &numIid,
-                                       const QString &skuId);
+std::optional<qint64> ReadBackQuantity(const QString &answer, const QString &numIid, const QString &skuId);
 
-class StockUpload : public RowUpdateChain {
+class StockUpload : public RowUpdateChain
+{
     Q_OBJECT
 public:
     StockUpload(ChainHost &host, Database &db, MatchedViewAccess &view, const PlanHooks &plan,
@@ -115,14 +115,14 @@ private:
 
     std::function<MatchSettings()> m_matchSettings;
     QString m_guardText;
-    StockUpdateMode m_mode = StockUpdateMode::Full; // fixed for one run
-    QHash<QString, InDoubt> m_inDoubt; // by Uniqid
-    bool m_readingBack = false;        // the request in flight reads a quantity back
-    QStringList m_unsure;              // rows left checked, for the completion message
-    bool m_batch = false;              // "按宝贝批量更新SKU库存", fixed for one run
+    StockUpdateMode m_mode = StockUpdateMode::Full;     // fixed for one run
+    QHash<QString, InDoubt> m_inDoubt;                  // by Uniqid
+    bool m_readingBack = false;                         // the request in flight reads a quantity back
+    QStringList m_unsure;                               // rows left checked, for the completion message
+    bool m_batch = false;                               // "按宝贝批量更新SKU库存", fixed for one run
     QHash<QString, QList<QPair<int, qint64>>> m_groups; // checked SKU rows by owner + item
-    QSet<QString> m_noBatch;           // items going SKU by SKU for the rest of the run
-    int m_extraRowsDone = 0;           // rows written by batches beyond one per call
+    QSet<QString> m_noBatch;                            // items going SKU by SKU for the rest of the run
+    int m_extraRowsDone = 0;                            // rows written by batches beyond one per call
 };
 
 } // namespace yq

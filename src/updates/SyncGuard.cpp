@@ -30,7 +30,8 @@ QStringList GuardReasons(const GuardFigures &f)
     if (f.downloadLost > 0)
         reasons << QStringLiteral("最近一次下载源宝贝库存数据有 %1 个SKU未能保存.").arg(f.downloadLost);
     if (f.downloadUnreadItems > 0)
-        reasons << QStringLiteral("最近一次下载源宝贝库存数据有 %1 个宝贝的返回数据无法读取.").arg(f.downloadUnreadItems);
+        reasons
+            << QStringLiteral("最近一次下载源宝贝库存数据有 %1 个宝贝的返回数据无法读取.").arg(f.downloadUnreadItems);
     // More than the share: 30% of 10 lets 3 through and stops 4.
     if (f.matched > 0 && qint64(f.zeroing) * 100 > qint64(f.sharePercent) * f.matched) {
         const int share = int(std::lround(100.0 * f.zeroing / f.matched));
@@ -75,9 +76,7 @@ int CountMatched(Database &db, MatchSettings settings)
         settings.priceSubFilter = SubFilter::All;
         settings.stockSubFilter = SubFilter::All;
         break;
-    default:
-        settings.filter = DisplayFilter::All;
-        break;
+    default: settings.filter = DisplayFilter::All; break;
     }
     settings.keyword.clear();
     SqlText count = MatchedViewSql(settings);

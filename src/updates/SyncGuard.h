@@ -26,12 +26,12 @@ inline constexpr char kGuardGoOnQuestion[] = "是否仍要继续上传?";
 
 // What the check looks at.
 struct GuardFigures {
-    int downloadStored = -2;   // NM 302: -1 incomplete, -2 never recorded
-    int downloadLost = 0;      // NM 303
+    int downloadStored = -2;     // NM 302: -1 incomplete, -2 never recorded
+    int downloadLost = 0;        // NM 303
     int downloadUnreadItems = 0; // NM 304
-    int zeroing = 0;           // checked rows going from non-zero to 0
-    int matched = 0;           // matched SKUs of the account, whatever the view shows
-    int sharePercent = 30;     // the limit
+    int zeroing = 0;             // checked rows going from non-zero to 0
+    int matched = 0;             // matched SKUs of the account, whatever the view shows
+    int sharePercent = 30;       // the limit
 };
 
 // The reasons to stop, one line each; none when the upload may go on.

@@ -32,7 +32,7 @@ QString whereOf(const HistoryFilter &filter, QVariantList &values)
     if (filter.result != HistoryFilter::Result::All)
         terms << QStringLiteral("Result = ")
                      + next(QString::fromUtf8(filter.result == HistoryFilter::Result::Accepted ? kHistoryAccepted
-                                                                                                : kHistoryRefused));
+                                                                                               : kHistoryRefused));
     return terms.isEmpty() ? QString() : QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
 }
 
@@ -41,12 +41,9 @@ QString whereOf(const HistoryFilter &filter, QVariantList &values)
 QString HistoryFieldText(HistoryField field)
 {
     switch (field) {
-    case HistoryField::Stock:
-        return QStringLiteral("库存");
-    case HistoryField::Price:
-        return QStringLiteral("价格");
-    case HistoryField::Listing:
-        return QStringLiteral("上下架");
+    case HistoryField::Stock: return QStringLiteral("库存");
+    case HistoryField::Price: return QStringLiteral("价格");
+    case HistoryField::Listing: return QStringLiteral("上下架");
     }
     return QString();
 }
@@ -59,8 +56,8 @@ void HistoryWriter::record(const HistoryEntry &e)
             "Field, OldValue, NewValue, RunMode, Result, Error) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")));
     Statement &st = *m_insert;
     st.reset();
-    st.bindAll(QDateTime::currentDateTime().toString(kTimeFormat), e.runTime, e.account, e.numIid, e.skuId,
-               e.outerId, e.skuOuterId, e.title, HistoryFieldText(e.field), e.oldValue, e.newValue,
+    st.bindAll(QDateTime::currentDateTime().toString(kTimeFormat), e.runTime, e.account, e.numIid, e.skuId, e.outerId,
+               e.skuOuterId, e.title, HistoryFieldText(e.field), e.oldValue, e.newValue,
                QString::fromUtf8(e.plan ? kHistoryByPlan : kHistoryByHand),
                QString::fromUtf8(e.accepted ? kHistoryAccepted : kHistoryRefused), e.error);
     st.exec();
@@ -78,10 +75,10 @@ int PruneHistory(Database &db, int days, const QDateTime &now)
 
 QStringList HistoryColumnCaptions()
 {
-    return {QStringLiteral("时间"),     QStringLiteral("淘宝会员号"), QStringLiteral("商品数字ID"),
-            QStringLiteral("SKUID"),    QStringLiteral("主商家编码"), QStringLiteral("SKU商家编码"),
-            QStringLiteral("宝贝名称"), QStringLiteral("项目"),       QStringLiteral("原值"),
-            QStringLiteral("新值"),     QStringLiteral("方式"),       QStringLiteral("结果"),
+    return {QStringLiteral("时间"),     QStringLiteral("淘宝会员号"),  QStringLiteral("商品数字ID"),
+            QStringLiteral("SKUID"),    QStringLiteral("主商家编码"),  QStringLiteral("SKU商家编码"),
+            QStringLiteral("宝贝名称"), QStringLiteral("项目"),        QStringLiteral("原值"),
+            QStringLiteral("新值"),     QStringLiteral("方式"),        QStringLiteral("结果"),
             QStringLiteral("错误原因"), QStringLiteral("同步开始时间")};
 }
 
@@ -89,10 +86,10 @@ QList<QStringList> LoadHistory(Database &db, const HistoryFilter &filter)
 {
     QVariantList values;
     const QString where = whereOf(filter, values);
-    Statement st = db.prepare(QStringLiteral(
-                                  "select LogTime, UserID, num_iid, sku_id, outer_id, outer_id_sku, title, Field, "
+    Statement st =
+        db.prepare(QStringLiteral("select LogTime, UserID, num_iid, sku_id, outer_id, outer_id_sku, title, Field, "
                                   "OldValue, NewValue, RunMode, Result, Error, RunTime from TB_SyncLog")
-                              + where + QStringLiteral(" order by LogTime desc, Uniqid desc"));
+                   + where + QStringLiteral(" order by LogTime desc, Uniqid desc"));
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values.at(i).toString());
     QList<QStringList> rows;

@@ -45,14 +45,18 @@ struct HistoryEntry {
     HistoryField field = HistoryField::Stock;
     QString oldValue;
     QString newValue;
-    bool plan = false;     // started by the sync plan
-    bool accepted = true;  // false: the call was refused with `error`
+    bool plan = false;    // started by the sync plan
+    bool accepted = true; // false: the call was refused with `error`
     QString error;
 };
 
-class HistoryWriter {
+class HistoryWriter
+{
 public:
-    explicit HistoryWriter(Database &db) : m_db(db) {}
+    explicit HistoryWriter(Database &db)
+        : m_db(db)
+    {
+    }
     // Inserts one row stamped with now. Throws DbError.
     void record(const HistoryEntry &entry);
 
@@ -67,7 +71,7 @@ int PruneHistory(Database &db, int days, const QDateTime &now);
 // The window's filters; an empty text or null date does not filter.
 struct HistoryFilter {
     QDate from;
-    QDate to;           // inclusive
+    QDate to; // inclusive
     QString account;
     QString itemOrOuterId; // item number, SKU id, outer id or SKU outer id (exact)
     enum class Result { All, Accepted, Refused } result = Result::All;

@@ -21,9 +21,14 @@
 namespace yq {
 
 // Rows of texts under fixed captions.
-class HistoryRowsModel : public QAbstractTableModel {
+class HistoryRowsModel : public QAbstractTableModel
+{
 public:
-    HistoryRowsModel(QStringList captions, QObject *parent) : QAbstractTableModel(parent), m_captions(std::move(captions)) {}
+    HistoryRowsModel(QStringList captions, QObject *parent)
+        : QAbstractTableModel(parent)
+        , m_captions(std::move(captions))
+    {
+    }
 
     void setRows(QList<QStringList> rows)
     {
@@ -34,7 +39,10 @@ public:
     const QList<QStringList> &rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_captions.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_captions.size());
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
@@ -83,7 +91,8 @@ SyncHistoryWindow::SyncHistoryWindow(Database &db, Prompter &prompter, QWidget *
     m_id->setObjectName(names::syncHistory::txtHistoryId);
     m_id->setPlaceholderText(QStringLiteral("商品数字ID / SKUID / 商家编码"));
     m_result->setObjectName(names::syncHistory::cmbHistoryResult);
-    m_result->addItems({QStringLiteral("全部"), QString::fromUtf8(kHistoryAccepted), QString::fromUtf8(kHistoryRefused)});
+    m_result->addItems(
+        {QStringLiteral("全部"), QString::fromUtf8(kHistoryAccepted), QString::fromUtf8(kHistoryRefused)});
     m_rowsView->setObjectName(names::syncHistory::lvHistoryRows);
     m_runsView->setObjectName(names::syncHistory::lvHistoryRuns);
     m_summary->setObjectName(names::syncHistory::lblHistorySummary);

@@ -20,7 +20,8 @@ class HistoryRowsModel;
 class Prompter;
 struct HistoryFilter;
 
-class SyncHistoryWindow : public QDialog {
+class SyncHistoryWindow : public QDialog
+{
     Q_OBJECT
 public:
     SyncHistoryWindow(Database &db, Prompter &prompter, QWidget *parent = nullptr);

@@ -46,8 +46,7 @@ void SyncOptions::save(Database &db) const
     StoreParameter(db, nm::GuardZeroShare, QString::number(zeroSharePercent),
                    QStringLiteral("同步前安全检查-清零比例上限(%)"));
     StoreParameter(db, nm::SyncHistory, flag(history), QString::fromUtf8(kHistoryCaption));
-    StoreParameter(db, nm::HistoryRetentionDays, QString::number(retentionDays),
-                   QStringLiteral("同步记录-保留天数"));
+    StoreParameter(db, nm::HistoryRetentionDays, QString::number(retentionDays), QStringLiteral("同步记录-保留天数"));
     StoreParameter(db, nm::BatchSkuUpdate, flag(batchSkus), QString::fromUtf8(kBatchCaption));
 }
 

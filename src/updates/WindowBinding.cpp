@@ -18,7 +18,8 @@ namespace {
 
 // The matched list as the updates see it: the model's rows, changed through
 // the model so the list repaints them.
-class ModelAccess : public QObject, public MatchedViewAccess {
+class ModelAccess : public QObject, public MatchedViewAccess
+{
 public:
     ModelAccess(const UpdateWindowParts &parts, QObject *parent)
         : QObject(parent)

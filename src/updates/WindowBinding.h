@@ -20,16 +20,16 @@ class MatchedViewController;
 class ShellServices;
 
 struct UpdateWindowParts {
-    QObject *window = nullptr;               // owner of the MarketUpdates object
+    QObject *window = nullptr; // owner of the MarketUpdates object
     ChainHost *host = nullptr;
     Database *db = nullptr;
     MatchedViewController *matchedView = nullptr;
-    ShellServices *shell = nullptr;          // the quota panel after a run
-    QCheckBox *ignoreError = nullptr;        // _IgnoreError
-    QList<QAction *> upload;                 // _Upload, actUpload
-    QAction *priceUpdate = nullptr;          // actUploadPrice
-    QAction *listing = nullptr;              // _listing
-    QAction *delisting = nullptr;            // _delisting
+    ShellServices *shell = nullptr;   // the quota panel after a run
+    QCheckBox *ignoreError = nullptr; // _IgnoreError
+    QList<QAction *> upload;          // _Upload, actUpload
+    QAction *priceUpdate = nullptr;   // actUploadPrice
+    QAction *listing = nullptr;       // _listing
+    QAction *delisting = nullptr;     // _delisting
 };
 
 // Creates the window's MarketUpdates (a child of parts.window, object name

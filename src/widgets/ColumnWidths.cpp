@@ -18,7 +18,8 @@ namespace {
 
 // Header captions cut to their section with "…": a narrow section shows the
 // start of its caption, not two glyphs from its middle.
-class ElidingHeaderStyle : public QProxyStyle {
+class ElidingHeaderStyle : public QProxyStyle
+{
 public:
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override

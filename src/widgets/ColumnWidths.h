@@ -20,7 +20,8 @@ class QTimer;
 
 namespace yq {
 
-class ColumnWidths : public QObject {
+class ColumnWidths : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kNarrowColumn = 30;

@@ -16,9 +16,13 @@ bool EnterAsTab(QKeyEvent *event, QWidget *widget);
 
 // The same as an event filter: install one on each field where Enter should
 // move to the next field (field->installEventFilter(filter)).
-class EnterAsTabFilter : public QObject {
+class EnterAsTabFilter : public QObject
+{
 public:
-    explicit EnterAsTabFilter(QObject *parent = nullptr) : QObject(parent) {}
+    explicit EnterAsTabFilter(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

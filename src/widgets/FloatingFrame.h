@@ -13,7 +13,8 @@ class QPushButton;
 
 namespace yq {
 
-class FloatingFrame : public QFrame {
+class FloatingFrame : public QFrame
+{
     Q_OBJECT
 public:
     FloatingFrame(const QString &objectName, QWidget *parent);
@@ -23,7 +24,8 @@ public:
 };
 
 // "_ProcessPanel": a caption and a cancel button in one row.
-class CaptionFrame : public FloatingFrame {
+class CaptionFrame : public FloatingFrame
+{
     Q_OBJECT
 public:
     CaptionFrame(const QString &captionName, const QString &cancelName, QWidget *parent);

@@ -54,12 +54,9 @@ QIcon ListModel::itemMark(int image)
 QString ListModel::itemMarkMeaning(int image)
 {
     switch (image) {
-    case PlainItem:
-        return QStringLiteral("普通宝贝(非分销)");
-    case DistributionItem:
-        return QStringLiteral("分销宝贝");
-    default:
-        return {};
+    case PlainItem: return QStringLiteral("普通宝贝(非分销)");
+    case DistributionItem: return QStringLiteral("分销宝贝");
+    default: return {};
     }
 }
 

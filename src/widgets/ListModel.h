@@ -14,7 +14,8 @@
 
 namespace yq {
 
-class ListModel : public QAbstractTableModel {
+class ListModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     // Indexes into the image list: a row's is_fenxiao.

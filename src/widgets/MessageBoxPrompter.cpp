@@ -13,14 +13,10 @@ namespace {
 QMessageBox::Icon iconOf(Prompter::Kind kind)
 {
     switch (kind) {
-    case Prompter::Kind::Information:
-        return QMessageBox::Information;
-    case Prompter::Kind::Warning:
-        return QMessageBox::Warning;
-    case Prompter::Kind::Error:
-        return QMessageBox::Critical;
-    case Prompter::Kind::Question:
-        return QMessageBox::Question;
+    case Prompter::Kind::Information: return QMessageBox::Information;
+    case Prompter::Kind::Warning: return QMessageBox::Warning;
+    case Prompter::Kind::Error: return QMessageBox::Critical;
+    case Prompter::Kind::Question: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }

@@ -9,7 +9,8 @@ class QWidget;
 
 namespace yq {
 
-class MessageBoxPrompter : public Prompter {
+class MessageBoxPrompter : public Prompter
+{
 public:
     bool askYesNo(const QString &text, const QString &title, Kind icon) override;
     void inform(const QString &text, const QString &title) override;

@@ -16,7 +16,8 @@ class QPushButton;
 namespace yq {
 
 // A small turning wheel, animated only while it is on screen.
-class Spinner : public QWidget {
+class Spinner : public QWidget
+{
     Q_OBJECT
 public:
     explicit Spinner(QWidget *parent = nullptr);
@@ -32,7 +33,8 @@ private:
     int m_step = 0;
 };
 
-class ProgressPanel : public FloatingFrame, public ProgressDisplay {
+class ProgressPanel : public FloatingFrame, public ProgressDisplay
+{
     Q_OBJECT
 public:
     // number 1 or 2: names the panel and its controls as the window expects

@@ -18,7 +18,8 @@
 
 using namespace yq;
 
-class TestAccountBox : public QObject {
+class TestAccountBox : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<test::AccountsFixture> m_fx;
@@ -114,7 +115,8 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         QWidget owner;
         AccountBox box(m_combo.get(), db(), m_prompter);
-        QVERIFY(!AccountAdminClick(&owner, db(), prompter, box, [] { return true; }, [] { return false; }));
+        QVERIFY(!AccountAdminClick(
+            &owner, db(), prompter, box, [] { return true; }, [] { return false; }));
         QVERIFY(!owner.findChild<frmAccountAdmin *>());
         QCOMPARE(m_combo->count(), 0);
 
@@ -123,7 +125,8 @@ private Q_SLOTS:
             if (auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 window->reject();
         });
-        QVERIFY(AccountAdminClick(&owner, db(), prompter, box, [] { return false; }, [] { return false; }));
+        QVERIFY(AccountAdminClick(
+            &owner, db(), prompter, box, [] { return false; }, [] { return false; }));
         QCOMPARE(m_combo->count(), 3);
         auto *kept = owner.findChild<frmAccountAdmin *>();
         QVERIFY(kept);

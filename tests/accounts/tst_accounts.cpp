@@ -47,7 +47,8 @@ void FillAndConfirm(QDialog &dialog, const QString &name, const QString &passwor
 
 } // namespace
 
-class TestAccounts : public QObject {
+class TestAccounts : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<test::AccountsFixture> m_fx;
@@ -112,10 +113,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("no name") << "  " << "pw" << "请输入淘宝会员名." << "_UserName";
-        QTest::newRow("no password") << "shop2" << "" << "请输入密码." << "_Password";
-        QTest::newRow("same name") << "ShopOne" << "pw" << "淘宝会员名:\"ShopOne\" 已存在,请重新输入." << "_UserName";
-        QTest::newRow("other case") << " shopone" << "pw" << "淘宝会员名:\"shopone\" 已存在,请重新输入." << "_UserName";
+        QTest::newRow("no name") << "  "
+                                 << "pw"
+                                 << "请输入淘宝会员名."
+                                 << "_UserName";
+        QTest::newRow("no password") << "shop2"
+                                     << ""
+                                     << "请输入密码."
+                                     << "_Password";
+        QTest::newRow("same name") << "ShopOne"
+                                   << "pw"
+                                   << "淘宝会员名:\"ShopOne\" 已存在,请重新输入."
+                                   << "_UserName";
+        QTest::newRow("other case") << " shopone"
+                                    << "pw"
+                                    << "淘宝会员名:\"shopone\" 已存在,请重新输入."
+                                    << "_UserName";
     }
 
     void refusedInputKeepsDialogOpen()
@@ -155,7 +168,8 @@ private Q_SLOTS:
         dialog.setupModify(before);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("修改店铺帐号"));
-        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("_Password"))->text(), QStringLiteral("****71067101****"));
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("_Password"))->text(),
+                 QStringLiteral("****71067101****"));
         FillAndConfirm(dialog, newName, QStringLiteral("****71067101****"), QStringLiteral("new remark"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
@@ -187,7 +201,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("rows");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("one") << QList<int>{1} << "是否要删除: B'b" << QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")};
+        QTest::newRow("one") << QList<int>{1} << "是否要删除: B'b"
+                             << QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")};
         QTest::newRow("three") << QList<int>{0, 1, 3} << "是否要删除选中的 3 个项?" << QStringList{QStringLiteral("C")};
     }
 
@@ -232,7 +247,8 @@ private Q_SLOTS:
         window.show();
         window.findChild<QAction *>(QStringLiteral("_ModifyAccount"))->trigger();
         window.findChild<QAction *>(QStringLiteral("_DeleteAccount"))->trigger();
-        QCOMPARE(m_prompter.texts(), (QStringList{QStringLiteral("请选择要修改的店铺帐号."), QStringLiteral("请选择要删除的项")}));
+        QCOMPARE(m_prompter.texts(),
+                 (QStringList{QStringLiteral("请选择要修改的店铺帐号."), QStringLiteral("请选择要删除的项")}));
         QCOMPARE(m_prompter.shown().last().kind, Prompter::Kind::Warning);
         QCOMPARE(ListAccounts(db()).size(), 1);
     }
@@ -256,7 +272,8 @@ private Q_SLOTS:
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("_UserName"))->text(), QStringLiteral("New'One"));
-            FillAndConfirm(*dialog, QStringLiteral("Renamed"), QStringLiteral("****71067101****"), QStringLiteral("r2"));
+            FillAndConfirm(*dialog, QStringLiteral("Renamed"), QStringLiteral("****71067101****"),
+                           QStringLiteral("r2"));
         });
         window.findChild<QAction *>(QStringLiteral("_PopModify"))->trigger();
         QCOMPARE(window.listView()->model()->index(0, 0).data().toString(), QStringLiteral("Renamed"));

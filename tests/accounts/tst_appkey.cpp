@@ -35,7 +35,8 @@ QString ClosedPortUrl()
 
 } // namespace
 
-class TestAppKeyConfig : public QObject {
+class TestAppKeyConfig : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<test::AccountsFixture> m_fx;
@@ -55,8 +56,8 @@ private:
 
     QStringList rowTexts()
     {
-        auto st = db().prepare(QStringLiteral(
-            "select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey"));
+        auto st = db().prepare(
+            QStringLiteral("select bCheck, appkey, AppSecret, SelectKey, IsTower, IsRetry, IP from _AppKey"));
         QStringList out;
         while (st.step())
             for (int i = 0; i < st.columnCount(); ++i)
@@ -72,8 +73,7 @@ private:
         return n;
     }
 
-    template <typename T>
-    static T *child(QWidget &w, const char *name)
+    template<typename T> static T *child(QWidget &w, const char *name)
     {
         T *found = w.findChild<T *>(QLatin1String(name));
         if (!found)
@@ -115,12 +115,11 @@ private Q_SLOTS:
         QTest::newRow("retired, page unreachable") << kRetired << false << QByteArray() << kFallback << 0;
         QTest::newRow("retired, address on page")
             << kRetired << true << QByteArray("<html><remoteip> 1.2.3.4 </remoteip></html>") << "1.2.3.4" << 1;
-        QTest::newRow("retired, address and port") << kRetired << true
-                                                   << QByteArray("<remoteip>1.2.3.4:8080</remoteip>")
-                                                   << "1.2.3.4:8080" << 1;
+        QTest::newRow("retired, address and port")
+            << kRetired << true << QByteArray("<remoteip>1.2.3.4:8080</remoteip>") << "1.2.3.4:8080" << 1;
         QTest::newRow("retired, no markers") << kRetired << true << QByteArray("<html>moved</html>") << kFallback << 1;
-        QTest::newRow("retired, not a host") << kRetired << true
-                                             << QByteArray("<remoteip>1.2.3.4/x?a=1</remoteip>") << kFallback << 1;
+        QTest::newRow("retired, not a host")
+            << kRetired << true << QByteArray("<remoteip>1.2.3.4/x?a=1</remoteip>") << kFallback << 1;
     }
 
     void relayAddressAtStartUp()
@@ -154,12 +153,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("base");
-        QTest::newRow("own key") << true << 1 << "" << "87654321" << "own-secret" << "https://eco.taobao.com";
-        QTest::newRow("pair 1") << false << 0 << "http://127.0.0.1:8899/router/rest" << "11111111" << "secret-one"
+        QTest::newRow("own key") << true << 1 << ""
+                                 << "87654321"
+                                 << "own-secret"
+                                 << "https://eco.taobao.com";
+        QTest::newRow("pair 1") << false << 0 << "http://127.0.0.1:8899/router/rest"
+                                << "11111111"
+                                << "secret-one"
                                 << "http://127.0.0.1:8899";
-        QTest::newRow("pair 2") << false << 1 << "https://gw.example.test/router/rest" << "22222222"
-                                << "secret-two" << "https://gw.example.test";
-        QTest::newRow("unknown choice") << false << 7 << "" << "" << "" << "https://eco.taobao.com";
+        QTest::newRow("pair 2") << false << 1 << "https://gw.example.test/router/rest"
+                                << "22222222"
+                                << "secret-two"
+                                << "https://gw.example.test";
+        QTest::newRow("unknown choice") << false << 7 << ""
+                                        << ""
+                                        << ""
+                                        << "https://eco.taobao.com";
     }
 
     void keyChoiceAndEndpointsAtStartUp()
@@ -212,7 +221,9 @@ private Q_SLOTS:
         QCOMPARE(child<QCheckBox>(dialog, "chkTower")->text(), QStringLiteral("使用淘宝聚石塔服务器(附加收费项)"));
         QCOMPARE(child<QCheckBox>(dialog, "chkRetry")->text(), QStringLiteral("调用淘宝API时，如调用失败启用重试功能"));
         QCOMPARE(child<QLabel>(dialog, "lnkOpenPlatform")->accessibleName(), QStringLiteral("了解淘宝开放平台"));
-        QVERIFY(child<QLabel>(dialog, "lnkOpenPlatform")->text().contains(QStringLiteral("href=\"https://open.taobao.com/\"")));
+        QVERIFY(child<QLabel>(dialog, "lnkOpenPlatform")
+                    ->text()
+                    .contains(QStringLiteral("href=\"https://open.taobao.com/\"")));
         QCOMPARE(child<QLabel>(dialog, "lnkCloud")->accessibleName(), QStringLiteral("了解淘宝聚石塔"));
         QCOMPARE(child<QPushButton>(dialog, "_OK")->text(), QStringLiteral("确定"));
         QCOMPARE(child<QPushButton>(dialog, "_Cancel")->text(), QStringLiteral("取消"));
@@ -241,9 +252,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secret");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("no key") << "  " << "s" << "请输入淘宝 App Key 值." << "_AppKey";
-        QTest::newRow("letter in key") << "1234a678" << "s" << "输入的 App Key 值,格式不正确." << "_AppKey";
-        QTest::newRow("no secret") << "12345678" << " " << "请输入淘宝 App Secret 值." << "_AppSecret";
+        QTest::newRow("no key") << "  "
+                                << "s"
+                                << "请输入淘宝 App Key 值."
+                                << "_AppKey";
+        QTest::newRow("letter in key") << "1234a678"
+                                       << "s"
+                                       << "输入的 App Key 值,格式不正确."
+                                       << "_AppKey";
+        QTest::newRow("no secret") << "12345678"
+                                   << " "
+                                   << "请输入淘宝 App Secret 值."
+                                   << "_AppSecret";
     }
 
     void ownKeyIsChecked()
@@ -300,7 +320,8 @@ private Q_SLOTS:
         QCOMPARE(row[1], QStringLiteral("87654321"));
         QVERIFY(!row[2].contains(QStringLiteral("my-secret")));
         QCOMPARE(ReadAppSecret(row[2]), std::optional<QString>(QStringLiteral("my-secret'1")));
-        QCOMPARE(row.mid(3), (QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("10.2.2.2")}));
+        QCOMPARE(row.mid(3), (QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"),
+                                          QStringLiteral("10.2.2.2")}));
 
         // Turning the relay back on with the retired address looks it up again.
         m_maker->setPage(QStringLiteral("/remoteip.htm"), "<remoteip>1.2.3.4</remoteip>");
@@ -313,7 +334,8 @@ private Q_SLOTS:
         QCOMPARE(c.apiUrl, QStringLiteral("http://1.2.3.4/openapi/getdata.aspx"));
         QCOMPARE(c.appKey, QStringLiteral("11111111"));
         QCOMPARE(c.appSecret, QStringLiteral("secret-one"));
-        QCOMPARE(rowTexts().mid(3), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), kRetired}));
+        QCOMPARE(rowTexts().mid(3),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), kRetired}));
         // The own key stays stored for later.
         QCOMPARE(rowTexts()[1], QStringLiteral("87654321"));
     }

@@ -9,7 +9,8 @@
 
 using namespace yq;
 
-class TestPasswordCipher : public QObject {
+class TestPasswordCipher : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<test::TempDataDir> m_dir;
@@ -27,11 +28,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("cipherBytes");
-        QTest::newRow("ascii") << "pass1" << "myshop" << 8;
-        QTest::newRow("chinese") << "密码测试" << "小店:客服" << 16; // 12 UTF-8 bytes
-        QTest::newRow("8 bytes") << "12345678" << "shop" << 8;
-        QTest::newRow("16 bytes") << "abcdefgh12345678" << "shop" << 16;
-        QTest::newRow("empty name") << "x'y z" << "" << 8;
+        QTest::newRow("ascii") << "pass1"
+                               << "myshop" << 8;
+        QTest::newRow("chinese") << "密码测试"
+                                 << "小店:客服" << 16; // 12 UTF-8 bytes
+        QTest::newRow("8 bytes") << "12345678"
+                                 << "shop" << 8;
+        QTest::newRow("16 bytes") << "abcdefgh12345678"
+                                  << "shop" << 16;
+        QTest::newRow("empty name") << "x'y z"
+                                    << "" << 8;
     }
 
     void roundTrip()
@@ -61,9 +67,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QByteArray>("key");
         // EncodeText6("ab") = "OM8", EncodeText6("") = "".
-        QTest::newRow("name fills") << "K1k1" << "ab" << QByteArray("K1k1OM8L");
-        QTest::newRow("empty name") << "K1k1" << "" << QByteArray("K1k1L2l2");
-        QTest::newRow("long part 1") << "123456789" << "ab" << QByteArray("12345678");
+        QTest::newRow("name fills") << "K1k1"
+                                    << "ab" << QByteArray("K1k1OM8L");
+        QTest::newRow("empty name") << "K1k1"
+                                    << "" << QByteArray("K1k1L2l2");
+        QTest::newRow("long part 1") << "123456789"
+                                     << "ab" << QByteArray("12345678");
     }
 
     void keyTakesFirstEightBytes()
@@ -113,8 +122,8 @@ private Q_SLOTS:
         const QString part2 = ini.value(QStringLiteral("accounts/key_part2")).toString();
         QVERIFY(!part1.isEmpty());
         QVERIFY(part2.size() >= 8);
-        QVERIFY(!(QFile::permissions(Settings::instance().filePath())
-                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
+        QVERIFY(
+            !(QFile::permissions(Settings::instance().filePath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
 
         // The next start reads the same parts back.
         Settings::instance().load(m_dir->path());

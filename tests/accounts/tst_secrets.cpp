@@ -86,7 +86,8 @@ struct MovedFolder {
 
 } // namespace
 
-class TestSecretStore : public QObject {
+class TestSecretStore : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<test::AccountsFixture> m_fx;
@@ -113,7 +114,8 @@ private Q_SLOTS:
         QVERIFY(m_prompter.shown().isEmpty());
         const AccountRow row = RowNamed(db(), QStringLiteral("shop-a"));
         QCOMPARE(row.password, kMark);
-        QCOMPARE(StoreEntry(AccountSecretKey(QStringLiteral("shop-a"))), std::optional<QString>(QStringLiteral("pass-123")));
+        QCOMPARE(StoreEntry(AccountSecretKey(QStringLiteral("shop-a"))),
+                 std::optional<QString>(QStringLiteral("pass-123")));
         QCOMPARE(ReadAccountPassword(row.password, row.userName), std::optional<QString>(QStringLiteral("pass-123")));
 
         m_fx->db.reset();
@@ -190,7 +192,8 @@ private Q_SLOTS:
                 Settings::instance().overrideValue(kUseSystemSecretStore, QStringLiteral("0"));
             QVERIFY(Save(db(), m_prompter, name, QStringLiteral("pass-123")));
         }
-        QCOMPARE(ReadAccountPassword(RowNamed(db(), name).password, name), std::optional<QString>(QStringLiteral("pass-123")));
+        QCOMPARE(ReadAccountPassword(RowNamed(db(), name).password, name),
+                 std::optional<QString>(QStringLiteral("pass-123")));
 
         MovedFolder moved(*m_fx);
         const AccountRow row = RowNamed(*moved.db, name);
@@ -201,8 +204,10 @@ private Q_SLOTS:
         m_prompter.clear();
         AccountEditor editor(*moved.db, m_prompter);
         editor.beginModify(row);
-        QCOMPARE(editor.save(name, QLatin1String(kPasswordPlaceholder), QStringLiteral("r")), AccountEditor::Field::Password);
-        QCOMPARE(m_prompter.texts(), QStringList{QStringLiteral("帐号 店铺:客服 的密码无法读取,请在帐号管理中重新输入")});
+        QCOMPARE(editor.save(name, QLatin1String(kPasswordPlaceholder), QStringLiteral("r")),
+                 AccountEditor::Field::Password);
+        QCOMPARE(m_prompter.texts(),
+                 QStringList{QStringLiteral("帐号 店铺:客服 的密码无法读取,请在帐号管理中重新输入")});
         QCOMPARE(m_prompter.shown().first().kind, Prompter::Kind::Warning);
         QCOMPARE(RowNamed(*moved.db, name).password, row.password);
         // Typed again, it is readable here.
@@ -240,7 +245,8 @@ private Q_SLOTS:
 
 // Run by the CTest entry test_accounts_no_secret_service, with a session bus
 // address that leads nowhere.
-class TestSecretFallback : public QObject {
+class TestSecretFallback : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<test::AccountsFixture> m_fx;
@@ -274,7 +280,8 @@ private Q_SLOTS:
         QCOMPARE(m_prompter.shown().first().title, QStringLiteral("提示"));
         for (const AccountRow &row : ListAccounts(db())) {
             QVERIFY2(row.password.startsWith(QLatin1String(kCheckedCipherMark)), qPrintable(row.password));
-            QCOMPARE(ReadAccountPassword(row.password, row.userName), std::optional<QString>(QStringLiteral("pass-123")));
+            QCOMPARE(ReadAccountPassword(row.password, row.userName),
+                     std::optional<QString>(QStringLiteral("pass-123")));
         }
 
         // Moved with another yunque.ini, the check value tells.
@@ -290,8 +297,9 @@ private Q_SLOTS:
         record.appKey = QStringLiteral("12345678");
         record.appSecret = QStringLiteral("own-secret");
         SaveAppKeyRecord(db(), record);
-        QVERIFY(db().scalar(QStringLiteral("select AppSecret from _AppKey")).toString().startsWith(
-            QLatin1String(kCheckedCipherMark)));
+        QVERIFY(db().scalar(QStringLiteral("select AppSecret from _AppKey"))
+                    .toString()
+                    .startsWith(QLatin1String(kCheckedCipherMark)));
         QCOMPARE(ReadAppKeyRecord(db()).appSecret, QStringLiteral("own-secret"));
     }
 };

@@ -12,9 +12,13 @@ namespace apitest {
 
 using FakePanel = yq::test::RecordingPanel;
 
-class BatchChain : public yq::CallChain {
+class BatchChain : public yq::CallChain
+{
 public:
-    BatchChain(yq::ChainHost &host, yq::ChainOptions options) : CallChain(host, std::move(options)) {}
+    BatchChain(yq::ChainHost &host, yq::ChainOptions options)
+        : CallChain(host, std::move(options))
+    {
+    }
 
     QList<QPair<QString, QString>> handled; // batch id, answer
     QStringList skipped;
@@ -22,10 +26,7 @@ public:
     bool ignore = false;
 
 protected:
-    yq::ApiRequest buildRequest(const yq::WorkItem &item) override
-    {
-        return yq::BuildItemSkusGet(item.id);
-    }
+    yq::ApiRequest buildRequest(const yq::WorkItem &item) override { return yq::BuildItemSkusGet(item.id); }
     Step handleAnswer(const yq::WorkItem &item, const QString &answer) override
     {
         handled << qMakePair(item.id, answer);
@@ -46,16 +47,24 @@ protected:
 
 inline yq::ChainOptions sourceOptions()
 {
-    return {QString::fromLatin1(yq::kComponentSource), yq::kPaceSourceMs, 1,
-            QStringLiteral("下载失败."), yq::MarketErrorPolicy::Retry,
-            yq::TransportErrorPolicy::RetryCountdown, QStringLiteral("_Timer_Source")};
+    return {QString::fromLatin1(yq::kComponentSource),
+            yq::kPaceSourceMs,
+            1,
+            QStringLiteral("下载失败."),
+            yq::MarketErrorPolicy::Retry,
+            yq::TransportErrorPolicy::RetryCountdown,
+            QStringLiteral("_Timer_Source")};
 }
 
 inline yq::ChainOptions listingOptions()
 {
-    return {QString::fromLatin1(yq::kComponentListing), yq::kPaceUpdateMs, 2,
-            QStringLiteral("商品上架失败."), yq::MarketErrorPolicy::Skip,
-            yq::TransportErrorPolicy::SingleShot, QStringLiteral("_TimerListing")};
+    return {QString::fromLatin1(yq::kComponentListing),
+            yq::kPaceUpdateMs,
+            2,
+            QStringLiteral("商品上架失败."),
+            yq::MarketErrorPolicy::Skip,
+            yq::TransportErrorPolicy::SingleShot,
+            QStringLiteral("_TimerListing")};
 }
 
 struct ChainFixture : yq::test::MarketFixture {
@@ -71,12 +80,9 @@ struct ChainFixture : yq::test::MarketFixture {
         yq::sandbox::Shop &shop = market.shop(seller());
         for (int i = 0; i < items; ++i) {
             const QString numIid = QString::number(6100000000000LL + i);
-            yq::sandbox::Item &item = shop.addItem(numIid, QStringLiteral("连衣裙"),
-                                                   QStringLiteral("10.00"));
-            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"),
-                                          QStringLiteral("1627207:28341"),
-                                          QStringLiteral("1627207:28341:颜色:黑色"), 3,
-                                          QStringLiteral("10.00")};
+            yq::sandbox::Item &item = shop.addItem(numIid, QStringLiteral("连衣裙"), QStringLiteral("10.00"));
+            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"), QStringLiteral("1627207:28341"),
+                                          QStringLiteral("1627207:28341:颜色:黑色"), 3, QStringLiteral("10.00")};
             item.recount();
             numIids << numIid;
         }

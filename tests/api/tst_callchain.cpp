@@ -38,7 +38,8 @@ QStringList countdown(const QString &prefix, int from)
 
 Q_DECLARE_METATYPE(yq::sandbox::Fault)
 
-class TestCallChain : public QObject {
+class TestCallChain : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void runsBatchesPacedAgainstTheGateway()
@@ -80,8 +81,7 @@ private Q_SLOTS:
         ChainFixture f(1);
         apiConfig().relayOn = true;
         apiConfig().apiUrl = f.market.relayUrl();
-        apiConfig().relaySuffix = BuildRelaySuffix(QStringLiteral("a b&t=x"),
-                                                   QStringLiteral("1.0.0.1"), false);
+        apiConfig().relaySuffix = BuildRelaySuffix(QStringLiteral("a b&t=x"), QStringLiteral("1.0.0.1"), false);
         BatchChain chain(f.host, sourceOptions());
         QSignalSpy ended(&chain, &CallChain::ended);
         chain.setWorkList(MakeBatches(f.numIids));
@@ -103,11 +103,13 @@ private Q_SLOTS:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("head");
         QTest::newRow("proxy page") << Fault::HtmlPage << QStringLiteral("<!DOCTYPE html><html><head><title>Sign in");
-        QTest::newRow("cut inside a SKU") << Fault::CutInSku
-                                          << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_skus_get_response>");
-        QTest::newRow("cut in half") << Fault::TruncatedXml << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+        QTest::newRow("cut inside a SKU")
+            << Fault::CutInSku << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_skus_get_response>");
+        QTest::newRow("cut in half") << Fault::TruncatedXml
+                                     << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
         QTest::newRow("broken end") << Fault::MalformedXml
-                                    << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_skus_get_response>");
+                                    << QStringLiteral(
+                                           "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_skus_get_response>");
     }
     void oddAnswerIsRetriedAndNeverHandled()
     {
@@ -135,7 +137,8 @@ private Q_SLOTS:
         }
         const QStringList odd = pane.filter(QStringLiteral("未能识别的应答"));
         QCOMPARE(odd.size(), 1);
-        QVERIFY2(odd[0].startsWith(QStringLiteral("未能识别的应答(taobao.item.skus.get): ") + head), qPrintable(odd[0]));
+        QVERIFY2(odd[0].startsWith(QStringLiteral("未能识别的应答(taobao.item.skus.get): ") + head),
+                 qPrintable(odd[0]));
         QVERIFY(f.prompter.shown().isEmpty());
     }
 
@@ -145,26 +148,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("success");
         const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
-        QTest::newRow("own root") << "taobao.item.quantity.update"
-                                  << decl + QStringLiteral("<item_quantity_update_response><item/></item_quantity_update_response>") << true;
-        QTest::newRow("trailing line break") << "taobao.item.skus.get"
-                                             << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response>\r\n") << true;
-        QTest::newRow("server's comment after the root")
-            << "taobao.item.skus.get" << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><!--top010178002119.n.et2-->\n")
+        QTest::newRow("own root")
+            << "taobao.item.quantity.update"
+            << decl + QStringLiteral("<item_quantity_update_response><item/></item_quantity_update_response>") << true;
+        QTest::newRow("trailing line break")
+            << "taobao.item.skus.get" << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response>\r\n")
             << true;
-        QTest::newRow("comment cut") << "taobao.item.skus.get"
-                                     << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><!--top01") << false;
-        QTest::newRow("text after the root") << "taobao.item.skus.get"
-                                             << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><html>") << false;
+        QTest::newRow("server's comment after the root")
+            << "taobao.item.skus.get"
+            << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><!--top010178002119.n.et2-->\n")
+            << true;
+        QTest::newRow("comment cut")
+            << "taobao.item.skus.get"
+            << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><!--top01") << false;
+        QTest::newRow("text after the root")
+            << "taobao.item.skus.get"
+            << decl + QStringLiteral("<item_skus_get_response></item_skus_get_response><html>") << false;
         QTest::newRow("root with attribute") << "taobao.item.skus.get"
                                              << "<item_skus_get_response a=\"1\"></item_skus_get_response>" << true;
-        QTest::newRow("cut") << "taobao.item.skus.get" << decl + QStringLiteral("<item_skus_get_response><skus list=\"true\"><sku><sku_id>1") << false;
-        QTest::newRow("another method's") << "taobao.item.quantity.update"
-                                          << decl + QStringLiteral("<item_sku_update_response></item_sku_update_response>") << false;
+        QTest::newRow("cut") << "taobao.item.skus.get"
+                             << decl + QStringLiteral("<item_skus_get_response><skus list=\"true\"><sku><sku_id>1")
+                             << false;
+        QTest::newRow("another method's")
+            << "taobao.item.quantity.update"
+            << decl + QStringLiteral("<item_sku_update_response></item_sku_update_response>") << false;
         QTest::newRow("longer name") << "taobao.item.skus.get"
                                      << "<item_skus_get_responses></item_skus_get_responses>" << false;
-        QTest::newRow("html page") << "taobao.item.skus.get" << "<html><body>login</body></html>" << false;
-        QTest::newRow("empty") << "taobao.item.skus.get" << "" << false;
+        QTest::newRow("html page") << "taobao.item.skus.get"
+                                   << "<html><body>login</body></html>" << false;
+        QTest::newRow("empty") << "taobao.item.skus.get"
+                               << "" << false;
     }
     void successRoot()
     {
@@ -199,9 +212,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("retryOn");
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("message");
-        QTest::newRow("limited, retry off") << false << Fault::Limited
-            << QStringLiteral("下载失败.\r\n错误原因: ") + limitedText();
-        QTest::newRow("business error, retry on") << true << Fault::BusinessError
+        QTest::newRow("limited, retry off")
+            << false << Fault::Limited << QStringLiteral("下载失败.\r\n错误原因: ") + limitedText();
+        QTest::newRow("business error, retry on")
+            << true << Fault::BusinessError
             << QStringLiteral("下载失败.\r\n错误原因: Remote service error,isv.item-not-exist,商品不存在");
     }
     void marketErrorEndsTheChain()

@@ -23,7 +23,8 @@ struct OneAnswerServer {
     QList<QByteArray> requests;
     int connections = 0;
 
-    explicit OneAnswerServer(QByteArray a) : answer(std::move(a))
+    explicit OneAnswerServer(QByteArray a)
+        : answer(std::move(a))
     {
         server.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, [this] {
@@ -48,7 +49,8 @@ struct OneAnswerServer {
 
 } // namespace
 
-class TestOneShotPost : public QObject {
+class TestOneShotPost : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void answerForms_data()

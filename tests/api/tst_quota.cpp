@@ -34,7 +34,8 @@ struct RecordingPanel : QuotaPanel {
 
 } // namespace
 
-class TestQuota : public QObject {
+class TestQuota : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init() { apiConfig() = ApiConfig(); }

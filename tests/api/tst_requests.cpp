@@ -39,7 +39,8 @@ void configure(bool relayOn, const QString &session)
 
 } // namespace
 
-class TestRequests : public QObject {
+class TestRequests : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { Diagnostics::instance().setSink({}); }
@@ -53,11 +54,9 @@ private Q_SLOTS:
                                         {"num_iids", "1,2"},
                                         {"q", "连衣裙"},
                                         {"session", ""}});
-        QCOMPARE(SignParameters(params, QStringLiteral("abc")),
-                 QStringLiteral("377FFF5B28DC5FE1CDC689CF977B462C"));
+        QCOMPARE(SignParameters(params, QStringLiteral("abc")), QStringLiteral("377FFF5B28DC5FE1CDC689CF977B462C"));
         // The gateway's own rule agrees.
-        QCOMPARE(SignParameters(params, QStringLiteral("abc")),
-                 sandbox::signMd5(params, QStringLiteral("abc")));
+        QCOMPARE(SignParameters(params, QStringLiteral("abc")), sandbox::signMd5(params, QStringLiteral("abc")));
     }
 
     void signatureIgnoresBuilderOrder()
@@ -67,10 +66,10 @@ private Q_SLOTS:
         ParamList backward = forward;
         std::reverse(backward.begin(), backward.end());
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const ApiRequest a = BuildSignedRequest(QStringLiteral("taobao.item.quantity.update"),
-                                                    forward, SessionRule::Always);
-            const ApiRequest b = BuildSignedRequest(QStringLiteral("taobao.item.quantity.update"),
-                                                    backward, SessionRule::Always);
+            const ApiRequest a =
+                BuildSignedRequest(QStringLiteral("taobao.item.quantity.update"), forward, SessionRule::Always);
+            const ApiRequest b =
+                BuildSignedRequest(QStringLiteral("taobao.item.quantity.update"), backward, SessionRule::Always);
             if (a.param(QStringLiteral("timestamp")) != b.param(QStringLiteral("timestamp")))
                 continue; // built across a second boundary
             QCOMPARE(a.params, b.params);
@@ -85,17 +84,18 @@ private Q_SLOTS:
         configure(false, QStringLiteral("sess+1"));
         const ApiRequest r = BuildItemsOnsaleGet(true, QStringLiteral(" 连衣裙 a&b "), 2);
         QCOMPARE(r.paramNames(),
-                 QStringList({QStringLiteral("app_key"), QStringLiteral("fields"), QStringLiteral("format"), QStringLiteral("method"), QStringLiteral("page_no"), QStringLiteral("page_size"), QStringLiteral("q"),
-                              QStringLiteral("session"), QStringLiteral("sign_method"), QStringLiteral("timestamp"), QStringLiteral("v"), QStringLiteral("sign")}));
+                 QStringList({QStringLiteral("app_key"), QStringLiteral("fields"), QStringLiteral("format"),
+                              QStringLiteral("method"), QStringLiteral("page_no"), QStringLiteral("page_size"),
+                              QStringLiteral("q"), QStringLiteral("session"), QStringLiteral("sign_method"),
+                              QStringLiteral("timestamp"), QStringLiteral("v"), QStringLiteral("sign")}));
         QCOMPARE(r.url, QStringLiteral("http://gw.example/router/rest"));
         QCOMPARE(r.referer, QStringLiteral("http://gw.example"));
         QVERIFY(apiConfig().lastAnswer.isEmpty());
-        QVERIFY(QDateTime::fromString(r.param(QStringLiteral("timestamp")),
-                                      QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+        QVERIFY(QDateTime::fromString(r.param(QStringLiteral("timestamp")), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                    .isValid());
         ParamList signedPart = r.params;
         signedPart.removeLast();
-        QCOMPARE(r.param(QStringLiteral("sign")),
-                 sandbox::signMd5(signedPart, QStringLiteral("s3cr3t-value")));
+        QCOMPARE(r.param(QStringLiteral("sign")), sandbox::signMd5(signedPart, QStringLiteral("s3cr3t-value")));
         // The body decodes to exactly the parameters, in order, sign last.
         QCOMPARE(sandbox::decodeForm(r.body), r.params);
         QVERIFY(r.body.contains("q=%E8%BF%9E%E8%A1%A3%E8%A3%99%20a%26b&"));
@@ -126,15 +126,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("account");
         QTest::addColumn<bool>("dataMarker");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("space and plus")
-            << QStringLiteral(" a b+c ") << true
-            << QStringLiteral("&codeid=a%20b%2Bc&qzversion=2.1.0.7&t=data");
+        QTest::newRow("space and plus") << QStringLiteral(" a b+c ") << true
+                                        << QStringLiteral("&codeid=a%20b%2Bc&qzversion=2.1.0.7&t=data");
         QTest::newRow("cannot add a parameter")
             << QStringLiteral("x&t=data&qzversion=9") << false
             << QStringLiteral("&codeid=x%26t%3Ddata%26qzversion%3D9&qzversion=2.1.0.7");
         QTest::newRow("percent, hash, star")
-            << QStringLiteral("50%#*<>") << false
-            << QStringLiteral("&codeid=50%25%23%2A%3C%3E&qzversion=2.1.0.7");
+            << QStringLiteral("50%#*<>") << false << QStringLiteral("&codeid=50%25%23%2A%3C%3E&qzversion=2.1.0.7");
         QTest::newRow("chinese") << QStringLiteral("小店") << false
                                  << QStringLiteral("&codeid=%E5%B0%8F%E5%BA%97&qzversion=2.1.0.7");
     }
@@ -156,37 +154,58 @@ private Q_SLOTS:
 
         const QString skuFields = QString::fromLatin1(kSkuFields);
         const QString k = QStringLiteral("key");
-        QTest::newRow("skus.get with session") << 0 << k << "taobao.item.skus.get"
+        QTest::newRow("skus.get with session")
+            << 0 << k << "taobao.item.skus.get"
             << QStringList{QStringLiteral("fields=") + skuFields, QStringLiteral("num_iids=11,12")} << true;
-        QTest::newRow("skus.get without session") << 0 << QString() << "taobao.item.skus.get"
+        QTest::newRow("skus.get without session")
+            << 0 << QString() << "taobao.item.skus.get"
             << QStringList{QStringLiteral("fields=") + skuFields, QStringLiteral("num_iids=11,12")} << false;
-        QTest::newRow("onsale, no title") << 1 << k << "taobao.items.onsale.get"
-            << QStringList{QStringLiteral("fields=nick,approve_status,title,outer_id,num_iid"), QStringLiteral("page_no=3"),
-                           QStringLiteral("page_size=200")} << true;
-        QTest::newRow("inventory with title") << 2 << QString() << "taobao.items.inventory.get"
-            << QStringList{QStringLiteral("fields=nick,approve_status,title,outer_id,num_iid"), QStringLiteral("page_no=1"),
-                           QStringLiteral("page_size=200"), QStringLiteral("q=裙")} << false;
-        QTest::newRow("seller list") << 3 << k << "taobao.items.seller.list.get"
+        QTest::newRow("onsale, no title")
+            << 1 << k << "taobao.items.onsale.get"
+            << QStringList{QStringLiteral("fields=nick,approve_status,title,outer_id,num_iid"),
+                           QStringLiteral("page_no=3"), QStringLiteral("page_size=200")}
+            << true;
+        QTest::newRow("inventory with title")
+            << 2 << QString() << "taobao.items.inventory.get"
+            << QStringList{QStringLiteral("fields=nick,approve_status,title,outer_id,num_iid"),
+                           QStringLiteral("page_no=1"), QStringLiteral("page_size=200"), QStringLiteral("q=裙")}
+            << false;
+        QTest::newRow("seller list")
+            << 3 << k << "taobao.items.seller.list.get"
             << QStringList{QStringLiteral("fields=nick,props_name,approve_status,title,num,price,property_alias,"
-                           "outer_id,num_iid,sku.sku_id,sku.properties_name,sku.properties,"
-                           "sku.quantity,sku.price,sku.outer_id,is_fenxiao"), QStringLiteral("num_iids=11,12")} << true;
+                                          "outer_id,num_iid,sku.sku_id,sku.properties_name,sku.properties,"
+                                          "sku.quantity,sku.price,sku.outer_id,is_fenxiao"),
+                           QStringLiteral("num_iids=11,12")}
+            << true;
         QTest::newRow("quantity, sku row") << 4 << k << "taobao.item.quantity.update"
-            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("quantity=-2"), QStringLiteral("sku_id=99"), QStringLiteral("type=2")} << true;
-        QTest::newRow("quantity, item row, empty session sent") << 5 << QString()
-            << "taobao.item.quantity.update"
-            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("quantity=7"), QStringLiteral("type=1")} << true;
-        QTest::newRow("sku price, one in stock") << 6 << k << "taobao.item.sku.update"
-            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"), QStringLiteral("properties=1:2;3:4")} << true;
-        QTest::newRow("sku price, same price twice") << 7 << k << "taobao.item.sku.update"
-            << QStringList{QStringLiteral("item_price=8"), QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"), QStringLiteral("properties=1:2;3:4")} << true;
-        QTest::newRow("sku price, prices differ") << 8 << k << "taobao.item.sku.update"
-            << QStringList{QStringLiteral("item_price=9.5"), QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"), QStringLiteral("properties=1:2;3:4")} << true;
+                                           << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("quantity=-2"),
+                                                          QStringLiteral("sku_id=99"), QStringLiteral("type=2")}
+                                           << true;
+        QTest::newRow("quantity, item row, empty session sent")
+            << 5 << QString() << "taobao.item.quantity.update"
+            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("quantity=7"), QStringLiteral("type=1")}
+            << true;
+        QTest::newRow("sku price, one in stock")
+            << 6 << k << "taobao.item.sku.update"
+            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"),
+                           QStringLiteral("properties=1:2;3:4")}
+            << true;
+        QTest::newRow("sku price, same price twice")
+            << 7 << k << "taobao.item.sku.update"
+            << QStringList{QStringLiteral("item_price=8"), QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"),
+                           QStringLiteral("properties=1:2;3:4")}
+            << true;
+        QTest::newRow("sku price, prices differ")
+            << 8 << k << "taobao.item.sku.update"
+            << QStringList{QStringLiteral("item_price=9.5"), QStringLiteral("num_iid=11"), QStringLiteral("price=9.5"),
+                           QStringLiteral("properties=1:2;3:4")}
+            << true;
         QTest::newRow("item price") << 9 << k << "taobao.item.price.update"
-            << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("price=30")} << true;
+                                    << QStringList{QStringLiteral("num_iid=11"), QStringLiteral("price=30")} << true;
         QTest::newRow("delisting") << 10 << k << "taobao.item.update.delisting"
-            << QStringList{QStringLiteral("num_iid=11")} << true;
+                                   << QStringList{QStringLiteral("num_iid=11")} << true;
         QTest::newRow("listing") << 11 << k << "taobao.item.update.listing"
-            << QStringList{QStringLiteral("num=4"), QStringLiteral("num_iid=11")} << true;
+                                 << QStringList{QStringLiteral("num=4"), QStringLiteral("num_iid=11")} << true;
     }
     void builders()
     {
@@ -207,16 +226,24 @@ private Q_SLOTS:
         case 3: r = BuildItemsSellerListGet(ids); break;
         case 4: r = BuildItemQuantityUpdate(num, -2, 1, QStringLiteral("99")); break;
         case 5: r = BuildItemQuantityUpdate(num, 7, 0, QString()); break;
-        case 6: r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 1, 5, QStringLiteral("8")); break;
-        case 7: r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 2, 2, QStringLiteral("8")); break;
-        case 8: r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 3, 1, QStringLiteral("8")); break;
+        case 6:
+            r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 1, 5, QStringLiteral("8"));
+            break;
+        case 7:
+            r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 2, 2, QStringLiteral("8"));
+            break;
+        case 8:
+            r = BuildItemSkuUpdate(num, QStringLiteral("1:2;3:4"), QStringLiteral("9.5"), 3, 1, QStringLiteral("8"));
+            break;
         case 9: r = BuildItemPriceUpdate(num, QStringLiteral("30")); break;
         case 10: r = BuildItemUpdateDelisting(num); break;
         case 11: r = BuildItemUpdateListing(num, 4); break;
         }
 
-        static const QStringList common{QStringLiteral("app_key"), QStringLiteral("format"), QStringLiteral("method"), QStringLiteral("session"), QStringLiteral("sign_method"),
-                                        QStringLiteral("timestamp"), QStringLiteral("v"), QStringLiteral("sign")};
+        static const QStringList common{QStringLiteral("app_key"),     QStringLiteral("format"),
+                                        QStringLiteral("method"),      QStringLiteral("session"),
+                                        QStringLiteral("sign_method"), QStringLiteral("timestamp"),
+                                        QStringLiteral("v"),           QStringLiteral("sign")};
         QStringList got;
         for (const auto &p : r.params)
             if (!common.contains(p.first))
@@ -269,23 +296,23 @@ private Q_SLOTS:
             "<error_response><code>7</code><msg>App Call Limited</msg>"
             "<sub_code>accesscontrol.limited-by-app-access-count</sub_code>"
             "<sub_msg>This ban will last for 1 more seconds</sub_msg></error_response>")
-            << QStringLiteral("App Call Limited,accesscontrol.limited-by-app-access-count,"
-                              "This ban will last for 1 more seconds")
-            << true;
+                                 << QStringLiteral("App Call Limited,accesscontrol.limited-by-app-access-count,"
+                                                   "This ban will last for 1 more seconds")
+                                 << true;
         QTest::newRow("isp") << QStringLiteral(
             "<error_response><code>15</code><msg>Remote service error</msg>"
             "<sub_code>isp.top-remote-connection-timeout</sub_code></error_response>")
-            << QStringLiteral("Remote service error,isp.top-remote-connection-timeout,") << true;
+                             << QStringLiteral("Remote service error,isp.top-remote-connection-timeout,") << true;
         QTest::newRow("invalid method") << QStringLiteral(
             "<error_response><code>22</code><msg>Invalid method</msg></error_response>")
-            << QStringLiteral("Invalid method,,") << true;
+                                        << QStringLiteral("Invalid method,,") << true;
         QTest::newRow("business") << QStringLiteral(
             "<error_response><code>15</code><msg>Remote service error</msg>"
             "<sub_code>isv.item-not-exist</sub_code><sub_msg>商品不存在</sub_msg></error_response>")
-            << QStringLiteral("Remote service error,isv.item-not-exist,商品不存在") << false;
+                                  << QStringLiteral("Remote service error,isv.item-not-exist,商品不存在") << false;
         QTest::newRow("session") << QStringLiteral(
             "<error_response><code>27</code><msg>Invalid session</msg></error_response>")
-            << QStringLiteral("Invalid session,,") << false;
+                                 << QStringLiteral("Invalid session,,") << false;
     }
     void readApiError()
     {

@@ -17,7 +17,8 @@
 
 namespace yq::test {
 
-class RecordingDesktop : public DesktopServices {
+class RecordingDesktop : public DesktopServices
+{
 public:
     void openUrl(const QUrl &url) override { urls << url; }
     void startDetached(const QString &program, const QStringList &arguments) override
@@ -31,7 +32,8 @@ public:
     int quits = 0;
 };
 
-class ShellFixture {
+class ShellFixture
+{
 public:
     ShellFixture()
     {
@@ -58,11 +60,7 @@ public:
         return *window;
     }
 
-    template <typename T = QObject>
-    T *control(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
+    template<typename T = QObject> T *control(const QString &name) const { return window->findChild<T *>(name); }
 
     TempDataDir dir;
     std::unique_ptr<Database> db;

@@ -11,19 +11,26 @@
 
 using namespace yq;
 
-class FormulaTabTest : public QObject {
+class FormulaTabTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void linesReadAsEquations_data()
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("quantity") << QStringList{QStringLiteral("chkDigit"), QStringLiteral("lblDigit"), QStringLiteral("_Digit_MValue"), QStringLiteral("lblDigitPlus"), QStringLiteral("_Digit_SValue"),
-                                                 QStringLiteral("chkDigit01")}
-                                  << QStringList{QStringLiteral("源数量  ="), QStringLiteral("源数量 ×"), QStringLiteral("1.00"), QStringLiteral("+"), QStringLiteral("0"), QStringLiteral("取整(四舍五入)")};
-        QTest::newRow("price") << QStringList{QStringLiteral("chkPrice"), QStringLiteral("lblPrice"), QStringLiteral("_Price_MValue"), QStringLiteral("lblPricePlus"), QStringLiteral("_Price_SValue"),
-                                              QStringLiteral("chkPrice01")}
-                               << QStringList{QStringLiteral("源价格  ="), QStringLiteral("源价格 ×"), QStringLiteral("1.00"), QStringLiteral("+"), QStringLiteral("0.00"), QStringLiteral("无")};
+        QTest::newRow("quantity") << QStringList{QStringLiteral("chkDigit"),      QStringLiteral("lblDigit"),
+                                                 QStringLiteral("_Digit_MValue"), QStringLiteral("lblDigitPlus"),
+                                                 QStringLiteral("_Digit_SValue"), QStringLiteral("chkDigit01")}
+                                  << QStringList{QStringLiteral("源数量  ="), QStringLiteral("源数量 ×"),
+                                                 QStringLiteral("1.00"),      QStringLiteral("+"),
+                                                 QStringLiteral("0"),         QStringLiteral("取整(四舍五入)")};
+        QTest::newRow("price") << QStringList{QStringLiteral("chkPrice"),      QStringLiteral("lblPrice"),
+                                              QStringLiteral("_Price_MValue"), QStringLiteral("lblPricePlus"),
+                                              QStringLiteral("_Price_SValue"), QStringLiteral("chkPrice01")}
+                               << QStringList{QStringLiteral("源价格  ="), QStringLiteral("源价格 ×"),
+                                              QStringLiteral("1.00"),      QStringLiteral("+"),
+                                              QStringLiteral("0.00"),      QStringLiteral("无")};
     }
     void linesReadAsEquations()
     {

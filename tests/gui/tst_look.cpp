@@ -14,18 +14,24 @@
 
 using namespace yq;
 
-class LookTest : public QObject {
+class LookTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void commandsShowIconsBesideTheirCaptions_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("source config") << "_SourceConfig" << "配置源下载源(对方店铺)";
-        QTest::newRow("source download") << "_FromDownload" << "下载源宝贝库存数据";
-        QTest::newRow("login") << "_Login" << "登录";
-        QTest::newRow("target download") << "_DownloadGroup" << "下载目标店铺宝贝数据";
-        QTest::newRow("upload") << "_Upload" << "上传库存到目标店铺";
+        QTest::newRow("source config") << "_SourceConfig"
+                                       << "配置源下载源(对方店铺)";
+        QTest::newRow("source download") << "_FromDownload"
+                                         << "下载源宝贝库存数据";
+        QTest::newRow("login") << "_Login"
+                               << "登录";
+        QTest::newRow("target download") << "_DownloadGroup"
+                                         << "下载目标店铺宝贝数据";
+        QTest::newRow("upload") << "_Upload"
+                                << "上传库存到目标店铺";
     }
     void commandsShowIconsBesideTheirCaptions()
     {

@@ -88,7 +88,8 @@ QList<QAction *> entriesOf(const QMenu *menu)
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainWindow : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void menuEntries_data()
@@ -130,7 +131,8 @@ private Q_SLOTS:
             const QString name = QString::fromUtf8(row.menu);
             position = name == menu ? position + 1 : 0;
             menu = name;
-            QTest::addRow("%s %s", row.menu, row.caption) << menu << position << QString::fromUtf8(row.caption) << row.enabled;
+            QTest::addRow("%s %s", row.menu, row.caption)
+                << menu << position << QString::fromUtf8(row.caption) << row.enabled;
         }
     }
 
@@ -261,9 +263,9 @@ private Q_SLOTS:
             shown << target->isTabVisible(i);
         }
         // The first show puts the full-mode caption on the list's tab.
-        QCOMPARE(captions, (QStringList{QStringLiteral("目标-店铺宝贝(我的店铺)"), QStringLiteral("目标店铺SKU同步管理"),
-                                        QStringLiteral("自定义公式(未启用)"), QStringLiteral("目标:店铺宝贝上下架"),
-                                        QStringLiteral("高级选项")}));
+        QCOMPARE(captions, (QStringList{QStringLiteral("目标-店铺宝贝(我的店铺)"),
+                                        QStringLiteral("目标店铺SKU同步管理"), QStringLiteral("自定义公式(未启用)"),
+                                        QStringLiteral("目标:店铺宝贝上下架"), QStringLiteral("高级选项")}));
         QCOMPARE(shown, (QList<bool>{true, false, true, false, true}));
         QCOMPARE(source->currentIndex(), 0);
         QCOMPARE(target->currentIndex(), 0);
@@ -281,7 +283,8 @@ private Q_SLOTS:
     {
         ShellFixture shell;
         MainWindow &window = shell.show();
-        for (const char *name : {"_ProcessPanel1", "_ProcessPanel2", "_PanelWebBrowser1", "_PanelWebBrowser2", "_Debug"})
+        for (const char *name :
+             {"_ProcessPanel1", "_ProcessPanel2", "_PanelWebBrowser1", "_PanelWebBrowser2", "_Debug"})
             QVERIFY2(shell.control<QWidget>(QString::fromLatin1(name))->isHidden(), name);
         QVERIFY(!window.isProgressShowing());
         QCOMPARE(window.progressPanel2()->caption(), QStringLiteral("正在处理中..."));
@@ -324,12 +327,18 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
         const QColor yellow(252, 247, 186);
         const QColor salmon(237, 128, 128);
-        QTest::newRow("key 3") << nm::AssociationKey << "_Uniqid" << "3" << 3 << yellow;
-        QTest::newRow("key 0") << nm::AssociationKey << "_Uniqid" << "0" << 0 << salmon;
-        QTest::newRow("key 9") << nm::AssociationKey << "_Uniqid" << "9" << 9 << yellow;
-        QTest::newRow("key out of range") << nm::AssociationKey << "_Uniqid" << "12" << 0 << salmon;
-        QTest::newRow("stock 1") << nm::StockUpdateMode << "_UpgradeStock" << "1" << 1 << yellow;
-        QTest::newRow("stock 0") << nm::StockUpdateMode << "_UpgradeStock" << "0" << 0 << salmon;
+        QTest::newRow("key 3") << nm::AssociationKey << "_Uniqid"
+                               << "3" << 3 << yellow;
+        QTest::newRow("key 0") << nm::AssociationKey << "_Uniqid"
+                               << "0" << 0 << salmon;
+        QTest::newRow("key 9") << nm::AssociationKey << "_Uniqid"
+                               << "9" << 9 << yellow;
+        QTest::newRow("key out of range") << nm::AssociationKey << "_Uniqid"
+                                          << "12" << 0 << salmon;
+        QTest::newRow("stock 1") << nm::StockUpdateMode << "_UpgradeStock"
+                                 << "1" << 1 << yellow;
+        QTest::newRow("stock 0") << nm::StockUpdateMode << "_UpgradeStock"
+                                 << "0" << 0 << salmon;
     }
 
     void modeBoxesFollowStoredModes()
@@ -355,8 +364,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("ticked");
         QTest::newRow("missing row is created") << QString() << "1" << true;
-        QTest::newRow("stored on") << "1" << "1" << true;
-        QTest::newRow("stored off") << "0" << "0" << false;
+        QTest::newRow("stored on") << "1"
+                                   << "1" << true;
+        QTest::newRow("stored off") << "0"
+                                    << "0" << false;
     }
 
     void simpleSkuOption()
@@ -436,9 +447,8 @@ private Q_SLOTS:
         }
         if (started) {
             QCOMPARE(shell.desktop.quits, 1);
-            QCOMPARE(shell.desktop.started,
-                     (QList<QStringList>{{AppPaths::executableDir() + UpdaterFileName(), QStringLiteral("--data-dir"),
-                                          AppPaths::dataDir()}}));
+            QCOMPARE(shell.desktop.started, (QList<QStringList>{{AppPaths::executableDir() + UpdaterFileName(),
+                                                                 QStringLiteral("--data-dir"), AppPaths::dataDir()}}));
         } else {
             QCOMPARE(shell.desktop.quits, 0);
             QVERIFY(shell.desktop.started.isEmpty());
@@ -449,9 +459,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("url");
-        QTest::newRow("help") << "actHelp" << "http://maker.example/helpYQ";
-        QTest::newRow("home") << "actHome" << "http://maker.example";
-        QTest::newRow("feedback") << "actFeedback" << "mailto:service@maker.example";
+        QTest::newRow("help") << "actHelp"
+                              << "http://maker.example/helpYQ";
+        QTest::newRow("home") << "actHome"
+                              << "http://maker.example";
+        QTest::newRow("feedback") << "actFeedback"
+                                  << "mailto:service@maker.example";
     }
 
     void linkCommands()
@@ -542,14 +555,15 @@ private Q_SLOTS:
         int checked = 0;
         for (QWidget *w : window.findChildren<QWidget *>()) {
             const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
-                || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
-                || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QPlainTextEdit *>(w);
+                                 || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+                                 || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QPlainTextEdit *>(w);
             if (!control || isInternal(w))
                 continue;
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w);
             QVERIFY(face);
             QVERIFY2(!face->text(QAccessible::Name).isEmpty(),
-                     qPrintable(QStringLiteral("%1 (%2)").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))));
+                     qPrintable(QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                                              QString::fromLatin1(w->metaObject()->className()))));
             ++checked;
         }
         QVERIFY(checked > 60);

@@ -23,7 +23,8 @@
 using namespace yq;
 using namespace yq::test;
 
-class TestMainWiring : public QObject {
+class TestMainWiring : public QObject
+{
     Q_OBJECT
 
     static void addAccount(ShellFixture &shell, const QString &name)
@@ -57,7 +58,8 @@ private Q_SLOTS:
         useRelay(shell, market.relayAddress());
 
         MainWindow &window = shell.show();
-        QCOMPARE(apiConfig().apiUrl, QStringLiteral("http://") + market.relayAddress() + QStringLiteral("/openapi/getdata.aspx"));
+        QCOMPARE(apiConfig().apiUrl,
+                 QStringLiteral("http://") + market.relayAddress() + QStringLiteral("/openapi/getdata.aspx"));
 
         QComboBox *users = window.accountBox();
         QTRY_COMPARE(users->count(), 2);
@@ -105,9 +107,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("window");
-        QTest::newRow("account menu") << "actAccountAdmin" << "frmAccountAdmin";
-        QTest::newRow("account button") << "_AccountAdmin" << "frmAccountAdmin";
-        QTest::newRow("key menu") << "actAppKey" << "frmAppKey";
+        QTest::newRow("account menu") << "actAccountAdmin"
+                                      << "frmAccountAdmin";
+        QTest::newRow("account button") << "_AccountAdmin"
+                                        << "frmAccountAdmin";
+        QTest::newRow("key menu") << "actAppKey"
+                                  << "frmAppKey";
     }
 
     void configurationCommandsDoNothingWhileAChainRuns()

@@ -35,7 +35,8 @@ QStringList shownTitles(const MatchedRowsModel &model)
 
 } // namespace
 
-class TestMatchedKeyword : public QObject {
+class TestMatchedKeyword : public QObject
+{
     Q_OBJECT
 
     static void addAccount(ShellFixture &shell, const QString &name)
@@ -54,9 +55,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keywordAfter");
         QTest::addColumn<QStringList>("titlesAfter");
         // Part of the pick: the second account's rows, still filtered.
-        QTest::newRow("account pick") << QStringLiteral("pick") << QStringLiteral("连衣裙") << QStringList{QStringLiteral("连衣裙B")};
+        QTest::newRow("account pick") << QStringLiteral("pick") << QStringLiteral("连衣裙")
+                                      << QStringList{QStringLiteral("连衣裙B")};
         // A refresh lists everything, and the box says so.
-        QTest::newRow("refresh") << QStringLiteral("_RefeshObject") << QStringLiteral("") << QStringList{QStringLiteral("连衣裙A"), QStringLiteral("衬衫A")};
+        QTest::newRow("refresh") << QStringLiteral("_RefeshObject") << QStringLiteral("")
+                                 << QStringList{QStringLiteral("连衣裙A"), QStringLiteral("衬衫A")};
     }
 
     void keywordBoxAgreesWithTheList()
@@ -70,12 +73,12 @@ private Q_SLOTS:
         addAccount(shell, QStringLiteral("a1"));
         addAccount(shell, QStringLiteral("a2"));
         SetParameter(*shell.db, nm::SelectedAccount, QStringLiteral("a1"));
-        shell.db->exec(QStringLiteral(
-            "insert into TB_Object (UserID, title, outer_id, color, sku, num, num_iid) values "
-            "('a1', '连衣裙A', 'O1', '红', 'XL', 5, '101'), ('a1', '衬衫A', 'O2', '白', 'L', 3, '102'),"
-            "('a2', '连衣裙B', 'O1', '红', 'XL', 5, '201'), ('a2', '衬衫B', 'O2', '白', 'L', 3, '202');"
-            "insert into TB_Source (title, outer_id, color, sku, num, num_iid) values "
-            "('s', 'O1', '红', 'XL', 8, '301'), ('s', 'O2', '白', 'L', 9, '302');"));
+        shell.db->exec(
+            QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, num_iid) values "
+                           "('a1', '连衣裙A', 'O1', '红', 'XL', 5, '101'), ('a1', '衬衫A', 'O2', '白', 'L', 3, '102'),"
+                           "('a2', '连衣裙B', 'O1', '红', 'XL', 5, '201'), ('a2', '衬衫B', 'O2', '白', 'L', 3, '202');"
+                           "insert into TB_Source (title, outer_id, color, sku, num, num_iid) values "
+                           "('s', 'O1', '红', 'XL', 8, '301'), ('s', 'O2', '白', 'L', 9, '302');"));
 
         MainWindow &window = shell.show();
         MatchedRowsModel &model = window.matchedView().model();

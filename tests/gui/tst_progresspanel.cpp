@@ -10,7 +10,8 @@
 
 using namespace yq;
 
-class ProgressPanelTest : public QObject {
+class ProgressPanelTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void textsAreNotCut_data()

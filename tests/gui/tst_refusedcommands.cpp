@@ -55,7 +55,8 @@ QList<bool> checkMarks(const MatchedRowsModel &model)
 
 } // namespace
 
-class TestRefusedCommands : public QObject {
+class TestRefusedCommands : public QObject
+{
     Q_OBJECT
 
     static void addAccount(ShellFixture &shell, const QString &name)
@@ -119,20 +120,32 @@ private Q_SLOTS:
             const char *how;
             const char *control;
         } commands[] = {
-            {"action", "actObjectClearAccount"},  {"action", "actObjectDelete"},
-            {"action", "actObjectCheckAll"},      {"action", "actObjectUncheckAll"},
-            {"action", "actObjectCheckSelected"}, {"action", "actObjectUncheckSelected"},
-            {"button", "_SaveFormula"},           {"button", "_chkEasy"},
-            {"pick", "_users"},                   {"pick", "_Uniqid"},
-            {"pick", "_UpgradeStock"},            {"action", "mnuSourceDelete"},
-            {"action", "mnuSourceClear"},         {"action", "mnuPriceClear"},
-            {"action", "mnuStockClear"},          {"button", "btnMergeStock"},
-            {"button", "btnZeroStock"},           {"button", "_Import_Price"},
-            {"button", "_ImportStock"},           {"action", "FromFileColorSize"},
+            {"action", "actObjectClearAccount"},
+            {"action", "actObjectDelete"},
+            {"action", "actObjectCheckAll"},
+            {"action", "actObjectUncheckAll"},
+            {"action", "actObjectCheckSelected"},
+            {"action", "actObjectUncheckSelected"},
+            {"button", "_SaveFormula"},
+            {"button", "_chkEasy"},
+            {"pick", "_users"},
+            {"pick", "_Uniqid"},
+            {"pick", "_UpgradeStock"},
+            {"action", "mnuSourceDelete"},
+            {"action", "mnuSourceClear"},
+            {"action", "mnuPriceClear"},
+            {"action", "mnuStockClear"},
+            {"button", "btnMergeStock"},
+            {"button", "btnZeroStock"},
+            {"button", "_Import_Price"},
+            {"button", "_ImportStock"},
+            {"action", "FromFileColorSize"},
             {"action", "SKU6"},
             // Filters and options: the list stays as loaded, and so do they.
-            {"button", "_chkstock2"},             {"button", "_chkUsePrice"},
-            {"button", "_NoShowOnly"},            {"pick", "cmbShowPrice"},
+            {"button", "_chkstock2"},
+            {"button", "_chkUsePrice"},
+            {"button", "_NoShowOnly"},
+            {"pick", "cmbShowPrice"},
         };
         for (int panel : {1, 2}) {
             for (const auto &c : commands)

@@ -17,7 +17,8 @@
 
 using namespace yq;
 
-class TestSyncOptions : public QObject {
+class TestSyncOptions : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void optionsOnTheAdvancedPage()
@@ -26,9 +27,10 @@ private Q_SLOTS:
         f.showWindow();
         QWidget *page = f.window->findChild<QWidget *>(QStringLiteral("tabAdvanced"));
         QVERIFY(page);
-        const QList<QPair<QString, QString>> checks{{QStringLiteral("chkSyncGuard"), QStringLiteral("同步前安全检查")},
-                                                    {QStringLiteral("chkSyncHistory"), QStringLiteral("同步记录")},
-                                                    {QStringLiteral("chkBatchSkuUpdate"), QStringLiteral("按宝贝批量更新SKU库存")}};
+        const QList<QPair<QString, QString>> checks{
+            {QStringLiteral("chkSyncGuard"), QStringLiteral("同步前安全检查")},
+            {QStringLiteral("chkSyncHistory"), QStringLiteral("同步记录")},
+            {QStringLiteral("chkBatchSkuUpdate"), QStringLiteral("按宝贝批量更新SKU库存")}};
         for (const auto &[name, caption] : checks) {
             auto *box = page->findChild<QCheckBox *>(name);
             QVERIFY2(box, qPrintable(name));

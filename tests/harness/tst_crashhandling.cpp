@@ -7,7 +7,8 @@
 
 // A crashing test program must fail at once instead of waiting for a
 // debugger the crash handler starts to print a stack trace.
-class TestCrashHandling : public QObject {
+class TestCrashHandling : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void crashEndsTheProgramWithoutDebugger()

@@ -52,7 +52,8 @@ struct Fixture {
     }
     QStringList priceRows() const
     {
-        return lines(QStringLiteral("select outer_id||'|'||printf('%.15g', Price) from TB_Source_Price order by Uniqid"));
+        return lines(
+            QStringLiteral("select outer_id||'|'||printf('%.15g', Price) from TB_Source_Price order by Uniqid"));
     }
     QStringList stockRows() const
     {

@@ -47,7 +47,8 @@ struct Lists : Fixture {
 
 } // namespace
 
-class TestCustomLists : public QObject {
+class TestCustomLists : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void load_data()
@@ -57,14 +58,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notInTarget");
         QTest::addColumn<QStringList>("outerIds");
         QTest::newRow("price, all") << CustomListKind::Price << QString() << false
-                                    << QStringList{QStringLiteral("A1"), QStringLiteral("B_1"), QStringLiteral("B21"), QStringLiteral("c%")};
+                                    << QStringList{QStringLiteral("A1"), QStringLiteral("B_1"), QStringLiteral("B21"),
+                                                   QStringLiteral("c%")};
         QTest::newRow("price, keyword with _ taken literally")
             << CustomListKind::Price << QStringLiteral("B_") << false << QStringList{QStringLiteral("B_1")};
-        QTest::newRow("price, keyword %") << CustomListKind::Price << QStringLiteral("%") << false << QStringList{QStringLiteral("c%")};
+        QTest::newRow("price, keyword %")
+            << CustomListKind::Price << QStringLiteral("%") << false << QStringList{QStringLiteral("c%")};
         QTest::newRow("price, not in the account's target rows")
-            << CustomListKind::Price << QString() << true << QStringList{QStringLiteral("B_1"), QStringLiteral("B21"), QStringLiteral("c%")};
+            << CustomListKind::Price << QString() << true
+            << QStringList{QStringLiteral("B_1"), QStringLiteral("B21"), QStringLiteral("c%")};
         QTest::newRow("stock, keyword in colour or SKU outer id")
-            << CustomListKind::Stock << QStringLiteral("红") << false << QStringList{QStringLiteral("A1"), QStringLiteral("B3")};
+            << CustomListKind::Stock << QStringLiteral("红") << false
+            << QStringList{QStringLiteral("A1"), QStringLiteral("B3")};
         // Key mode 4 joins outer id, SKU outer id and colour: A+1A1-S+红 is A1+A1-S+红.
         QTest::newRow("stock, not in target under key mode 4")
             << CustomListKind::Stock << QString() << true << QStringList{QStringLiteral("A2"), QStringLiteral("B3")};
@@ -151,7 +156,8 @@ private Q_SLOTS:
         f.stock.mergeDuplicates();
         QCOMPARE(f.prompter.texts(),
                  (QStringList{QStringLiteral("是否要合并重复行?"), QStringLiteral("完成合并重复行,请确认")}));
-        QCOMPARE(f.stockRows(), (QStringList{QStringLiteral("A1|红|S||H1|7"), QStringLiteral("A1|红|S||H2|5"), QStringLiteral("a1|红|S||H1|1")}));
+        QCOMPARE(f.stockRows(), (QStringList{QStringLiteral("A1|红|S||H1|7"), QStringLiteral("A1|红|S||H2|5"),
+                                             QStringLiteral("a1|红|S||H1|1")}));
         QVERIFY(f.db->scalar(QStringLiteral("select min(Uniqid) from TB_Source_Stock")).toLongLong() > lastBefore);
         QCOMPARE(f.stock.model().rowCount(), 3);
 
@@ -159,23 +165,25 @@ private Q_SLOTS:
         f.prompter.clear();
         f.stock.mergeDuplicates();
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
-        QCOMPARE(f.stockRows(), (QStringList{QStringLiteral("A1|红|S||H1|7"), QStringLiteral("A1|红|S||H2|5"), QStringLiteral("a1|红|S||H1|1")}));
+        QCOMPARE(f.stockRows(), (QStringList{QStringLiteral("A1|红|S||H1|7"), QStringLiteral("A1|红|S||H2|5"),
+                                             QStringLiteral("a1|红|S||H1|1")}));
     }
 
     void zeroRowsOnlyOnce()
     {
         Lists f;
         f.addStock(QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), {}, {}, 3);
-        f.addTarget(kShop, QStringLiteral("春装连衣裙"), QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"),
-                    {}, {});
-        f.addTarget(kShop, QStringLiteral("春装连衣裙"), QStringLiteral("A1"), QStringLiteral("白"), QStringLiteral("M"),
-                    QStringLiteral("A1-M"), QStringLiteral("H1"));
-        f.addTarget(kShop, QStringLiteral("夏装"), QStringLiteral("B2"), QStringLiteral("黑"), QStringLiteral("L"), {}, {});
+        f.addTarget(kShop, QStringLiteral("春装连衣裙"), QStringLiteral("A1"), QStringLiteral("红"),
+                    QStringLiteral("S"), {}, {});
+        f.addTarget(kShop, QStringLiteral("春装连衣裙"), QStringLiteral("A1"), QStringLiteral("白"),
+                    QStringLiteral("M"), QStringLiteral("A1-M"), QStringLiteral("H1"));
+        f.addTarget(kShop, QStringLiteral("夏装"), QStringLiteral("B2"), QStringLiteral("黑"), QStringLiteral("L"), {},
+                    {});
         f.addTarget(QStringLiteral("别人"), QStringLiteral("春装"), QStringLiteral("C3"), {}, {}, {}, {});
 
         f.stock.generateZeroRows(0, kShop, QStringLiteral(" 春装 "));
         QCOMPARE(f.prompter.texts(), (QStringList{QStringLiteral("根据关联生成库存数量为0数据?"),
-                                                 QStringLiteral("完成根据关联生成数量为0数据，请确认。")}));
+                                                  QStringLiteral("完成根据关联生成数量为0数据，请确认。")}));
         const QStringList once{QStringLiteral("A1|红|S|||3"), QStringLiteral("A1|白|M|A1-M|H1|0")};
         QCOMPARE(f.stockRows(), once);
         f.stock.generateZeroRows(0, kShop, QStringLiteral("春装"));
@@ -206,11 +214,12 @@ private Q_SLOTS:
         QTest::newRow("article number") << CustomListKind::Stock << 4 << QStringLiteral("H9")
                                         << QStringLiteral("修改货号:\"H1\"") << QStringLiteral("A1|Red|S|A1-S|H9|8")
                                         << QStringLiteral("H9");
-        QTest::newRow("price") << CustomListKind::Price << 1 << QStringLiteral("12.50") << QStringLiteral("修改价格:\"30\"")
-                               << QStringLiteral("A1|12.5") << QStringLiteral("12.5");
-        QTest::newRow("price that is no number") << CustomListKind::Price << 1 << QStringLiteral("12,5")
-                                                 << QStringLiteral("修改价格:\"30\"") << QStringLiteral("A1|30")
-                                                 << QStringLiteral("30");
+        QTest::newRow("price") << CustomListKind::Price << 1 << QStringLiteral("12.50")
+                               << QStringLiteral("修改价格:\"30\"") << QStringLiteral("A1|12.5")
+                               << QStringLiteral("12.5");
+        QTest::newRow("price that is no number")
+            << CustomListKind::Price << 1 << QStringLiteral("12,5") << QStringLiteral("修改价格:\"30\"")
+            << QStringLiteral("A1|30") << QStringLiteral("30");
         QTest::newRow("outer id") << CustomListKind::Price << 0 << QStringLiteral("B2")
                                   << QStringLiteral("修改主商家编码:\"A1\"") << QStringLiteral("B2|30")
                                   << QStringLiteral("B2");
@@ -252,14 +261,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("one row, asked by the focused row's outer id")
-            << QList<int>{1} << 1 << QStringLiteral("是否要删除:B2") << QStringList{QStringLiteral("A1|1"), QStringLiteral("C3|3")};
+            << QList<int>{1} << 1 << QStringLiteral("是否要删除:B2")
+            << QStringList{QStringLiteral("A1|1"), QStringLiteral("C3|3")};
         // The row asked about is the one deleted, wherever the focus is.
         QTest::newRow("one row selected, another focused")
-            << QList<int>{2} << 0 << QStringLiteral("是否要删除:C3") << QStringList{QStringLiteral("A1|1"), QStringLiteral("B2|2")};
+            << QList<int>{2} << 0 << QStringLiteral("是否要删除:C3")
+            << QStringList{QStringLiteral("A1|1"), QStringLiteral("B2|2")};
         QTest::newRow("two rows") << QList<int>{0, 2} << 2 << QStringLiteral("是否要删除选中的 2 条记录")
                                   << QStringList{QStringLiteral("B2|2")};
         QTest::newRow("nothing focused") << QList<int>{} << -1 << QStringLiteral("请选择要删除的项")
-                                         << QStringList{QStringLiteral("A1|1"), QStringLiteral("B2|2"), QStringLiteral("C3|3")};
+                                         << QStringList{QStringLiteral("A1|1"), QStringLiteral("B2|2"),
+                                                        QStringLiteral("C3|3")};
     }
     void deleteRows()
     {

@@ -48,22 +48,24 @@ struct WindowFixture : Fixture {
         window.reset();
         Settings::instance().clearOverrides();
     }
-    template <typename T>
-    T *control(const char *name) const
+    template<typename T> T *control(const char *name) const
     {
         return window->findChild<T *>(QString::fromLatin1(name));
     }
     QTabWidget *pages() const { return window->sourcePages(); }
     bool entryVisible(const char *name) const
     {
-        return window->findChild<CustomListsController *>()->popupMenu()->findChild<QAction *>(
-                   QString::fromLatin1(name))->isVisible();
+        return window->findChild<CustomListsController *>()
+            ->popupMenu()
+            ->findChild<QAction *>(QString::fromLatin1(name))
+            ->isVisible();
     }
 };
 
 } // namespace
 
-class TestImportWindow : public QObject {
+class TestImportWindow : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void pagesLoadAndMenuFollows()
@@ -76,7 +78,8 @@ private Q_SLOTS:
 
         f.pages()->setCurrentIndex(1);
         QCOMPARE(priceView->model()->rowCount(), 2);
-        QCOMPARE(priceView->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("主商家编码(或SKU商家编码)"));
+        QCOMPARE(priceView->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral("主商家编码(或SKU商家编码)"));
         QCOMPARE(f.control<QLabel>("_PanelSource_Total_Price")->text(), QStringLiteral(" 当前显示共 2 项"));
         QVERIFY(f.entryVisible("NEditPrice02") && f.entryVisible("mnuPriceClear"));
         QVERIFY(!f.entryVisible("NEditStock05") && !f.entryVisible("mnuStockExport"));

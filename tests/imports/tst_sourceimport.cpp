@@ -38,19 +38,17 @@ struct ImportRun : Fixture {
     QStringList rows(ImportFormat format) const
     {
         switch (format) {
-        case ImportFormat::PriceList:
-            return priceRows();
-        case ImportFormat::StockList:
-            return stockRows();
-        default:
-            return sourceRows();
+        case ImportFormat::PriceList: return priceRows();
+        case ImportFormat::StockList: return stockRows();
+        default: return sourceRows();
         }
     }
 };
 
 } // namespace
 
-class TestSourceImport : public QObject {
+class TestSourceImport : public QObject
+{
     Q_OBJECT
     void checkImport(int blockBytes);
 private Q_SLOTS:
@@ -66,40 +64,45 @@ private Q_SLOTS:
         const QByteArray priceTitle = EncodeAnsi(QStringLiteral("主商家编码(或SKU商家编码),价格"));
         const QByteArray stockTitle = EncodeAnsi(QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量"));
         // "\xBA\xEC" is 红 in GBK.
-        QTest::newRow("price, GBK, CR LF, title") << ImportFormat::PriceList << true << false
-                                                  << priceTitle + "\r\nA1,12.50\r\n\xBA\xEC,30\r\n"
-                                                  << QStringList{QStringLiteral("A1|12.5"), QStringLiteral("红|30")}
-                                                  << QStringLiteral("导入商品价格数据,请确认. 共 2 项");
-        QTest::newRow("price, only the title line") << ImportFormat::PriceList << true << false << priceTitle + "\r\n"
-                                                    << QStringList{} << QStringLiteral("导入商品价格数据,请确认. 共 0 项");
+        QTest::newRow("price, GBK, CR LF, title")
+            << ImportFormat::PriceList << true << false << priceTitle + "\r\nA1,12.50\r\n\xBA\xEC,30\r\n"
+            << QStringList{QStringLiteral("A1|12.5"), QStringLiteral("红|30")}
+            << QStringLiteral("导入商品价格数据,请确认. 共 2 项");
+        QTest::newRow("price, only the title line")
+            << ImportFormat::PriceList << true << false << priceTitle + "\r\n"
+            << QStringList{} << QStringLiteral("导入商品价格数据,请确认. 共 0 项");
         QTest::newRow("price, trailing comma stops")
             << ImportFormat::PriceList << true << false << QByteArray("T,P\r\nA1,1\r\nB2,30,\r\nC3,4\r\n")
             << QStringList{QStringLiteral("A1|1")}
             << kFailed + QStringLiteral("1 项已被导入.ERROR:第 3 行有 3 个字段, 应为 2 个: B2,30,");
         QTest::newRow("price, blank line skipped, append, four decimals")
-            << ImportFormat::PriceList << true << true << QByteArray("T,P\r\nA1,1\r\n  \t \r\nB2,-2.5\r\nC3,0.00005\r\nD4,1.23456")
-            << QStringList{QStringLiteral("OLD|9"), QStringLiteral("A1|1"), QStringLiteral("B2|-2.5"), QStringLiteral("C3|0.0001"), QStringLiteral("D4|1.2346")} << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
+            << ImportFormat::PriceList << true << true
+            << QByteArray("T,P\r\nA1,1\r\n  \t \r\nB2,-2.5\r\nC3,0.00005\r\nD4,1.23456")
+            << QStringList{QStringLiteral("OLD|9"), QStringLiteral("A1|1"), QStringLiteral("B2|-2.5"),
+                           QStringLiteral("C3|0.0001"), QStringLiteral("D4|1.2346")}
+            << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
         QTest::newRow("price, text in the price field")
             << ImportFormat::PriceList << false << false << EncodeAnsi(QStringLiteral("A1,12.5元")) << QStringList{}
             << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的价格\"12.5元\"不是有效的数字");
         QTest::newRow("price, UTF-8 with byte order mark")
             << ImportFormat::PriceList << true << false
-            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("主商家编码,价格\r\n红,5").toUtf8() << QStringList{QStringLiteral("红|5")}
-            << QStringLiteral("导入商品价格数据,请确认. 共 1 项");
+            << QByteArray("\xEF\xBB\xBF") + QStringLiteral("主商家编码,价格\r\n红,5").toUtf8()
+            << QStringList{QStringLiteral("红|5")} << QStringLiteral("导入商品价格数据,请确认. 共 1 项");
         QTest::newRow("stock, UTF-8 without byte order mark")
             << ImportFormat::StockList << true << false
             << QStringLiteral("主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量\nA1,黑色,S,,H1,3\n").toUtf8()
             << QStringList{QStringLiteral("A1|黑色|S||H1|3")} << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
         QTest::newRow("stock, template line without the title box")
-            << ImportFormat::StockList << false << false << stockTitle + "\r\nA1,R,S,,H1,3\r\n" << QStringList{}
-            << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的数量\"数量\"不是有效的数字");
+            << ImportFormat::StockList << false << false << stockTitle + "\r\nA1,R,S,,H1,3\r\n"
+            << QStringList{} << kFailed + QStringLiteral("0 项已被导入.ERROR:第 1 行的数量\"数量\"不是有效的数字");
         QTest::newRow("stock, CR line ends, quotes and blanks kept")
             << ImportFormat::StockList << true << false
             << stockTitle + "\r'A1',\"\xBA\xEC\",S,A1-S,H1,-3\rA2,W, M ,,H2, 7 \r"
             << QStringList{QStringLiteral("'A1'|\"红\"|S|A1-S|H1|-3"), QStringLiteral("A2|W| M ||H2|7")}
             << QStringLiteral("导入商品库存数据,请确认. 共 2 项");
         QTest::newRow("stock, empty quantity reads as 0")
-            << ImportFormat::StockList << false << true << QByteArray("A1,R,S,A1-S,H1,\n") << QStringList{QStringLiteral("OLD|||||1"), QStringLiteral("A1|R|S|A1-S|H1|0")}
+            << ImportFormat::StockList << false << true << QByteArray("A1,R,S,A1-S,H1,\n")
+            << QStringList{QStringLiteral("OLD|||||1"), QStringLiteral("A1|R|S|A1-S|H1|0")}
             << QStringLiteral("导入商品库存数据,请确认. 共 1 项");
         QTest::newRow("stock, decimal quantity stops")
             << ImportFormat::StockList << false << true << QByteArray("A1,R,S,,H1,4\nA2,R,S,,H1,12.5\n")
@@ -128,8 +131,11 @@ private Q_SLOTS:
         // GB18030 beyond GBK (four bytes), an unknown byte, mixed line ends.
         QTest::newRow("price, four-byte characters, a bad byte, mixed line ends")
             << ImportFormat::PriceList << false << false
-            << EncodeAnsi(QStringLiteral("\U00020000甲,1\r")) + "\x80" "B,2\n\r\nC\xBA\xEC,3\r\n\rD,4"
-            << QStringList{QStringLiteral("\U00020000甲|1"), QStringLiteral("\uFFFDB|2"), QStringLiteral("C红|3"), QStringLiteral("D|4")}
+            << EncodeAnsi(QStringLiteral("\U00020000甲,1\r"))
+                   + "\x80"
+                     "B,2\n\r\nC\xBA\xEC,3\r\n\rD,4"
+            << QStringList{QStringLiteral("\U00020000甲|1"), QStringLiteral("\uFFFDB|2"), QStringLiteral("C红|3"),
+                           QStringLiteral("D|4")}
             << QStringLiteral("导入商品价格数据,请确认. 共 4 项");
         QTest::newRow("source rows, line count with blank lines and CR LF")
             << ImportFormat::SourceBySkuOuterId << true << false << QByteArray("A1-S,5\r\n\r\n")
@@ -151,7 +157,11 @@ private Q_SLOTS:
         // 200 lines of 1 to 3 bytes' line ends, the last without one.
         QByteArray bytes;
         for (int line = 1; line <= 200; ++line)
-            bytes += "S" + QByteArray::number(line) + ",1" + (line == 200 ? "" : line % 3 == 0 ? "\r\n" : line % 3 == 1 ? "\n" : "\r");
+            bytes += "S" + QByteArray::number(line) + ",1"
+                     + (line == 200     ? ""
+                        : line % 3 == 0 ? "\r\n"
+                        : line % 3 == 1 ? "\n"
+                                        : "\r");
         for (int block : QList<int>{0, 1, 2, 4, 64}) {
             ImportRun f;
             if (block > 0)
@@ -171,7 +181,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("refusedByDatabase");
         QTest::addColumn<int>("badLine");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bad line after two batches") << false << 150 << QStringLiteral("第 150 行有 1 个字段, 应为 2 个: X");
+        QTest::newRow("bad line after two batches")
+            << false << 150 << QStringLiteral("第 150 行有 1 个字段, 应为 2 个: X");
         QTest::newRow("row refused inside a batch") << true << 100 << QStringLiteral("第 100 行: refused");
     }
     void failureInLongFile()
@@ -195,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), badLine - 2);
         QCOMPARE(rows.first(), QStringLiteral("A2|2"));
         QCOMPARE(rows.last(), QStringLiteral("A%1|%1").arg(badLine - 1));
-        QCOMPARE(f.prompter.lastText(), kFailed + QString::number(badLine - 2) + QStringLiteral(" 项已被导入.ERROR:") + error);
+        QCOMPARE(f.prompter.lastText(),
+                 kFailed + QString::number(badLine - 2) + QStringLiteral(" 项已被导入.ERROR:") + error);
     }
 
     void questionAndCaptions_data()
@@ -336,7 +348,8 @@ void TestSourceImport::checkImport(int blockBytes)
     f.importer.run(format, {hasTitle, append});
 
     const QString block = QStringLiteral("block %1").arg(blockBytes);
-    QVERIFY2(f.rows(format) == rows, qPrintable(block + QLatin1String(": ") + f.rows(format).join(QLatin1String(" / "))));
+    QVERIFY2(f.rows(format) == rows,
+             qPrintable(block + QLatin1String(": ") + f.rows(format).join(QLatin1String(" / "))));
     QCOMPARE(f.prompter.texts().size(), 2);
     QVERIFY2(f.prompter.lastText() == message, qPrintable(block + QLatin1String(": ") + f.prompter.lastText()));
     QCOMPARE(f.prompter.shown().last().kind,

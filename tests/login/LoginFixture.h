@@ -36,8 +36,7 @@ inline constexpr int kPageTimeoutMs = 30000;
 
 // Waits as the QTRY_ macros do. (QTest::qWaitFor sleeps between short event
 // runs, which slows the browser engine's own tasks on this thread badly.)
-template <typename Predicate>
-bool waitUntil(Predicate done, int timeoutMs = kPageTimeoutMs)
+template<typename Predicate> bool waitUntil(Predicate done, int timeoutMs = kPageTimeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -49,7 +48,8 @@ bool waitUntil(Predicate done, int timeoutMs = kPageTimeoutMs)
     return true;
 }
 
-class LoginFixture {
+class LoginFixture
+{
 public:
     static inline const QString kNick = QStringLiteral("测试小店");
     // Quotes, a backslash and script-ish text: typed exactly as stored.
@@ -59,7 +59,8 @@ public:
     {
         market.start();
         market.shop(kNick).password = kPassword;
-        market.shop(kNick).addItem(QStringLiteral("600000000001"), QStringLiteral("连衣裙"), QStringLiteral("89.00"), 5);
+        market.shop(kNick).addItem(QStringLiteral("600000000001"), QStringLiteral("连衣裙"), QStringLiteral("89.00"),
+                                   5);
 
         pointAtMarket();
 

@@ -31,8 +31,7 @@ using namespace yq::test;
 
 namespace {
 
-
-const char *const kSessionCommands[] = {"_FromDownload", "_DownloadGroup", "_Upload",       "actUpload",
+const char *const kSessionCommands[] = {"_FromDownload", "_DownloadGroup", "_Upload",        "actUpload",
                                         "_listing",      "_delisting",     "_OtherFunction", "actShortAuth"};
 
 // The answer the sandbox gives to a signed request built now.
@@ -50,7 +49,8 @@ QString call(const ApiRequest &request)
 
 } // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public QObject
+{
     Q_OBJECT
 
     // Starts a login and agrees on the consent page; true once logged in.
@@ -86,14 +86,16 @@ private Q_SLOTS:
 
         window.command(QStringLiteral("_Login"))->trigger();
         QVERIFY(f.progressShown());
-        QCOMPARE(window.progressPanel2()->caption(), QStringLiteral("正在登录中(") + LoginFixture::kNick + QStringLiteral(")..."));
+        QCOMPARE(window.progressPanel2()->caption(),
+                 QStringLiteral("正在登录中(") + LoginFixture::kNick + QStringLiteral(")..."));
 
         // First authorization of the shop: the consent page, in the large panel.
         QTRY_COMPARE_WITH_TIMEOUT(window.browserPanel1()->height(), LoginFlow::kConsentPanelHeight, kPageTimeoutMs);
         QCOMPARE(f.flow().browser()->height(), LoginFlow::kConsentBrowserHeight);
         QVERIFY(f.panelInFront());
         QVERIFY(!f.progressShown());
-        QCOMPARE(window.browserPanel1()->y(), int(std::lround(window.height() / 2.0 - LoginFlow::kConsentPanelHeight / 2.0)));
+        QCOMPARE(window.browserPanel1()->y(),
+                 int(std::lround(window.height() / 2.0 - LoginFlow::kConsentPanelHeight / 2.0)));
 
         // The stored password was deciphered, typed and sent, once.
         const auto posts = f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST"));
@@ -173,8 +175,8 @@ private Q_SLOTS:
         f.prompter.clear();
         window.command(QStringLiteral("actShortAuth"))->trigger();
         QCOMPARE(window.progressPanel2()->caption(), QStringLiteral("正在获取短授权,请稍等..."));
-        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.lastText(), QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."),
-                                  kPageTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.lastText(),
+                                  QStringLiteral("成功获取短授权,你将拥有更新商品价格的权限,请确认."), kPageTimeoutMs);
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Information);
         QVERIFY(f.command("actUploadPrice")->isEnabled());
         QVERIFY(!f.progressShown());
@@ -249,7 +251,8 @@ private Q_SLOTS:
         f.command("_Login")->trigger();
         // The login page comes back with the marketplace's message; the user sees it.
         QTRY_VERIFY_WITH_TIMEOUT(f.panelInFront() && !f.progressShown(), kPageTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(f.flow().browser()->page()->title().contains(QStringLiteral("会员登录")), kPageTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(f.flow().browser()->page()->title().contains(QStringLiteral("会员登录")),
+                                 kPageTimeoutMs);
         QCOMPARE(f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST")).size(), 1);
         QString text;
         f.flow().browser()->page()->toPlainText([&](const QString &t) { text = t; });
@@ -285,7 +288,8 @@ private Q_SLOTS:
         f.show();
         f.command("_Login")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!f.prompter.shown().isEmpty(), kPageTimeoutMs);
-        QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("帐号 测试小店 的密码无法读取,请在帐号管理中重新输入")});
+        QCOMPARE(f.prompter.texts(),
+                 QStringList{QStringLiteral("帐号 测试小店 的密码无法读取,请在帐号管理中重新输入")});
         QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Warning);
         QVERIFY(!f.progressShown());
         QVERIFY(f.received(QStringLiteral("/member/login.jhtml"), QStringLiteral("POST")).isEmpty());
@@ -318,7 +322,8 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(pane.size(), 1, kPageTimeoutMs);
             browser.page()->runJavaScript(QStringLiteral("location.href = 'http://127.0.0.1:1/x';"));
             QTRY_COMPARE_WITH_TIMEOUT(pane.size(), 2, kPageTimeoutMs);
-            QCOMPARE(pane.first(), QStringLiteral("*拒绝打开: ") + QString(other).replace(QStringLiteral("abc"), QStringLiteral("****")));
+            QCOMPARE(pane.first(), QStringLiteral("*拒绝打开: ")
+                                       + QString(other).replace(QStringLiteral("abc"), QStringLiteral("****")));
             QCOMPARE(pane.last(), QStringLiteral("*拒绝打开: http://127.0.0.1:1/x"));
             QCOMPARE(browser.url(), QUrl(home));
 
@@ -326,7 +331,8 @@ private Q_SLOTS:
             browser.page()->runJavaScript(QStringLiteral("confirm('确定要离开吗?') ? 'yes' : 'no'"),
                                           [&answer](const QVariant &v) { answer = v; });
             QTRY_COMPARE_WITH_TIMEOUT(answer.toString(), QStringLiteral("no"), kPageTimeoutMs);
-            browser.setConfirmAnswer([](const QUrl &, const QString &text) { return text == QStringLiteral("继续登录?"); });
+            browser.setConfirmAnswer(
+                [](const QUrl &, const QString &text) { return text == QStringLiteral("继续登录?"); });
             answer.clear();
             browser.page()->runJavaScript(QStringLiteral("confirm('继续登录?') ? 'yes' : 'no'"),
                                           [&answer](const QVariant &v) { answer = v; });
@@ -342,10 +348,12 @@ private Q_SLOTS:
         probe.close();
 
         LoginFixture f;
-        Settings::instance().overrideValue(kContainerPageUrl, QStringLiteral("http://127.0.0.1:%1/container").arg(closedPort));
+        Settings::instance().overrideValue(kContainerPageUrl,
+                                           QStringLiteral("http://127.0.0.1:%1/container").arg(closedPort));
         f.show();
         f.command("_Login")->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.lastText(), QStringLiteral("无法正常访问互联网,请检查网络是否正常."), kPageTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.prompter.lastText(), QStringLiteral("无法正常访问互联网,请检查网络是否正常."),
+                                  kPageTimeoutMs);
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Error);
         QVERIFY(!f.progressShown());
         checkSignedOut(f);
@@ -360,9 +368,10 @@ private Q_SLOTS:
         QTest::newRow("picture code") << "pictureCode" << QString() << 0;
         QTest::newRow("phone verification") << "phone" << QString() << 1;
         QTest::newRow("user refused") << "refuse" << UserRefusedMessage(LoginFixture::kNick) << 1;
-        QTest::newRow("unknown application key") << "unknownKey"
-                                                 << QStringLiteral("登录失败,请检查淘宝授权应用证书配置是否正确.") << 0;
-        QTest::newRow("home page, permission test") << "homeChecked" << "permission" << 1;
+        QTest::newRow("unknown application key")
+            << "unknownKey" << QStringLiteral("登录失败,请检查淘宝授权应用证书配置是否正确.") << 0;
+        QTest::newRow("home page, permission test") << "homeChecked"
+                                                    << "permission" << 1;
     }
 
     void pagesThatStopTheLogin()
@@ -400,7 +409,8 @@ private Q_SLOTS:
         QCOMPARE(f.flow().isStopped(), setup == QLatin1String("homeChecked"));
         if (setup == QLatin1String("phone")) {
             QCOMPARE(window.browserPanel1()->height(), LoginFlow::kPanelHeight);
-            QCOMPARE(window.browserPanel1()->x(), int(std::lround(window.width() / 2.0 - window.browserPanel1()->width() / 2.0)));
+            QCOMPARE(window.browserPanel1()->x(),
+                     int(std::lround(window.width() / 2.0 - window.browserPanel1()->width() / 2.0)));
         }
         checkSignedOut(f);
     }

@@ -13,7 +13,8 @@
 
 using namespace yq;
 
-class TestLoginPages : public QObject {
+class TestLoginPages : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -28,11 +29,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("key");
         QTest::newRow("four parameters")
-            << "top_appkey=12345678&top_parameters=ZXhwaXJlcz0x&top_session=6102a8f&top_sign=Qm9n" << "6102a8f";
-        QTest::newRow("× after the key") << "top_appkey=1&top_session=6102a8f×tamp=1766&top_sign=x" << "6102a8f";
-        QTest::newRow("last parameter") << "top_appkey=1&top_session=6102a8f" << "6102a8f";
-        QTest::newRow("line end after the key") << "top_appkey=1&top_session=6102a8f\n" << "6102a8f";
-        QTest::newRow("no session") << "top_appkey=1&top_sign=x" << "";
+            << "top_appkey=12345678&top_parameters=ZXhwaXJlcz0x&top_session=6102a8f&top_sign=Qm9n"
+            << "6102a8f";
+        QTest::newRow("× after the key") << "top_appkey=1&top_session=6102a8f×tamp=1766&top_sign=x"
+                                         << "6102a8f";
+        QTest::newRow("last parameter") << "top_appkey=1&top_session=6102a8f"
+                                        << "6102a8f";
+        QTest::newRow("line end after the key") << "top_appkey=1&top_session=6102a8f\n"
+                                                << "6102a8f";
+        QTest::newRow("no session") << "top_appkey=1&top_sign=x"
+                                    << "";
     }
 
     void sessionKeyFromResult()
@@ -87,7 +93,8 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(bool, submits);
         QCOMPARE(SubmitsLoginForm(version), submits);
-        QCOMPARE(FillLoginFormScript(QStringLiteral("n"), QStringLiteral("p"), submits).contains(QStringLiteral("[\"n\",\"p\",true]")),
+        QCOMPARE(FillLoginFormScript(QStringLiteral("n"), QStringLiteral("p"), submits)
+                     .contains(QStringLiteral("[\"n\",\"p\",true]")),
                  submits);
     }
 

@@ -70,7 +70,8 @@ void addEntry(Database &db, int tag, const QString &numIid, const QString &outer
 
 } // namespace
 
-class TestKeyShapes : public QObject {
+class TestKeyShapes : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { apiConfig() = ApiConfig(); }

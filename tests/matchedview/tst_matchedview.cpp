@@ -51,7 +51,8 @@ struct Row {
     double price;
 };
 
-class ViewFixture : public ShellFixture {
+class ViewFixture : public ShellFixture
+{
 public:
     ViewFixture()
     {
@@ -74,8 +75,7 @@ public:
     {
         db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
                                    "values (?,?,?,?,?,'onsale')"))
-            .bindAll(QString::fromUtf8(r.outerId), QString::fromUtf8(r.color), QString::fromUtf8(r.sku), r.num,
-                     r.price)
+            .bindAll(QString::fromUtf8(r.outerId), QString::fromUtf8(r.color), QString::fromUtf8(r.sku), r.num, r.price)
             .exec();
     }
 
@@ -129,7 +129,8 @@ const QString kAllTotals = QStringLiteral(" 共 3 项,其中有库存差异宝�
 
 } // namespace
 
-class TestMatchedView : public QObject {
+class TestMatchedView : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -142,14 +143,20 @@ private Q_SLOTS:
         QCOMPARE(m.columnCount(), 17);
         QCOMPARE(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("淘宝会员号"));
         QCOMPARE(m.headerData(16, Qt::Horizontal).toString(), QStringLiteral("源状态"));
-        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-        QCOMPARE(f.column(MatchedRows::Owner), (QStringList{QStringLiteral("shop1"), QStringLiteral("shop1"), QStringLiteral("shop1")}));
-        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("10")}));
-        QCOMPARE(f.column(MatchedRows::SourceState), (QStringList{QStringLiteral("销售中"), QStringLiteral("销售中"), QStringLiteral("销售中")}));
+        QCOMPARE(f.column(MatchedRows::OuterId),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(f.column(MatchedRows::Owner),
+                 (QStringList{QStringLiteral("shop1"), QStringLiteral("shop1"), QStringLiteral("shop1")}));
+        QCOMPARE(f.column(MatchedRows::NewQuantity),
+                 (QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("10")}));
+        QCOMPARE(f.column(MatchedRows::SourceState),
+                 (QStringList{QStringLiteral("销售中"), QStringLiteral("销售中"), QStringLiteral("销售中")}));
         const QList<bool> checked{true, false, true};
         for (int r = 0; r < 3; ++r) {
-            QCOMPARE(m.data(m.index(r, 0), Qt::CheckStateRole).toInt(), checked[r] ? int(Qt::Checked) : int(Qt::Unchecked));
-            QCOMPARE(m.data(m.index(r, 3), Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0), checked[r]);
+            QCOMPARE(m.data(m.index(r, 0), Qt::CheckStateRole).toInt(),
+                     checked[r] ? int(Qt::Checked) : int(Qt::Unchecked));
+            QCOMPARE(m.data(m.index(r, 3), Qt::ForegroundRole).value<QBrush>().color() == QColor(255, 0, 0),
+                     checked[r]);
             QCOMPARE(m.data(m.index(r, 3), Qt::BackgroundRole).value<QBrush>().color(), ListRowTint(r));
         }
         QCOMPARE(m.firstChecked(), 0);
@@ -176,7 +183,8 @@ private Q_SLOTS:
         f.db->exec(QStringLiteral("update TB_Object set is_fenxiao=1 where outer_id='B'"));
         f.showLoaded(kAllTotals);
         const MatchedRowsModel &m = f.model();
-        QCOMPARE(f.column(MatchedRows::OuterId), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QCOMPARE(f.column(MatchedRows::OuterId),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
         QCOMPARE(shownItemMark(m, 0), QStringLiteral("0 普通宝贝(非分销)"));
         QCOMPARE(shownItemMark(m, 1), QStringLiteral("1 分销宝贝"));
         QCOMPARE(shownItemMark(m, 1, 1), QString());
@@ -218,7 +226,8 @@ private Q_SLOTS:
                                     "如源与目标不一致,将不能同步到数据)"));
         QCOMPARE(box->currentIndex(), mode);
         QCOMPARE(int(w.matchedView().modes().keyMode()), mode);
-        QCOMPARE(GetParameter(*f.db, nm::AssociationKey).isEmpty() ? 0 : GetParameter(*f.db, nm::AssociationKey).toInt(),
+        QCOMPARE(GetParameter(*f.db, nm::AssociationKey).isEmpty() ? 0
+                                                                   : GetParameter(*f.db, nm::AssociationKey).toInt(),
                  mode);
         QCOMPARE(f.model().rowCount(), mode == 9 ? 4 : 3);
         QCOMPARE(box->palette().color(QPalette::Button), mode == 9 ? QColor(252, 247, 186) : QColor(237, 128, 128));
@@ -237,13 +246,16 @@ private Q_SLOTS:
         QComboBox *box = w.stockModeBox();
         box->setCurrentIndex(1);
         Q_EMIT box->activated(1);
-        QCOMPARE(f.prompter.lastText(),
-                 QStringLiteral("是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
-                                "      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
-                                "             (如果减少库存,源库存数量填负数)"));
+        QCOMPARE(
+            f.prompter.lastText(),
+            QStringLiteral("是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
+                           "      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
+                           "             (如果减少库存,源库存数量填负数)"));
         QCOMPARE(GetParameter(*f.db, nm::StockUpdateMode), QStringLiteral("1"));
-        QCOMPARE(f.control<QRadioButton>(QStringLiteral("_chkstock2"))->text(), QStringLiteral("仅显示未上传增量更新过宝贝"));
-        QCOMPARE(f.control<QRadioButton>(QStringLiteral("_chkstock3"))->text(), QStringLiteral("仅显示已上传增量更新过的宝贝"));
+        QCOMPARE(f.control<QRadioButton>(QStringLiteral("_chkstock2"))->text(),
+                 QStringLiteral("仅显示未上传增量更新过宝贝"));
+        QCOMPARE(f.control<QRadioButton>(QStringLiteral("_chkstock3"))->text(),
+                 QStringLiteral("仅显示已上传增量更新过的宝贝"));
         QCOMPARE(w.targetPages()->tabText(0), QStringLiteral("目标-店铺宝贝(我的店铺):增量更新"));
         // Marks follow the target rows' pending flag, red follows the mark.
         MatchedRowsModel &m = f.model();
@@ -277,7 +289,8 @@ private Q_SLOTS:
         f.control<QLineEdit>(QStringLiteral("_ObjectKeyword"))->setText(QStringLiteral("  it's "));
         f.control<QPushButton>(QStringLiteral("_ObjectSearch"))->click();
         QCOMPARE(f.column(MatchedRows::Title), QStringList{QStringLiteral("it's C")});
-        QCOMPARE(f.window->targetTotalLabel()->text(), QStringLiteral(" 共 1 项,其中有库存差异宝贝 1 项,无库存差异宝贝 0 项"));
+        QCOMPARE(f.window->targetTotalLabel()->text(),
+                 QStringLiteral(" 共 1 项,其中有库存差异宝贝 1 项,无库存差异宝贝 0 项"));
         QCOMPARE(f.count(QStringLiteral("select count(*) from TB_Object")), 5);
     }
 
@@ -342,8 +355,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("save");
         QTest::addColumn<QStringList>("newQuantities");
-        QTest::newRow("yes saves and applies") << true << QStringList{QStringLiteral("16"), QStringLiteral("6"), QStringLiteral("20")};
-        QTest::newRow("no restores the stored formula") << false << QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("10")};
+        QTest::newRow("yes saves and applies")
+            << true << QStringList{QStringLiteral("16"), QStringLiteral("6"), QStringLiteral("20")};
+        QTest::newRow("no restores the stored formula")
+            << false << QStringList{QStringLiteral("8"), QStringLiteral("3"), QStringLiteral("10")};
     }
 
     void formulaTabAsksWhenLeftDirty()
@@ -364,7 +379,8 @@ private Q_SLOTS:
         QCOMPARE(f.column(MatchedRows::NewQuantity), newQuantities);
         QCOMPARE(GetParameter(*f.db, nm::QuantityFormula), save ? QStringLiteral("1;2.00;0;1;0") : QString());
         QCOMPARE(f.control<QCheckBox>(QStringLiteral("chkDigit"))->isChecked(), save);
-        QCOMPARE(w.targetPages()->tabText(2), save ? QStringLiteral("自定义公式(已启用)") : QStringLiteral("自定义公式(未启用)"));
+        QCOMPARE(w.targetPages()->tabText(2),
+                 save ? QStringLiteral("自定义公式(已启用)") : QStringLiteral("自定义公式(未启用)"));
         // Saved or discarded, the next tab change asks nothing.
         w.targetPages()->setCurrentIndex(2);
         w.targetPages()->setCurrentIndex(0);
@@ -378,18 +394,21 @@ private Q_SLOTS:
         ViewFixture f;
         f.standardRows();
         // Stored M 1e20 with S 1: the box would stop at 999999.99.
-        InsertParameter(*f.db, nm::QuantityFormula, QStringLiteral("1;1e20;1;1;0"), QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
+        InsertParameter(*f.db, nm::QuantityFormula, QStringLiteral("1;1e20;1;1;0"),
+                        QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
         MainWindow &w = f.showLoaded(QStringLiteral(" 共 3 项,其中有库存差异宝贝 3 项,无库存差异宝贝 0 项"));
         QCOMPARE(f.prompter.texts(),
-                 QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,应为 -999999.99 到 "
-                                            "999999.99 之间、最多两位小数的数字,已改用 1.\r\n"
-                                            "请在\"自定义公式\"中检查后点击\"保存设置\".")});
+                 QStringList{QStringLiteral(
+                     "保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,应为 -999999.99 到 "
+                     "999999.99 之间、最多两位小数的数字,已改用 1.\r\n"
+                     "请在\"自定义公式\"中检查后点击\"保存设置\".")});
         QVERIFY(f.control<QCheckBox>(QStringLiteral("chkDigit"))->isChecked());
         QCOMPARE(f.control<QDoubleSpinBox>(QStringLiteral("_Digit_MValue"))->value(), 1.0);
         QCOMPARE(f.control<QSpinBox>(QStringLiteral("_Digit_SValue"))->value(), 1);
         QCOMPARE(w.targetPages()->tabText(2), QStringLiteral("自定义公式(已启用)"));
         // What the boxes show is what the list computes: source × 1 + 1.
-        QCOMPARE(f.column(MatchedRows::NewQuantity), (QStringList{QStringLiteral("9"), QStringLiteral("4"), QStringLiteral("11")}));
+        QCOMPARE(f.column(MatchedRows::NewQuantity),
+                 (QStringList{QStringLiteral("9"), QStringLiteral("4"), QStringLiteral("11")}));
         // Reloads tell nothing more.
         w.command(QStringLiteral("_RefeshObject"))->trigger();
         QCOMPARE(f.prompter.texts().size(), 1);
@@ -503,15 +522,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("caption");
         QTest::addColumn<int>("result");
-        QTest::newRow("numbers by value") << "9" << "10" << false << -1;
-        QTest::newRow("both round to 12") << "12.4" << "12.3" << false << 0;
-        QTest::newRow("ties to even") << "12.5" << "12" << false << 0;
-        QTest::newRow("13.5 rounds up") << "13.5" << "13" << false << 1;
-        QTest::newRow("11-digit item numbers") << "52000000001" << "12" << false << 0;
-        QTest::newRow("empty falls back to text") << "" << "9" << false << -1;
-        QTest::newRow("text ignores case") << "abc" << "ABD" << false << -1;
-        QTest::newRow("caption is text") << "9" << "10" << true << 1;
-        QTest::newRow("negative is text") << "-1" << "0" << false << -1;
+        QTest::newRow("numbers by value") << "9"
+                                          << "10" << false << -1;
+        QTest::newRow("both round to 12") << "12.4"
+                                          << "12.3" << false << 0;
+        QTest::newRow("ties to even") << "12.5"
+                                      << "12" << false << 0;
+        QTest::newRow("13.5 rounds up") << "13.5"
+                                        << "13" << false << 1;
+        QTest::newRow("11-digit item numbers") << "52000000001"
+                                               << "12" << false << 0;
+        QTest::newRow("empty falls back to text") << ""
+                                                  << "9" << false << -1;
+        QTest::newRow("text ignores case") << "abc"
+                                           << "ABD" << false << -1;
+        QTest::newRow("caption is text") << "9"
+                                         << "10" << true << 1;
+        QTest::newRow("negative is text") << "-1"
+                                          << "0" << false << -1;
     }
 
     void sortComparison()
@@ -536,9 +564,11 @@ private Q_SLOTS:
         f.showLoaded(QStringLiteral(" 共 3 项,其中有库存差异宝贝 3 项,无库存差异宝贝 0 项"));
         QHeaderView *header = f.list()->horizontalHeader();
         Q_EMIT header->sectionClicked(MatchedRows::Quantity);
-        QCOMPARE(f.column(MatchedRows::Quantity), (QStringList{QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("9")}));
+        QCOMPARE(f.column(MatchedRows::Quantity),
+                 (QStringList{QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("9")}));
         Q_EMIT header->sectionClicked(MatchedRows::Quantity);
-        QCOMPARE(f.column(MatchedRows::Quantity), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100")}));
+        QCOMPARE(f.column(MatchedRows::Quantity),
+                 (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("100")}));
     }
 };
 

@@ -24,7 +24,8 @@ struct Sku {
     double price = 0;
 };
 
-class MatchingFixture {
+class MatchingFixture
+{
 public:
     MatchingFixture()
     {

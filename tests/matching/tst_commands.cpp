@@ -11,7 +11,8 @@
 using namespace yq;
 using namespace yq::test;
 
-class TestMatchedViewCommands : public QObject {
+class TestMatchedViewCommands : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void keyModeChangeIsConfirmed()
@@ -54,8 +55,7 @@ private Q_SLOTS:
         f.db->exec(QStringLiteral("create trigger refuse before update on _Parameter "
                                   "begin select raise(abort, 'disk full'); end"));
         f.prompter.answerYes();
-        QVERIFY(stockMode ? !ConfirmStockUpdateModeChange(*f.db, f.prompter, stockBefore,
-                                                          StockUpdateMode::Increment)
+        QVERIFY(stockMode ? !ConfirmStockUpdateModeChange(*f.db, f.prompter, stockBefore, StockUpdateMode::Increment)
                           : !ConfirmKeyModeChange(*f.db, f.prompter, keyBefore, KeyMode::OuterId));
         QCOMPARE(f.prompter.shown().size(), 2);
         QCOMPARE(f.prompter.lastText(), QStringLiteral("disk full"));
@@ -68,8 +68,10 @@ private Q_SLOTS:
         MatchingFixture f;
         f.settings.account = QStringLiteral("shop1,shop2");
         for (const char *outer : {"A", "B", "C", "D"})
-            f.addTarget(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1}, QLatin1String(outer) == QLatin1String("B") ? QStringLiteral("shop2") : QStringLiteral("shop1"));
-        f.addTarget(Sku{QStringLiteral("D"), {}, {}, {}, {}, 1, 1}, QStringLiteral("shop1"), false, QStringLiteral("不动"));
+            f.addTarget(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1},
+                        QLatin1String(outer) == QLatin1String("B") ? QStringLiteral("shop2") : QStringLiteral("shop1"));
+        f.addTarget(Sku{QStringLiteral("D"), {}, {}, {}, {}, 1, 1}, QStringLiteral("shop1"), false,
+                    QStringLiteral("不动"));
         for (const char *outer : {"A", "B", "C"})
             f.addSource(Sku{QLatin1String(outer), {}, {}, {}, {}, 1, 1});
         f.settings.keyMode = KeyMode::OuterId;
@@ -101,7 +103,8 @@ private Q_SLOTS:
         f.reload();
         f.prompter.answerYes();
         QVERIFY(ClearAccountRows(*f.db, f.prompter, QStringLiteral("shop1"), f.rows));
-        QCOMPARE(f.prompter.texts(), (QStringList{QStringLiteral("是否要清空目标店铺所有已下载数据?"), QStringLiteral("完成清空目标店铺所有已下载数据，请确认.")}));
+        QCOMPARE(f.prompter.texts(), (QStringList{QStringLiteral("是否要清空目标店铺所有已下载数据?"),
+                                                  QStringLiteral("完成清空目标店铺所有已下载数据，请确认.")}));
         QVERIFY(f.rows.isEmpty());
         QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(UserID) from TB_Object")).toString(),
                  QStringLiteral("shop2"));

@@ -60,7 +60,8 @@ const QString kQuantityAddendRule = QStringLiteral("应为 -999999 到 999999 �
 
 } // namespace
 
-class TestFormula : public QObject {
+class TestFormula : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void quantityTransform_data()
@@ -72,18 +73,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const auto R = QuantityRounding::Round;
         const auto T = QuantityRounding::Truncate;
-        QTest::newRow("4.5 ties to 4") << qint64(3) << "1.5" << "0" << R << "4";
-        QTest::newRow("7.5 ties to 8") << qint64(5) << "1.5" << "0" << R << "8";
-        QTest::newRow("2.5 ties to 2") << qint64(5) << "0.5" << "0" << R << "2";
-        QTest::newRow("-10 clamps to 0") << qint64(10) << "1" << "-20" << R << "0";
-        QTest::newRow("-7 clamps to 0") << qint64(3) << "1" << "-10" << R << "0";
-        QTest::newRow("round 4.6") << qint64(2) << "2.3" << "0" << R << "5";
-        QTest::newRow("truncate 7.5") << qint64(5) << "1.5" << "0" << T << "7";
-        QTest::newRow("truncate 4.6") << qint64(2) << "2.3" << "0" << T << "4";
-        QTest::newRow("truncate -0.5 to 0") << qint64(1) << "-0.5" << "0" << T << "0";
-        QTest::newRow("negative M") << qint64(4) << "-1.5" << "10" << R << "4";
-        QTest::newRow("addend") << qint64(7) << "1.00" << "3" << R << "10";
-        QTest::newRow("bad M text reads as 1") << qint64(7) << "x" << "0" << R << "7";
+        QTest::newRow("4.5 ties to 4") << qint64(3) << "1.5"
+                                       << "0" << R << "4";
+        QTest::newRow("7.5 ties to 8") << qint64(5) << "1.5"
+                                       << "0" << R << "8";
+        QTest::newRow("2.5 ties to 2") << qint64(5) << "0.5"
+                                       << "0" << R << "2";
+        QTest::newRow("-10 clamps to 0") << qint64(10) << "1"
+                                         << "-20" << R << "0";
+        QTest::newRow("-7 clamps to 0") << qint64(3) << "1"
+                                        << "-10" << R << "0";
+        QTest::newRow("round 4.6") << qint64(2) << "2.3"
+                                   << "0" << R << "5";
+        QTest::newRow("truncate 7.5") << qint64(5) << "1.5"
+                                      << "0" << T << "7";
+        QTest::newRow("truncate 4.6") << qint64(2) << "2.3"
+                                      << "0" << T << "4";
+        QTest::newRow("truncate -0.5 to 0") << qint64(1) << "-0.5"
+                                            << "0" << T << "0";
+        QTest::newRow("negative M") << qint64(4) << "-1.5"
+                                    << "10" << R << "4";
+        QTest::newRow("addend") << qint64(7) << "1.00"
+                                << "3" << R << "10";
+        QTest::newRow("bad M text reads as 1") << qint64(7) << "x"
+                                               << "0" << R << "7";
     }
 
     void quantityTransform()
@@ -106,17 +119,28 @@ private Q_SLOTS:
         const auto C = PriceRounding::Cents;
         const auto I = PriceRounding::Integer;
         const auto T = PriceRounding::Truncate;
-        QTest::newRow("cents 10.989") << 9.99 << "1.1" << "0" << C << "10.99";
-        QTest::newRow("integer 10.989") << 9.99 << "1.1" << "0" << I << "11";
-        QTest::newRow("truncate 10.989") << 9.99 << "1.1" << "0" << T << "10";
-        QTest::newRow("cents -5") << 10.0 << "1" << "-15" << C << "0";
-        QTest::newRow("integer -5") << 10.0 << "1" << "-15" << I << "0";
-        QTest::newRow("truncate -5") << 10.0 << "1" << "-15" << T << "0";
-        QTest::newRow("12.5 shortest") << 25.0 << "0.5" << "0" << C << "12.5";
-        QTest::newRow("30 shortest") << 20.0 << "1.5" << "0" << C << "30";
-        QTest::newRow("integer tie 12.5 to 12") << 25.0 << "0.5" << "0" << I << "12";
-        QTest::newRow("integer tie 13.5 to 14") << 27.0 << "0.5" << "0" << I << "14";
-        QTest::newRow("cents of -0.004 is 0") << 0.996 << "1" << "-1" << C << "0";
+        QTest::newRow("cents 10.989") << 9.99 << "1.1"
+                                      << "0" << C << "10.99";
+        QTest::newRow("integer 10.989") << 9.99 << "1.1"
+                                        << "0" << I << "11";
+        QTest::newRow("truncate 10.989") << 9.99 << "1.1"
+                                         << "0" << T << "10";
+        QTest::newRow("cents -5") << 10.0 << "1"
+                                  << "-15" << C << "0";
+        QTest::newRow("integer -5") << 10.0 << "1"
+                                    << "-15" << I << "0";
+        QTest::newRow("truncate -5") << 10.0 << "1"
+                                     << "-15" << T << "0";
+        QTest::newRow("12.5 shortest") << 25.0 << "0.5"
+                                       << "0" << C << "12.5";
+        QTest::newRow("30 shortest") << 20.0 << "1.5"
+                                     << "0" << C << "30";
+        QTest::newRow("integer tie 12.5 to 12") << 25.0 << "0.5"
+                                                << "0" << I << "12";
+        QTest::newRow("integer tie 13.5 to 14") << 27.0 << "0.5"
+                                                << "0" << I << "14";
+        QTest::newRow("cents of -0.004 is 0") << 0.996 << "1"
+                                              << "-1" << C << "0";
     }
 
     void priceTransform()
@@ -144,12 +168,28 @@ private Q_SLOTS:
     void sqlFormAgreesWithTransform()
     {
         auto db = Database::openMemory();
-        const QStringList multipliers = {QStringLiteral("1"),     QStringLiteral("1.5"),   QStringLiteral("0.5"), QStringLiteral("-1.5"), QStringLiteral("1.1"),      QStringLiteral("0.1"),
-                                         QStringLiteral("2.3"),   QStringLiteral("0.333"), QStringLiteral("-0.25"), QStringLiteral("0"),  QStringLiteral("999999.99"), QStringLiteral("-999999.99")};
-        const QStringList addends = {QStringLiteral("0"), QStringLiteral("-10"), QStringLiteral("3"), QStringLiteral("-0.5"), QStringLiteral("0.005"), QStringLiteral("2.5")};
+        const QStringList multipliers = {
+            QStringLiteral("1"),     QStringLiteral("1.5"), QStringLiteral("0.5"),       QStringLiteral("-1.5"),
+            QStringLiteral("1.1"),   QStringLiteral("0.1"), QStringLiteral("2.3"),       QStringLiteral("0.333"),
+            QStringLiteral("-0.25"), QStringLiteral("0"),   QStringLiteral("999999.99"), QStringLiteral("-999999.99")};
+        const QStringList addends = {QStringLiteral("0"),    QStringLiteral("-10"),   QStringLiteral("3"),
+                                     QStringLiteral("-0.5"), QStringLiteral("0.005"), QStringLiteral("2.5")};
         // The ends of the 64-bit range too: no overflow, no exponent text.
-        const QList<qint64> quantities = {0,   1,   3,      5, 7, 10, 25, 33, -4, -7, 999, 123456, 2147483647,
-                                          std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+        const QList<qint64> quantities = {0,
+                                          1,
+                                          3,
+                                          5,
+                                          7,
+                                          10,
+                                          25,
+                                          33,
+                                          -4,
+                                          -7,
+                                          999,
+                                          123456,
+                                          2147483647,
+                                          std::numeric_limits<qint64>::max(),
+                                          std::numeric_limits<qint64>::min()};
         const QList<double> prices = {0, 0.996, 9.99, 10, 12.5, 0.125, 0.115, 1.005, 25, 99.95, -3.5, 1234.565};
         int compared = 0;
         for (const QString &m : multipliers) {
@@ -186,9 +226,12 @@ private Q_SLOTS:
         const qint64 largest = std::numeric_limits<qint64>::max();
         const QString top = QStringLiteral("9223372036854775807");
         QTest::newRow("largest M, largest q") << largest << "999999.99" << top << top;
-        QTest::newRow("largest M, int32 q, a tie") << qint64(2147483647) << "999999.99" << "2147483625525164"
+        QTest::newRow("largest M, int32 q, a tie") << qint64(2147483647) << "999999.99"
+                                                   << "2147483625525164"
                                                    << "2147483625525163";
-        QTest::newRow("smallest M") << largest << "-999999.99" << "0" << "0";
+        QTest::newRow("smallest M") << largest << "-999999.99"
+                                    << "0"
+                                    << "0";
         QTest::newRow("q x 1 at the top") << largest << "1" << top << top;
     }
 
@@ -224,27 +267,51 @@ private Q_SLOTS:
         };
         // The bad value alone is replaced: the switch and the other value stay.
         const QString price = QStringLiteral("1;1.10;0.50;1;0;0");
-        QTest::newRow("1e20") << "1;1e20;-2;1;0" << price << true << "1" << "-2" << "0.50" << badM(QStringLiteral("1e20"));
-        QTest::newRow("abc") << "1;abc;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral("abc"));
-        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral("1,5"));
-        QTest::newRow("inf") << "1;inf;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral("inf"));
-        QTest::newRow("empty") << "1;;0;1;0" << price << true << "1" << "0" << "0.50" << badM(QStringLiteral(""));
-        QTest::newRow("beyond the box") << "1;1000000;0;1;0" << price << true << "1" << "0" << "0.50"
-                                        << badM(QStringLiteral("1000000"));
-        QTest::newRow("finer than the box") << "1;1.555;0;1;0" << price << true << "1" << "0" << "0.50"
-                                            << badM(QStringLiteral("1.555"));
-        QTest::newRow("-1") << "1;-1;0;1;0" << price << true << "-1" << "0" << "0.50" << QStringList{};
-        QTest::newRow("2.5") << "1;2.5;0;1;0" << price << true << "2.5" << "0" << "0.50" << QStringList{};
-        QTest::newRow("the box's largest") << "1;999999.99;-999999;1;0" << price << true << "999999.99" << "-999999"
+        QTest::newRow("1e20") << "1;1e20;-2;1;0" << price << true << "1"
+                              << "-2"
+                              << "0.50" << badM(QStringLiteral("1e20"));
+        QTest::newRow("abc") << "1;abc;0;1;0" << price << true << "1"
+                             << "0"
+                             << "0.50" << badM(QStringLiteral("abc"));
+        QTest::newRow("1,5") << "1;1,5;0;1;0" << price << true << "1"
+                             << "0"
+                             << "0.50" << badM(QStringLiteral("1,5"));
+        QTest::newRow("inf") << "1;inf;0;1;0" << price << true << "1"
+                             << "0"
+                             << "0.50" << badM(QStringLiteral("inf"));
+        QTest::newRow("empty") << "1;;0;1;0" << price << true << "1"
+                               << "0"
+                               << "0.50" << badM(QStringLiteral(""));
+        QTest::newRow("beyond the box") << "1;1000000;0;1;0" << price << true << "1"
+                                        << "0"
+                                        << "0.50" << badM(QStringLiteral("1000000"));
+        QTest::newRow("finer than the box") << "1;1.555;0;1;0" << price << true << "1"
+                                            << "0"
+                                            << "0.50" << badM(QStringLiteral("1.555"));
+        QTest::newRow("-1") << "1;-1;0;1;0" << price << true << "-1"
+                            << "0"
+                            << "0.50" << QStringList{};
+        QTest::newRow("2.5") << "1;2.5;0;1;0" << price << true << "2.5"
+                             << "0"
+                             << "0.50" << QStringList{};
+        QTest::newRow("the box's largest") << "1;999999.99;-999999;1;0" << price << true << "999999.99"
+                                           << "-999999"
                                            << "0.50" << QStringList{};
         QTest::newRow("2.5 as the quantity addend")
-            << "1;1.50;2.5;1;0" << price << true << "1.50" << "0" << "0.50"
-            << QStringList{QStringLiteral("源数量加数 \"2.5\" 无效,") + kQuantityAddendRule + QStringLiteral(",已改用 0.")};
-        QTest::newRow("bad value of a formula that is off") << "0;abc;0;1;0" << price << false << "1" << "0" << "0.50"
-                                                            << badM(QStringLiteral("abc"));
-        QTest::newRow("price addend 1e20") << "1;2;0;1;0" << "1;1;1e20;1;0;0" << true << "2" << "0" << "0"
-                                           << QStringList{QStringLiteral("源价格加数 \"1e20\" 无效,") + kDecimalRule
-                                                          + QStringLiteral(",已改用 0.")};
+            << "1;1.50;2.5;1;0" << price << true << "1.50"
+            << "0"
+            << "0.50"
+            << QStringList{QStringLiteral("源数量加数 \"2.5\" 无效,") + kQuantityAddendRule
+                           + QStringLiteral(",已改用 0.")};
+        QTest::newRow("bad value of a formula that is off") << "0;abc;0;1;0" << price << false << "1"
+                                                            << "0"
+                                                            << "0.50" << badM(QStringLiteral("abc"));
+        QTest::newRow("price addend 1e20")
+            << "1;2;0;1;0"
+            << "1;1;1e20;1;0;0" << true << "2"
+            << "0"
+            << "0"
+            << QStringList{QStringLiteral("源价格加数 \"1e20\" 无效,") + kDecimalRule + QStringLiteral(",已改用 0.")};
     }
 
     void storedValuesAreChecked()
@@ -279,12 +346,14 @@ private Q_SLOTS:
     {
         auto db = Database::openMemory();
         CreateBaseTables(*db);
-        InsertParameter(*db, nm::QuantityFormula, QStringLiteral("1;1e20;0;1;0"), QString::fromUtf8(kQuantityFormulaDesc));
+        InsertParameter(*db, nm::QuantityFormula, QStringLiteral("1;1e20;0;1;0"),
+                        QString::fromUtf8(kQuantityFormulaDesc));
         ScriptedPrompter prompter;
         FormulaEditor editor;
         editor.load(*db, &prompter);
         QCOMPARE(prompter.texts(),
-                 QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,") + kDecimalRule
+                 QStringList{QStringLiteral("保存的自定义公式有误,以下设置未被使用:\r\n源数量乘数 \"1e20\" 无效,")
+                             + kDecimalRule
                              + QStringLiteral(",已改用 1.\r\n请在\"自定义公式\"中检查后点击\"保存设置\".")});
         QCOMPARE(prompter.shown().last().kind, Prompter::Kind::Warning);
         QCOMPARE(prompter.shown().last().title, QStringLiteral("提示"));
@@ -357,7 +426,8 @@ private Q_SLOTS:
         QCOMPARE(FormulaFieldProblem(FormulaField(field), text).isEmpty(), accepted);
         if (!accepted)
             QVERIFY(FormulaFieldProblem(FormulaField(field), text)
-                        .startsWith(FormulaFieldName(FormulaField(field)) + QStringLiteral(" \"") + text + QStringLiteral("\" 无效,")));
+                        .startsWith(FormulaFieldName(FormulaField(field)) + QStringLiteral(" \"") + text
+                                    + QStringLiteral("\" 无效,")));
     }
 
     void roundHalfEvenSql_data()

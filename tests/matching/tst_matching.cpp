@@ -28,7 +28,8 @@ Sku sku(const QString &fields, qint64 num = 5, double price = 10)
 
 } // namespace
 
-class TestMatching : public QObject {
+class TestMatching : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void keyModes_data()
@@ -38,26 +39,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("matched");
         using K = KeyMode;
-        QTest::newRow("0 equal") << K::OuterColorSku << "A1,红,XL,s1," << "A1,红,XL,s2," << true;
-        QTest::newRow("0 ignores letter case") << K::OuterColorSku << "a1,红,xl,," << "A1,红,XL,," << true;
-        QTest::newRow("0 size differs") << K::OuterColorSku << "A1,红,XL,," << "A1,红,L,," << false;
-        QTest::newRow("0 empty outer id") << K::OuterColorSku << ",红,XL,," << ",红,XL,," << false;
-        QTest::newRow("1 equal") << K::SkuOuterId << "A1,红,XL,S-1," << "B2,蓝,L,s-1," << true;
-        QTest::newRow("1 empty") << K::SkuOuterId << "A1,红,XL,," << "A1,红,XL,," << false;
-        QTest::newRow("2 no emptiness test") << K::OuterColorSkuSkuOuter << ",红,XL,," << ",红,XL,," << true;
-        QTest::newRow("2 sku outer differs") << K::OuterColorSkuSkuOuter << "A,红,XL,1," << "A,红,XL,2," << false;
-        QTest::newRow("3 colour ignored") << K::OuterSkuOuter << "A,红,XL,1," << "A,蓝,L,1," << true;
-        QTest::newRow("4 size ignored") << K::OuterColorSkuOuter << "A,红,XL,1," << "A,红,L,1," << true;
-        QTest::newRow("4 colour counts") << K::OuterColorSkuOuter << "A,红,XL,1," << "A,蓝,XL,1," << false;
-        QTest::newRow("5 colour ignored") << K::OuterSku << "A,红,XL,," << "A,蓝,XL,," << true;
-        QTest::newRow("5 empty outer id") << K::OuterSku << ",红,XL,," << ",红,XL,," << false;
-        QTest::newRow("6 equal") << K::OldcodeColorSku << "A,红,XL,,H-9" << "B,红,XL,,h-9" << true;
-        QTest::newRow("6 empty oldcode") << K::OldcodeColorSku << "A,红,XL,," << "A,红,XL,," << false;
-        QTest::newRow("7 size ignored") << K::OldcodeColor << "A,红,XL,,H" << "A,红,L,,H" << true;
-        QTest::newRow("8 colour ignored") << K::OldcodeSku << "A,红,XL,,H" << "A,蓝,XL,,H" << true;
-        QTest::newRow("8 oldcode differs") << K::OldcodeSku << "A,红,XL,,H" << "A,红,XL,,G" << false;
-        QTest::newRow("9 empty outer ids match") << K::OuterId << ",红,XL,," << ",蓝,L,," << true;
-        QTest::newRow("9 outer id differs") << K::OuterId << "A,红,XL,," << "B,红,XL,," << false;
+        QTest::newRow("0 equal") << K::OuterColorSku << "A1,红,XL,s1,"
+                                 << "A1,红,XL,s2," << true;
+        QTest::newRow("0 ignores letter case") << K::OuterColorSku << "a1,红,xl,,"
+                                               << "A1,红,XL,," << true;
+        QTest::newRow("0 size differs") << K::OuterColorSku << "A1,红,XL,,"
+                                        << "A1,红,L,," << false;
+        QTest::newRow("0 empty outer id") << K::OuterColorSku << ",红,XL,,"
+                                          << ",红,XL,," << false;
+        QTest::newRow("1 equal") << K::SkuOuterId << "A1,红,XL,S-1,"
+                                 << "B2,蓝,L,s-1," << true;
+        QTest::newRow("1 empty") << K::SkuOuterId << "A1,红,XL,,"
+                                 << "A1,红,XL,," << false;
+        QTest::newRow("2 no emptiness test") << K::OuterColorSkuSkuOuter << ",红,XL,,"
+                                             << ",红,XL,," << true;
+        QTest::newRow("2 sku outer differs") << K::OuterColorSkuSkuOuter << "A,红,XL,1,"
+                                             << "A,红,XL,2," << false;
+        QTest::newRow("3 colour ignored") << K::OuterSkuOuter << "A,红,XL,1,"
+                                          << "A,蓝,L,1," << true;
+        QTest::newRow("4 size ignored") << K::OuterColorSkuOuter << "A,红,XL,1,"
+                                        << "A,红,L,1," << true;
+        QTest::newRow("4 colour counts") << K::OuterColorSkuOuter << "A,红,XL,1,"
+                                         << "A,蓝,XL,1," << false;
+        QTest::newRow("5 colour ignored") << K::OuterSku << "A,红,XL,,"
+                                          << "A,蓝,XL,," << true;
+        QTest::newRow("5 empty outer id") << K::OuterSku << ",红,XL,,"
+                                          << ",红,XL,," << false;
+        QTest::newRow("6 equal") << K::OldcodeColorSku << "A,红,XL,,H-9"
+                                 << "B,红,XL,,h-9" << true;
+        QTest::newRow("6 empty oldcode") << K::OldcodeColorSku << "A,红,XL,,"
+                                         << "A,红,XL,," << false;
+        QTest::newRow("7 size ignored") << K::OldcodeColor << "A,红,XL,,H"
+                                        << "A,红,L,,H" << true;
+        QTest::newRow("8 colour ignored") << K::OldcodeSku << "A,红,XL,,H"
+                                          << "A,蓝,XL,,H" << true;
+        QTest::newRow("8 oldcode differs") << K::OldcodeSku << "A,红,XL,,H"
+                                           << "A,红,XL,,G" << false;
+        QTest::newRow("9 empty outer ids match") << K::OuterId << ",红,XL,,"
+                                                 << ",蓝,L,," << true;
+        QTest::newRow("9 outer id differs") << K::OuterId << "A,红,XL,,"
+                                            << "B,红,XL,," << false;
     }
 
     // The same pairs, through the source download and the custom stock list.
@@ -93,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(f.rows.rowCount(), 1);
         QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), QStringLiteral("12.5"));
         QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), QStringLiteral("5")); // target num
-        QVERIFY(f.rows.isChecked(0)); // price differs
+        QVERIFY(f.rows.isChecked(0));                                            // price differs
     }
 
     void rowColumnsAndCheckMark()
@@ -103,8 +124,12 @@ private Q_SLOTS:
         f.addSource(sku(QStringLiteral("A1,红,XL,,"), 8, 12.5), QStringLiteral("instock"));
         const ReloadOutcome outcome = f.reload();
         QCOMPARE(f.rows.rowCount(), 1);
-        QCOMPARE(f.rowTexts(0), (QStringList{QStringLiteral("shop1"), QStringLiteral("宝贝"), QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral("5"), QStringLiteral("8"), QStringLiteral("30"), QStringLiteral("12.5"), QStringLiteral("SK"), QStringLiteral("100"),
-                                             QStringLiteral("200"), QStringLiteral("销售中"), QStringLiteral(""), QStringLiteral("H1"), QStringLiteral(""), QStringLiteral("已下架"), QString::number(id)}));
+        QCOMPARE(f.rowTexts(0),
+                 (QStringList{QStringLiteral("shop1"), QStringLiteral("宝贝"), QStringLiteral("A1"),
+                              QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral("5"), QStringLiteral("8"),
+                              QStringLiteral("30"), QStringLiteral("12.5"), QStringLiteral("SK"), QStringLiteral("100"),
+                              QStringLiteral("200"), QStringLiteral("销售中"), QStringLiteral(""), QStringLiteral("H1"),
+                              QStringLiteral(""), QStringLiteral("已下架"), QString::number(id)}));
         QCOMPARE(f.rows.uniqid(0), id);
         QVERIFY(f.rows.isChecked(0));
         QCOMPARE(outcome.totalsLine, QStringLiteral(" 共 1 项,其中有库存差异宝贝 1 项,无库存差异宝贝 0 项"));
@@ -189,7 +214,9 @@ private Q_SLOTS:
             QCOMPARE(f.rows.rowCount(), 1);
             const bool formula = filter != DisplayFilter::StockList;
             // The list of targets missing from the stock list transforms the target's own values.
-            const QString quantity = filter == DisplayFilter::NotInStockList ? QStringLiteral("2") : formula ? QStringLiteral("6") : QStringLiteral("3");
+            const QString quantity = filter == DisplayFilter::NotInStockList ? QStringLiteral("2")
+                                     : formula                               ? QStringLiteral("6")
+                                                                             : QStringLiteral("3");
             QCOMPARE(f.rows.text(0, MatchedRows::NewQuantity), quantity);
             QCOMPARE(f.rows.text(0, MatchedRows::NewPrice), formula ? QStringLiteral("10.99") : QStringLiteral("9.99"));
         }
@@ -205,8 +232,10 @@ private Q_SLOTS:
         QTest::newRow("largest multiplier, a tie") << QVariant(qint64(2147483647)) << "999999.99"
                                                    << "2147483625525164";
         QTest::newRow("beyond 64 bits stays at the largest")
-            << QVariant(std::numeric_limits<qint64>::max()) << "999999.99" << "9223372036854775807";
-        QTest::newRow("REAL beyond 64 bits, formula off") << QVariant(1e20) << "" << "100000000000000000000";
+            << QVariant(std::numeric_limits<qint64>::max()) << "999999.99"
+            << "9223372036854775807";
+        QTest::newRow("REAL beyond 64 bits, formula off") << QVariant(1e20) << ""
+                                                          << "100000000000000000000";
     }
 
     void newQuantityIsAWholeNumber()
@@ -235,17 +264,17 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("price");
         QTest::addColumn<QVariant>("sourcePrice");
         QTest::newRow("tenth, halves") << QVariant(5) << QVariant(5) << QVariant(0.1) << QVariant(12.5);
-        QTest::newRow("whole price, sum of tenths") << QVariant(0) << QVariant(7) << QVariant(30.0)
-                                                    << QVariant(0.1 + 0.2);
+        QTest::newRow("whole price, sum of tenths")
+            << QVariant(0) << QVariant(7) << QVariant(30.0) << QVariant(0.1 + 0.2);
         QTest::newRow("tiny, long") << QVariant(1) << QVariant(1) << QVariant(1e-5) << QVariant(123456789.1234);
         QTest::newRow("negative") << QVariant(-3) << QVariant(3) << QVariant(-3.75) << QVariant(-0.0);
         QTest::newRow("large whole prices") << QVariant(qint64(1) << 62) << QVariant(std::numeric_limits<qint64>::max())
                                             << QVariant(999999999999999.0) << QVariant(1e15);
-        QTest::newRow("larger whole prices") << QVariant(2) << QVariant(2) << QVariant(123456789012345678.0)
-                                             << QVariant(1e300);
+        QTest::newRow("larger whole prices")
+            << QVariant(2) << QVariant(2) << QVariant(123456789012345678.0) << QVariant(1e300);
         QTest::newRow("REAL quantities") << QVariant(1e20) << QVariant(2.5) << QVariant(59.9) << QVariant(59.90);
-        QTest::newRow("whole REAL quantity") << QVariant(4.0) << QVariant(-1e16) << QVariant(1.0 / 3)
-                                             << QVariant(2.0 / 3);
+        QTest::newRow("whole REAL quantity")
+            << QVariant(4.0) << QVariant(-1e16) << QVariant(1.0 / 3) << QVariant(2.0 / 3);
         QTest::newRow("texts") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral(""))
                                << QVariant(QStringLiteral("12.5abc")) << QVariant(QStringLiteral("x"));
     }
@@ -373,11 +402,16 @@ private Q_SLOTS:
     void duplicateCountEqualsGroupingByJoinedKey_data()
     {
         QTest::addColumn<QStringList>("targets"); // "outer,color,sku,skuOuter,oldcode[,account]"
-        QTest::newRow("joined keys collide") << QStringList{QStringLiteral("A,BC,,X,O"), QStringLiteral("AB,C,,X,O"), QStringLiteral("A,B,C,,O"), QStringLiteral("A,,BC,,OB")};
-        QTest::newRow("collide within one outer id") << QStringList{QStringLiteral("A,B,C,D,"), QStringLiteral("A,BC,,D,"), QStringLiteral("A,,BCD,,")};
-        QTest::newRow("letter case, other account")
-            << QStringList{QStringLiteral("k1,Red,xl,s,o"), QStringLiteral("K1,red,XL,S,O"), QStringLiteral("K1,RED,xl,s,o,shop2"), QStringLiteral("k2,é,x,,"), QStringLiteral("k2,É,x,,")};
-        QTest::newRow("empty parts") << QStringList{QStringLiteral(",,,,"), QStringLiteral(",,,,"), QStringLiteral("A,,,,"), QStringLiteral(",A,,,"), QStringLiteral(",,A,,"), QStringLiteral(",,,A,"), QStringLiteral(",,,,A")};
+        QTest::newRow("joined keys collide") << QStringList{QStringLiteral("A,BC,,X,O"), QStringLiteral("AB,C,,X,O"),
+                                                            QStringLiteral("A,B,C,,O"), QStringLiteral("A,,BC,,OB")};
+        QTest::newRow("collide within one outer id")
+            << QStringList{QStringLiteral("A,B,C,D,"), QStringLiteral("A,BC,,D,"), QStringLiteral("A,,BCD,,")};
+        QTest::newRow("letter case, other account") << QStringList{
+            QStringLiteral("k1,Red,xl,s,o"), QStringLiteral("K1,red,XL,S,O"), QStringLiteral("K1,RED,xl,s,o,shop2"),
+            QStringLiteral("k2,é,x,,"), QStringLiteral("k2,É,x,,")};
+        QTest::newRow("empty parts") << QStringList{
+            QStringLiteral(",,,,"),  QStringLiteral(",,,,"),  QStringLiteral("A,,,,"), QStringLiteral(",A,,,"),
+            QStringLiteral(",,A,,"), QStringLiteral(",,,A,"), QStringLiteral(",,,,A")};
         QStringList many;
         for (int i = 0; i < 12; ++i)
             many << QStringLiteral("M%1,x,y%1,s%1,o").arg(i) << QStringLiteral("M%1x,,y%1,s%1,o").arg(i);
@@ -396,7 +430,8 @@ private Q_SLOTS:
             for (bool noOuter : {false, true}) {
                 f.settings.keyMode = KeyMode(mode);
                 f.settings.noOuterIdDownload = noOuter;
-                const QString key = QStringLiteral("(%1) COLLATE NOCASE").arg(KeyExpression(KeyMode(mode), QStringLiteral("a")));
+                const QString key =
+                    QStringLiteral("(%1) COLLATE NOCASE").arg(KeyExpression(KeyMode(mode), QStringLiteral("a")));
                 const QString groups = noOuter ? key : QStringLiteral("a.outer_id, ") + key;
                 const int grouped = f.db->scalar(QStringLiteral("select count(*) from (select 1 from TB_Object a "
                                                                 "where a.UserID = 'shop1' group by %1 having "
@@ -418,9 +453,9 @@ private Q_SLOTS:
     {
         MatchingFixture f;
         f.settings.uniqueKeysOnly = true;
-        f.addTarget(sku(QStringLiteral("U,红,XL,,")));       // unique on both sides: shown
-        f.addTarget(sku(QStringLiteral("S,红,XL,,")));       // two source partners: hidden
-        f.addTarget(sku(QStringLiteral("T,红,XL,,")));       // twice among targets: hidden
+        f.addTarget(sku(QStringLiteral("U,红,XL,,"))); // unique on both sides: shown
+        f.addTarget(sku(QStringLiteral("S,红,XL,,"))); // two source partners: hidden
+        f.addTarget(sku(QStringLiteral("T,红,XL,,"))); // twice among targets: hidden
         f.addTarget(sku(QStringLiteral("t,红,XL,,")));
         f.addTarget(sku(QStringLiteral("T,红,XL,,")), QStringLiteral("shop2")); // other account: not counted
         f.addSource(sku(QStringLiteral("U,红,XL,,")));
@@ -444,7 +479,8 @@ private Q_SLOTS:
         const QString outer = QStringLiteral("长").repeated(200) + QStringLiteral("X");
         const QString color = QStringLiteral("c").repeated(150);
         f.addTarget(sku(outer + QStringLiteral(",") + color + QStringLiteral(",XL,,")));
-        f.addTarget(sku(outer.chopped(1) + QStringLiteral("Y,") + color + QStringLiteral(",XL,,"))); // differs in the 201st character only
+        f.addTarget(sku(outer.chopped(1) + QStringLiteral("Y,") + color
+                        + QStringLiteral(",XL,,"))); // differs in the 201st character only
         f.addSource(sku(outer + QStringLiteral(",") + color + QStringLiteral(",XL,,")));
         f.reload();
         QCOMPARE(f.rows.rowCount(), 1);
@@ -541,8 +577,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("above") << DisplayFilter::SourcePriceAbove << 0 << QStringList{QStringLiteral("A")};
         QTest::newRow("below") << DisplayFilter::SourcePriceBelow << 0 << QStringList{QStringLiteral("B")};
-        QTest::newRow("above, increment: no condition") << DisplayFilter::SourcePriceAbove << 1
-                                                        << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("above, increment: no condition")
+            << DisplayFilter::SourcePriceAbove << 1
+            << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     }
 
     void sourcePriceFilters()
@@ -604,13 +641,19 @@ private Q_SLOTS:
         const auto old = SearchField::OldCode;
         QTest::newRow("oldcode exactly") << "AB" << true << old << QStringList{QStringLiteral("1")};
         QTest::newRow("oldcode other case") << "ab" << true << old << QStringList{QStringLiteral("1")};
-        QTest::newRow("oldcode pattern") << "AB%" << true << old << QStringList{QStringLiteral("1"), QStringLiteral("2")};
-        QTest::newRow("empty keyword in field") << "" << true << old << QStringList{QStringLiteral("3"), QStringLiteral("4")};
+        QTest::newRow("oldcode pattern") << "AB%" << true << old
+                                         << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("empty keyword in field")
+            << "" << true << old << QStringList{QStringLiteral("3"), QStringLiteral("4")};
         // Item 4 is the SKU merchant code, not the SKU id (row 4 holds S9 there).
-        QTest::newRow("field 4 is the sku outer id") << QStringLiteral("S9") << true << SearchField::SkuOuterId << QStringList{QStringLiteral("3")};
+        QTest::newRow("field 4 is the sku outer id")
+            << QStringLiteral("S9") << true << SearchField::SkuOuterId << QStringList{QStringLiteral("3")};
         // The article number is not among the searched columns.
-        QTest::newRow("contains") << QStringLiteral("AB") << false << old << QStringList{QStringLiteral("2"), QStringLiteral("3")};
-        QTest::newRow("empty keyword") << "" << false << old << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        QTest::newRow("contains") << QStringLiteral("AB") << false << old
+                                  << QStringList{QStringLiteral("2"), QStringLiteral("3")};
+        QTest::newRow("empty keyword") << "" << false << old
+                                       << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                      QStringLiteral("4")};
         QTest::newRow("quote") << "it's" << false << old << QStringList{QStringLiteral("4")};
         QTest::newRow("percent is literal") << "50%" << false << old << QStringList{QStringLiteral("2")};
         QTest::newRow("underscore is literal") << "a_b" << false << old << QStringList{QStringLiteral("3")};

@@ -27,7 +27,10 @@ struct PlanFixture : yq::test::WindowFixture {
     static QString seller() { return QStringLiteral("我的店"); }
     // Supplier quantities of the four SKUs, in the order of sellerSkus().
     static QList<int> supplierQuantities() { return {3, 100, 4, 101}; }
-    static QStringList sellerSkus() { return {QStringLiteral("60001"), QStringLiteral("60002"), QStringLiteral("60101"), QStringLiteral("60102")}; }
+    static QStringList sellerSkus()
+    {
+        return {QStringLiteral("60001"), QStringLiteral("60002"), QStringLiteral("60101"), QStringLiteral("60102")};
+    }
 
     // ticksPerMinute: plan timer ticks of one interval minute (1 ms each),
     // or 0 for a timer that never fires by itself (tests tick by hand, 60
@@ -57,7 +60,8 @@ struct PlanFixture : yq::test::WindowFixture {
         const QList<int> source = supplierQuantities();
         for (int i = 0; i < 2; ++i) {
             const QString numIid = QString::number(5200000000000LL + i);
-            auto &item = market.shop(supplier()).addItem(numIid, QStringLiteral("连衣裙%1").arg(i), QStringLiteral("59.00"));
+            auto &item =
+                market.shop(supplier()).addItem(numIid, QStringLiteral("连衣裙%1").arg(i), QStringLiteral("59.00"));
             item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"), QStringLiteral("1627207:28341;20509:28314"),
                                           QStringLiteral("1627207:28341:颜色分类:黑色;20509:28314:尺码:S"),
                                           source[2 * i], QStringLiteral("59.00")};
@@ -80,8 +84,9 @@ struct PlanFixture : yq::test::WindowFixture {
                 const QString skuId = own + QString::number(k + 1);
                 mine.skus << yq::sandbox::Sku{skuId, QStringLiteral("1:%1").arg(k), QStringLiteral("1:%1").arg(k), 1,
                                               QStringLiteral("89.00")};
-                db->prepare(QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, "
-                                           "bcheck, approve_status, num_iid, sku_id) values (?,?,?,?,?,1,89,0,'onsale',?,?)"))
+                db->prepare(
+                      QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, "
+                                     "bcheck, approve_status, num_iid, sku_id) values (?,?,?,?,?,1,89,0,'onsale',?,?)"))
                     .bindAll(seller(), QStringLiteral("宝贝%1").arg(i), QStringLiteral("A%1").arg(i),
                              QString::fromUtf8(colours[k]), QString::fromUtf8(sizes[k]), own, skuId)
                     .exec();
@@ -112,10 +117,7 @@ struct PlanFixture : yq::test::WindowFixture {
         yq::SetParameter(*db, yq::nm::PlanUpload, upload ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
-    int calls(const QString &method) const
-    {
-        return int(requests(method).size());
-    }
+    int calls(const QString &method) const { return int(requests(method).size()); }
 
     QList<int> sellerQuantities()
     {

@@ -13,7 +13,8 @@
 
 using namespace yq;
 
-class TestPlanTray : public QObject {
+class TestPlanTray : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void startsHiddenWithItsInitialHint()

@@ -62,7 +62,8 @@ bool differingFilterChosen(const PlanFixture &f)
 
 } // namespace
 
-class TestSyncPlan : public QObject {
+class TestSyncPlan : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void wholeCycleDownloadsUploadsAndWaitsAgain_data();
@@ -297,8 +298,7 @@ void TestSyncPlan::finalFailureHaltsThePlan_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message"); // the start of the step's message; empty: none
-    QTest::newRow("transport failure limit of the download")
-        << "transport" << QString::fromUtf8(kServerFailureText);
+    QTest::newRow("transport failure limit of the download") << "transport" << QString::fromUtf8(kServerFailureText);
     QTest::newRow("upload error without retry") << "market" << QStringLiteral("上传库存失败.\r\n错误原因: ");
     QTest::newRow("upload refused while a panel shows") << "panel" << QString();
     // The start counts ticked entries of either side, the download only the source's.
@@ -539,7 +539,6 @@ void TestSyncPlan::settingsDialog()
     f.window->command(QStringLiteral("actPlanSettings"))->trigger();
     QTRY_COMPARE(seen, QStringLiteral("no dialog"));
 }
-
 
 // The supplier's feed reports three of the four SKUs sold out: the download
 // completes, the upload would set 75% of the matched SKUs to 0, so the plan

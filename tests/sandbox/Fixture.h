@@ -25,12 +25,20 @@ struct Fixture {
         Shop &s = market.shop(supplier());
         Item &a = s.addItem(QStringLiteral("5200000000001"), QStringLiteral("连衣裙"), QStringLiteral("100.00"), 0,
                             QStringLiteral("SUP-A"));
-        a.skus << Sku{QStringLiteral("52000000000011"), QStringLiteral("1627207:28341;20509:28383"),
-                      QStringLiteral("1627207:28341:颜色:黑色;20509:28383:尺码:XL"), 4, QStringLiteral("100.00"),
-                      QStringLiteral("SUP-A-BXL"), QStringLiteral("A-BXL")};
-        a.skus << Sku{QStringLiteral("52000000000012"), QStringLiteral("1627207:28320;20509:28383"),
-                      QStringLiteral("1627207:28320:颜色:白色;20509:28383:尺码:XL"), 0, QStringLiteral("100.00"),
-                      QString(), QStringLiteral("A-WXL")};
+        a.skus << Sku{QStringLiteral("52000000000011"),
+                      QStringLiteral("1627207:28341;20509:28383"),
+                      QStringLiteral("1627207:28341:颜色:黑色;20509:28383:尺码:XL"),
+                      4,
+                      QStringLiteral("100.00"),
+                      QStringLiteral("SUP-A-BXL"),
+                      QStringLiteral("A-BXL")};
+        a.skus << Sku{QStringLiteral("52000000000012"),
+                      QStringLiteral("1627207:28320;20509:28383"),
+                      QStringLiteral("1627207:28320:颜色:白色;20509:28383:尺码:XL"),
+                      0,
+                      QStringLiteral("100.00"),
+                      QString(),
+                      QStringLiteral("A-WXL")};
         a.recount();
 
         Shop &m = market.shop(seller());
@@ -38,12 +46,20 @@ struct Fixture {
                             QStringLiteral("B-1"));
         b.propsName = QStringLiteral("20000:1:品牌:X;13021751:2:货号:AB12");
         b.propertyAlias = QStringLiteral("1627207:28320:象牙白");
-        b.skus << Sku{QStringLiteral("61000000000011"), QStringLiteral("1627207:28341;20509:28383"),
-                      QStringLiteral("1627207:28341:颜色:黑色;20509:28383:尺码:XL"), 3, QStringLiteral("100.00"),
-                      QStringLiteral("A-BXL"), QString()};
-        b.skus << Sku{QStringLiteral("61000000000012"), QStringLiteral("1627207:28320;20509:28383"),
-                      QStringLiteral("1627207:28320:颜色:白色;20509:28383:尺码:XL"), 5, QStringLiteral("100.00"),
-                      QStringLiteral("A-WXL"), QString()};
+        b.skus << Sku{QStringLiteral("61000000000011"),
+                      QStringLiteral("1627207:28341;20509:28383"),
+                      QStringLiteral("1627207:28341:颜色:黑色;20509:28383:尺码:XL"),
+                      3,
+                      QStringLiteral("100.00"),
+                      QStringLiteral("A-BXL"),
+                      QString()};
+        b.skus << Sku{QStringLiteral("61000000000012"),
+                      QStringLiteral("1627207:28320;20509:28383"),
+                      QStringLiteral("1627207:28320:颜色:白色;20509:28383:尺码:XL"),
+                      5,
+                      QStringLiteral("100.00"),
+                      QStringLiteral("A-WXL"),
+                      QString()};
         b.recount();
         m.addItem(QStringLiteral("6100000000002"), QStringLiteral("手提袋"), QStringLiteral("30.00"), 7);
 
@@ -59,7 +75,8 @@ struct Fixture {
     // Signs with the sample application, posts to the gateway.
     Reply call(const QString &method, const Params &business, const QString &session = QString())
     {
-        return post(nam, market.gatewayUrl(), signedBody(common(method, market.appKey(), session) + business, market.appSecret()));
+        return post(nam, market.gatewayUrl(),
+                    signedBody(common(method, market.appKey(), session) + business, market.appSecret()));
     }
 };
 

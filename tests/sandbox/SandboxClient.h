@@ -28,7 +28,9 @@ struct Reply {
 
 inline QString marketplaceNow()
 {
-    return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(8 * 3600)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::currentDateTimeUtc()
+        .toTimeZone(QTimeZone(8 * 3600))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 inline Params common(const QString &method, const QString &appKey, const QString &session = QString())

@@ -10,7 +10,8 @@
 using namespace sbxtest;
 using namespace yq::sandbox;
 
-class TestSandboxSampleShops : public QObject {
+class TestSandboxSampleShops : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     // What a new user tries: the printed settings reach the gateway with the
@@ -31,7 +32,8 @@ private Q_SLOTS:
         QCOMPARE(settings.value(QStringLiteral("marketplace/gateway_url")).toString(), market.gatewayUrl());
         QCOMPARE(settings.value(QStringLiteral("relay/fallback_address")).toString(), market.relayAddress());
         QCOMPARE(settings.value(QStringLiteral("maker/base_url")).toString(), market.baseUrl());
-        QCOMPARE(settings.value(QStringLiteral("marketplace/container_url")).toString(), market.baseUrl() + QStringLiteral("/container"));
+        QCOMPARE(settings.value(QStringLiteral("marketplace/container_url")).toString(),
+                 market.baseUrl() + QStringLiteral("/container"));
         const QString key = settings.value(QStringLiteral("apikey/builtin2_key")).toString();
         const QString secret = settings.value(QStringLiteral("apikey/builtin2_secret")).toString();
         QCOMPARE(settings.value(QStringLiteral("apikey/builtin1_key")).toString(), market.appKey());
@@ -42,9 +44,14 @@ private Q_SLOTS:
             ids << item.numIid;
         QVERIFY(ids.size() >= 6 && ids.size() <= 20);
         QNetworkAccessManager nam;
-        const Params ask{{QStringLiteral("fields"), QStringLiteral("num_iid,sku.outer_id")}, {QStringLiteral("num_iids"), ids.join(QLatin1Char(','))}};
+        const Params ask{{QStringLiteral("fields"), QStringLiteral("num_iid,sku.outer_id")},
+                         {QStringLiteral("num_iids"), ids.join(QLatin1Char(','))}};
         const QString answer = post(nam, settings.value(QStringLiteral("marketplace/gateway_url")).toString(),
-            signedBody(common(QStringLiteral("taobao.items.seller.list.get"), key, QString::fromLatin1(kSampleSellerSession)) + ask, secret)).text();
+                                    signedBody(common(QStringLiteral("taobao.items.seller.list.get"), key,
+                                                      QString::fromLatin1(kSampleSellerSession))
+                                                   + ask,
+                                               secret))
+                                   .text();
         QCOMPARE(answer.count(QLatin1String("<item>")), ids.size());
         QVERIFY(sampleConfig(market.port()).contains(QString::fromLatin1(kSampleSellerSession)));
 
@@ -78,11 +85,16 @@ private Q_SLOTS:
         }
         QNetworkAccessManager nam;
         const Item &mine = std::next(market.shop(QString::fromUtf8(kSellerNick)).items.begin()).value();
-        const Params ask{{QStringLiteral("fields"), QStringLiteral("title")}, {QStringLiteral("num_iids"), mine.numIid}};
+        const Params ask{{QStringLiteral("fields"), QStringLiteral("title")},
+                         {QStringLiteral("num_iids"), mine.numIid}};
         const QString answer = post(nam, market.gatewayUrl(),
-            signedBody(common(QStringLiteral("taobao.items.seller.list.get"), market.appKey(),
-                              QString::fromLatin1(kSampleSellerSession)) + ask, market.appSecret())).text();
-        QVERIFY2(answer.contains(QStringLiteral("<title>") + mine.title + QStringLiteral("</title>")), qPrintable(answer));
+                                    signedBody(common(QStringLiteral("taobao.items.seller.list.get"), market.appKey(),
+                                                      QString::fromLatin1(kSampleSellerSession))
+                                                   + ask,
+                                               market.appSecret()))
+                                   .text();
+        QVERIFY2(answer.contains(QStringLiteral("<title>") + mine.title + QStringLiteral("</title>")),
+                 qPrintable(answer));
     }
 };
 

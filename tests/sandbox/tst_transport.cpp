@@ -21,11 +21,13 @@ bool wellFormed(const QByteArray &xml)
     return !r.hasError();
 }
 
-const Params kSkusGet{{QStringLiteral("fields"), QStringLiteral("sku_id,quantity")}, {QStringLiteral("num_iids"), QStringLiteral("6100000000001")}};
+const Params kSkusGet{{QStringLiteral("fields"), QStringLiteral("sku_id,quantity")},
+                      {QStringLiteral("num_iids"), QStringLiteral("6100000000001")}};
 
 } // namespace
 
-class TestSandboxTransport : public QObject {
+class TestSandboxTransport : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void faultsAsAPlainClientSeesThem_data()
@@ -55,7 +57,8 @@ private Q_SLOTS:
         QFETCH(QString, errorCode);
         Fixture f;
         f.market.injectFault(fault, QStringLiteral("taobao.item.skus.get"));
-        const QByteArray body = signedBody(common(QStringLiteral("taobao.item.skus.get"), f.market.appKey()) + kSkusGet, f.market.appSecret());
+        const QByteArray body = signedBody(common(QStringLiteral("taobao.item.skus.get"), f.market.appKey()) + kSkusGet,
+                                           f.market.appSecret());
         const Reply hit = post(f.nam, f.market.gatewayUrl(), body, 300);
         QCOMPARE(f.market.received().size(), 1); // no resend by the HTTP library
         if (networkError) {
@@ -72,7 +75,8 @@ private Q_SLOTS:
         // One request met the fault; the next is answered.
         const Reply next = post(f.nam, f.market.gatewayUrl(), body);
         QCOMPARE(next.error, QNetworkReply::NoError);
-        QVERIFY2(next.text().contains(QLatin1String("<item_skus_get_response><skus list=\"true\">")), qPrintable(next.text()));
+        QVERIFY2(next.text().contains(QLatin1String("<item_skus_get_response><skus list=\"true\">")),
+                 qPrintable(next.text()));
     }
 
     // The call is carried out, then the connection closes before a byte of
@@ -81,16 +85,22 @@ private Q_SLOTS:
     {
         Fixture f;
         f.market.injectFault(Fault::ApplyThenDrop, QStringLiteral("taobao.item.quantity.update"));
-        const QByteArray body = signedBody(common(QStringLiteral("taobao.item.quantity.update"), f.market.appKey(), f.plainSession)
-                                               + Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("3")}, {QStringLiteral("type"), QStringLiteral("2")}},
-                                           f.market.appSecret());
+        const QByteArray body =
+            signedBody(common(QStringLiteral("taobao.item.quantity.update"), f.market.appKey(), f.plainSession)
+                           + Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")},
+                                    {QStringLiteral("quantity"), QStringLiteral("3")},
+                                    {QStringLiteral("type"), QStringLiteral("2")}},
+                       f.market.appSecret());
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, f.market.port());
         QVERIFY(socket.waitForConnected(3000));
-        socket.write("POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                     "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket.write(
+            "POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+            "Content-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         QByteArray answer;
-        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState),
+                                 5000);
         answer += socket.readAll();
         QCOMPARE(answer, QByteArray());
         QCOMPARE(f.sellerItem("6100000000002").num, 10);
@@ -102,7 +112,8 @@ private Q_SLOTS:
         Fixture f;
         f.market.injectFault(Fault::CutInSku);
         const Reply hit = f.call(QStringLiteral("taobao.item.skus.get"),
-                                 {{QStringLiteral("fields"), QStringLiteral("sku_id,quantity,properties")}, {QStringLiteral("num_iids"), QStringLiteral("5200000000001")}});
+                                 {{QStringLiteral("fields"), QStringLiteral("sku_id,quantity,properties")},
+                                  {QStringLiteral("num_iids"), QStringLiteral("5200000000001")}});
         QCOMPARE(hit.status, 200);
         const QString text = hit.text();
         QCOMPARE(text.count(QStringLiteral("<sku>")), 2);
@@ -133,7 +144,8 @@ private Q_SLOTS:
         f.market.injectFault(Fault::Http500, QStringLiteral("taobao.item.quantity.update"), 2);
         QCOMPARE(get(f.nam, f.market.baseUrl() + QStringLiteral("/remoteip.htm")).status, 200);
         QCOMPARE(f.call(QStringLiteral("taobao.item.skus.get"), kSkusGet).status, 200);
-        const Params update{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("1")}};
+        const Params update{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")},
+                            {QStringLiteral("quantity"), QStringLiteral("1")}};
         QCOMPARE(f.call(QStringLiteral("taobao.item.quantity.update"), update, f.plainSession).status, 500);
         QCOMPARE(f.call(QStringLiteral("taobao.item.quantity.update"), update, f.plainSession).status, 500);
         QCOMPARE(f.sellerItem("6100000000002").num, 7); // a 500 changes nothing
@@ -149,10 +161,13 @@ private Q_SLOTS:
     {
         Fixture f;
         const QString account = QStringLiteral("店 a&b=c+d");
-        const QByteArray body = signedBody(common(QStringLiteral("taobao.item.skus.get"), f.market.appKey()) + kSkusGet, f.market.appSecret())
-            + "&codeid=" + QUrl::toPercentEncoding(account) + "&qzversion=1.0.0.1&t=data";
+        const QByteArray body = signedBody(common(QStringLiteral("taobao.item.skus.get"), f.market.appKey()) + kSkusGet,
+                                           f.market.appSecret())
+                                + "&codeid=" + QUrl::toPercentEncoding(account) + "&qzversion=1.0.0.1&t=data";
         const Reply r = post(f.nam, f.market.relayUrl(), body);
-        QVERIFY2(r.text().contains(QLatin1String("<item_skus_get_response><skus list=\"true\"><sku><quantity>3</quantity>")), qPrintable(r.text()));
+        QVERIFY2(
+            r.text().contains(QLatin1String("<item_skus_get_response><skus list=\"true\"><sku><quantity>3</quantity>")),
+            qPrintable(r.text()));
         const auto got = f.market.received().last();
         QCOMPARE(got.path, QStringLiteral("/openapi/getdata.aspx"));
         QCOMPARE(got.param(QStringLiteral("codeid")), account);
@@ -175,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(get(f.nam, base + QStringLiteral("/remoteip.htm")).body, QByteArray("<remoteip>10.0.0.9</remoteip>"));
 
         f.market.setQuota(QStringLiteral("我的店"), QStringLiteral("9500"));
-        QCOMPARE(get(f.nam, base + QStringLiteral("/YunquePDR/getflow.asp?codeid=%E6%88%91%E7%9A%84%E5%BA%97")).body, QByteArray("9500"));
+        QCOMPARE(get(f.nam, base + QStringLiteral("/YunquePDR/getflow.asp?codeid=%E6%88%91%E7%9A%84%E5%BA%97")).body,
+                 QByteArray("9500"));
         const Reply unknown = get(f.nam, base + QStringLiteral("/YunquePDR/getflow.asp?codeid=other"));
         QCOMPARE(unknown.status, 200);
         QVERIFY(unknown.body.isEmpty());

@@ -6,7 +6,8 @@
 
 using namespace sbxtest;
 
-class TestSandboxUpdates : public QObject {
+class TestSandboxUpdates : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void quantityUpdate_data()
@@ -15,12 +16,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("skuId");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("quantity");
-        QTest::addColumn<int>("skuAfter");  // -1: item without SKUs
+        QTest::addColumn<int>("skuAfter"); // -1: item without SKUs
         QTest::addColumn<int>("numAfter");
-        QTest::newRow("sku overwrite") << "6100000000001" << "61000000000012" << "1" << "9" << 9 << 12;
-        QTest::newRow("sku add negative") << "6100000000001" << "61000000000012" << "2" << "-2" << 3 << 6;
-        QTest::newRow("item overwrite, no type") << "6100000000002" << "" << "" << "4" << -1 << 4;
-        QTest::newRow("item add") << "6100000000002" << "" << "2" << "3" << -1 << 10;
+        QTest::newRow("sku overwrite") << "6100000000001"
+                                       << "61000000000012"
+                                       << "1"
+                                       << "9" << 9 << 12;
+        QTest::newRow("sku add negative") << "6100000000001"
+                                          << "61000000000012"
+                                          << "2"
+                                          << "-2" << 3 << 6;
+        QTest::newRow("item overwrite, no type") << "6100000000002"
+                                                 << ""
+                                                 << ""
+                                                 << "4" << -1 << 4;
+        QTest::newRow("item add") << "6100000000002"
+                                  << ""
+                                  << "2"
+                                  << "3" << -1 << 10;
     }
 
     void quantityUpdate()
@@ -37,13 +50,21 @@ private Q_SLOTS:
             p.append({QStringLiteral("type"), type});
         if (!skuId.isEmpty())
             p.append({QStringLiteral("sku_id"), skuId});
-        const QString answer = withoutRequestId(f.call(QStringLiteral("taobao.item.quantity.update"), p, f.plainSession).text());
-        static const QRegularExpression modified(QStringLiteral("<modified>\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d</modified>"));
-        QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item>"
-                                          "<iid>%1</iid><modified/><num>%2</num><num_iid>%1</num_iid>").arg(numIid).arg(numAfter);
+        const QString answer =
+            withoutRequestId(f.call(QStringLiteral("taobao.item.quantity.update"), p, f.plainSession).text());
+        static const QRegularExpression modified(
+            QStringLiteral("<modified>\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d</modified>"));
+        QString expected =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_quantity_update_response><item>"
+                           "<iid>%1</iid><modified/><num>%2</num><num_iid>%1</num_iid>")
+                .arg(numIid)
+                .arg(numAfter);
         if (skuAfter >= 0)
-            expected += QStringLiteral("<skus list=\"true\"><sku><modified/><quantity>%1</quantity><sku_id>%2</sku_id></sku></skus>")
-                            .arg(skuAfter).arg(skuId);
+            expected +=
+                QStringLiteral(
+                    "<skus list=\"true\"><sku><modified/><quantity>%1</quantity><sku_id>%2</sku_id></sku></skus>")
+                    .arg(skuAfter)
+                    .arg(skuId);
         expected += QStringLiteral("</item><request_id/></item_quantity_update_response>");
         QCOMPARE(QString(answer).replace(modified, QStringLiteral("<modified/>")), expected);
         auto &item = f.sellerItem(numIid.toLatin1().constData());
@@ -56,12 +77,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<Params>("args");
         QTest::addColumn<QString>("subCode");
-        QTest::newRow("item with SKUs, no sku_id") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")}, {QStringLiteral("quantity"), QStringLiteral("1")}} << "isv.item-has-sku";
-        QTest::newRow("unknown sku") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")}, {QStringLiteral("quantity"), QStringLiteral("1")}, {QStringLiteral("sku_id"), QStringLiteral("1")}} << "isv.sku-not-exist";
-        QTest::newRow("below zero") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("-8")}, {QStringLiteral("type"), QStringLiteral("2")}} << "isv.item-quantity-negative";
-        QTest::newRow("negative overwrite") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("-1")}} << "isv.invalid-parameter:quantity";
-        QTest::newRow("type 3") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("quantity"), QStringLiteral("1")}, {QStringLiteral("type"), QStringLiteral("3")}} << "isv.invalid-parameter:type";
-        QTest::newRow("another shop's item") << Params{{QStringLiteral("num_iid"), QStringLiteral("5200000000001")}, {QStringLiteral("quantity"), QStringLiteral("1")}, {QStringLiteral("sku_id"), QStringLiteral("52000000000011")}}
+        QTest::newRow("item with SKUs, no sku_id")
+            << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")},
+                      {QStringLiteral("quantity"), QStringLiteral("1")}}
+            << "isv.item-has-sku";
+        QTest::newRow("unknown sku") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")},
+                                               {QStringLiteral("quantity"), QStringLiteral("1")},
+                                               {QStringLiteral("sku_id"), QStringLiteral("1")}}
+                                     << "isv.sku-not-exist";
+        QTest::newRow("below zero") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")},
+                                              {QStringLiteral("quantity"), QStringLiteral("-8")},
+                                              {QStringLiteral("type"), QStringLiteral("2")}}
+                                    << "isv.item-quantity-negative";
+        QTest::newRow("negative overwrite") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")},
+                                                      {QStringLiteral("quantity"), QStringLiteral("-1")}}
+                                            << "isv.invalid-parameter:quantity";
+        QTest::newRow("type 3") << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")},
+                                          {QStringLiteral("quantity"), QStringLiteral("1")},
+                                          {QStringLiteral("type"), QStringLiteral("3")}}
+                                << "isv.invalid-parameter:type";
+        QTest::newRow("another shop's item") << Params{{QStringLiteral("num_iid"), QStringLiteral("5200000000001")},
+                                                       {QStringLiteral("quantity"), QStringLiteral("1")},
+                                                       {QStringLiteral("sku_id"), QStringLiteral("52000000000011")}}
                                              << "isv.item-not-exist";
     }
 
@@ -83,12 +120,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("itemPrice");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("10% above") << "110" << "" << true;
-        QTest::newRow("10% below") << "90.00" << "" << true;
-        QTest::newRow("just above") << "110.01" << "" << false;
-        QTest::newRow("far below") << "50" << "" << false;
-        QTest::newRow("near the new item price") << "55" << "50" << true;
-        QTest::newRow("far from the new item price") << "100" << "50" << false;
+        QTest::newRow("10% above") << "110"
+                                   << "" << true;
+        QTest::newRow("10% below") << "90.00"
+                                   << "" << true;
+        QTest::newRow("just above") << "110.01"
+                                    << "" << false;
+        QTest::newRow("far below") << "50"
+                                   << "" << false;
+        QTest::newRow("near the new item price") << "55"
+                                                 << "50" << true;
+        QTest::newRow("far from the new item price") << "100"
+                                                     << "50" << false;
     }
 
     void skuPriceStaysWithinATenthOfTheItemPrice()
@@ -106,7 +149,8 @@ private Q_SLOTS:
         auto &item = f.sellerItem("6100000000001");
         if (accepted) {
             QVERIFY2(answer.contains(QLatin1String("<item_sku_update_response><sku><modified>")), qPrintable(answer));
-            QVERIFY(answer.contains(QLatin1String("<num_iid>6100000000001</num_iid><sku_id>61000000000012</sku_id></sku><request_id>")));
+            QVERIFY(answer.contains(
+                QLatin1String("<num_iid>6100000000001</num_iid><sku_id>61000000000012</sku_id></sku><request_id>")));
             QCOMPARE(item.sku(QStringLiteral("61000000000012"))->price, QString::number(price.toDouble(), 'f', 2));
             QCOMPARE(item.price, itemPrice.isEmpty() ? QStringLiteral("100.00") : QStringLiteral("50.00"));
         } else {
@@ -122,8 +166,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<Params>("args");
         QTest::newRow("sku price") << "taobao.item.sku.update"
-                                   << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000001")}, {QStringLiteral("properties"), QStringLiteral("1627207:28341;20509:28383")}, {QStringLiteral("price"), QStringLiteral("95")}};
-        QTest::newRow("item price") << "taobao.item.price.update" << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}, {QStringLiteral("price"), QStringLiteral("32.5")}};
+                                   << Params{
+                                          {QStringLiteral("num_iid"), QStringLiteral("6100000000001")},
+                                          {QStringLiteral("properties"), QStringLiteral("1627207:28341;20509:28383")},
+                                          {QStringLiteral("price"), QStringLiteral("95")}};
+        QTest::newRow("item price") << "taobao.item.price.update"
+                                    << Params{{QStringLiteral("num_iid"), QStringLiteral("6100000000002")},
+                                              {QStringLiteral("price"), QStringLiteral("32.5")}};
     }
 
     void priceChangesNeedTheExtraScope()
@@ -146,16 +195,22 @@ private Q_SLOTS:
     void listingAndDelistingMoveTheItem()
     {
         Fixture f;
-        const QString off = withoutRequestId(f.call(QStringLiteral("taobao.item.update.delisting"),
-                                                    {{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}}, f.plainSession).text());
-        QVERIFY2(off.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_update_delisting_response><item><modified>")),
+        const QString off =
+            withoutRequestId(f.call(QStringLiteral("taobao.item.update.delisting"),
+                                    {{QStringLiteral("num_iid"), QStringLiteral("6100000000002")}}, f.plainSession)
+                                 .text());
+        QVERIFY2(off.startsWith(QLatin1String(
+                     "<?xml version=\"1.0\" encoding=\"utf-8\" ?><item_update_delisting_response><item><modified>")),
                  qPrintable(off));
-        QVERIFY(off.endsWith(QLatin1String("</modified><num_iid>6100000000002</num_iid></item><request_id/></item_update_delisting_response>")));
+        QVERIFY(off.endsWith(QLatin1String(
+            "</modified><num_iid>6100000000002</num_iid></item><request_id/></item_update_delisting_response>")));
         QCOMPARE(f.sellerItem("6100000000002").approveStatus, QStringLiteral("instock"));
 
         const QString on = f.call(QStringLiteral("taobao.item.update.listing"),
-                                  {{QStringLiteral("num"), QStringLiteral("5")}, {QStringLiteral("num_iid"), QStringLiteral("6100000000002")}},
-                                  f.plainSession).text();
+                                  {{QStringLiteral("num"), QStringLiteral("5")},
+                                   {QStringLiteral("num_iid"), QStringLiteral("6100000000002")}},
+                                  f.plainSession)
+                               .text();
         QVERIFY2(on.contains(QLatin1String("<item_update_listing_response><item>")), qPrintable(on));
         QCOMPARE(f.sellerItem("6100000000002").approveStatus, QStringLiteral("onsale"));
         QCOMPARE(f.sellerItem("6100000000002").num, 5);

@@ -16,7 +16,9 @@ using yq::test::rowsOf;
 
 inline qint64 addGroup(yq::Database &db, const QString &name, int tag)
 {
-    db.prepare(QStringLiteral("insert into TB_Groups (GroupName, Tag) values (?, ?)")).bindAll(name, qint64(tag)).exec();
+    db.prepare(QStringLiteral("insert into TB_Groups (GroupName, Tag) values (?, ?)"))
+        .bindAll(name, qint64(tag))
+        .exec();
     return db.lastInsertRowId();
 }
 

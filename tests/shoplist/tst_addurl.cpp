@@ -28,8 +28,7 @@ constexpr int kPageTimeoutMs = 60000;
 
 const QString kItem = QStringLiteral("http://item.taobao.com/item.htm?id=");
 
-template <typename T>
-T *child(QObject &parent, const char *name)
+template<typename T> T *child(QObject &parent, const char *name)
 {
     T *c = parent.findChild<T *>(QString::fromLatin1(name));
     if (!c)
@@ -39,7 +38,8 @@ T *child(QObject &parent, const char *name)
 
 } // namespace
 
-class AddUrlTest : public QObject {
+class AddUrlTest : public QObject
+{
     Q_OBJECT
     std::unique_ptr<Fixture> f;
     std::unique_ptr<AddUrlDialog> dialog;
@@ -53,7 +53,8 @@ class AddUrlTest : public QObject {
     void click(const char *name) { child<QPushButton>(*dialog, name)->click(); }
     QStringList entries()
     {
-        return rowsOf(*f->db, QStringLiteral("select Tag, uGroup, num_iid, detail_url, title from TB_URL order by Uniqid"));
+        return rowsOf(*f->db,
+                      QStringLiteral("select Tag, uGroup, num_iid, detail_url, title from TB_URL order by Uniqid"));
     }
     // Runs a search and waits for its end.
     bool search()
@@ -80,8 +81,11 @@ private Q_SLOTS:
     {
         QVERIFY(!ParameterExists(*f->db, nm::TargetShopAddress));
         open(UrlListMode::Target);
-        QCOMPARE(rowsOf(*f->db, QStringLiteral("select NM, ParaValue, ParaDesc from _Parameter where NM in (12, 20, 21, 22) order by NM")),
-                 QStringList({QStringLiteral("12|0|添加淘宝店铺地址-店铺类型"), QStringLiteral("20||添加淘宝店铺地址"), QStringLiteral("21||添加淘宝店铺地址-关键字"),
+        QCOMPARE(rowsOf(*f->db,
+                        QStringLiteral(
+                            "select NM, ParaValue, ParaDesc from _Parameter where NM in (12, 20, 21, 22) order by NM")),
+                 QStringList({QStringLiteral("12|0|添加淘宝店铺地址-店铺类型"), QStringLiteral("20||添加淘宝店铺地址"),
+                              QStringLiteral("21||添加淘宝店铺地址-关键字"),
                               QStringLiteral("22|0|添加淘宝店铺地址-店铺类型")}));
         SetParameter(*f->db, nm::SourceShopAddress, QStringLiteral(" http://a.taobao.com "));
         SetParameter(*f->db, nm::SourceShopKeyword, QStringLiteral(" 裙 "));
@@ -102,9 +106,11 @@ private Q_SLOTS:
         open(UrlListMode::Source);
         dialog->memo()->setPlainText(QStringLiteral(" \n "));
         click("_StartDownload");
-        QCOMPARE(f->prompter.texts(),
-                 QStringList({QStringLiteral("请输入淘宝的宝贝链接地址.格式如:http://item.taobao.com/item.htm?id=数字或 "
-                              "http://detail.tmall.com/item.htm?id=数字\r\n(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)")}));
+        QCOMPARE(
+            f->prompter.texts(),
+            QStringList({QStringLiteral(
+                "请输入淘宝的宝贝链接地址.格式如:http://item.taobao.com/item.htm?id=数字或 "
+                "http://detail.tmall.com/item.htm?id=数字\r\n(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)")}));
         QCOMPARE(f->prompter.shown().first().kind, Prompter::Kind::Warning);
         QVERIFY(entries().isEmpty());
     }
@@ -113,12 +119,14 @@ private Q_SLOTS:
     {
         open(UrlListMode::Source);
         child<QCheckBox>(*dialog, "_check")->setChecked(false);
-        dialog->memo()->setPlainText(kItem + QStringLiteral("1\n\nhttp://item.taobao.com/item.htm?id=2&x=1\nnot an address"));
+        dialog->memo()->setPlainText(kItem
+                                     + QStringLiteral("1\n\nhttp://item.taobao.com/item.htm?id=2&x=1\nnot an address"));
         click("_StartDownload");
         QCOMPARE(f->prompter.lastText(),
-                 QStringLiteral("以下淘宝宝贝链接地址格式不正确,请重新输入.格式如: http://item.taobao.com/item.htm?id=数字\r\n"
-                                "或 http://detail.tmall.com/item.htm?id=数字\"\r\n\r\n"
-                                "第 3 行:http://item.taobao.com/item.htm?id=2&x=1\r\n\r\n第 4 行:not an address\r\n\r\n"));
+                 QStringLiteral(
+                     "以下淘宝宝贝链接地址格式不正确,请重新输入.格式如: http://item.taobao.com/item.htm?id=数字\r\n"
+                     "或 http://detail.tmall.com/item.htm?id=数字\"\r\n\r\n"
+                     "第 3 行:http://item.taobao.com/item.htm?id=2&x=1\r\n\r\n第 4 行:not an address\r\n\r\n"));
         QVERIFY(entries().isEmpty());
         QVERIFY(dialog->isVisible());
     }
@@ -129,22 +137,24 @@ private Q_SLOTS:
         f->db->exec(QStringLiteral("insert into TB_URL (Tag, uGroup, num_iid) values (1, 0, '3'), (0, 77, '1')"));
         open(UrlListMode::Source);
         dialog->memo()->setPlainText(QStringLiteral("https://item.taobao.com/item.htm?spm=x&id=1\n"
-                                     "http://DETAIL.tmall.com/item.htm?id=2&ns=1,外套 A\n\n")
+                                                    "http://DETAIL.tmall.com/item.htm?id=2&ns=1,外套 A\n\n")
                                      + kItem + QStringLiteral("3,衬衫\n") + kItem + QStringLiteral("3,衬衫 again"));
         f->prompter.answerNo();
         click("_StartDownload");
         QCOMPARE(f->prompter.lastText(), QStringLiteral("是否确认添加至下载源?"));
         QCOMPARE(dialog->memo()->toPlainText(),
-                 kItem + QStringLiteral("1\nhttp://DETAIL.tmall.com/item.htm?id=2,外套 A\n\n") + kItem + QStringLiteral("3,衬衫\n") + kItem + QStringLiteral("3,衬衫 again"));
+                 kItem + QStringLiteral("1\nhttp://DETAIL.tmall.com/item.htm?id=2,外套 A\n\n") + kItem
+                     + QStringLiteral("3,衬衫\n") + kItem + QStringLiteral("3,衬衫 again"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(entries().size(), 2);
 
         f->prompter.answerYes();
         click("_StartDownload");
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(entries(), QStringList({QStringLiteral("1|0|3||"), QStringLiteral("0|77|1||"),
-                                         QStringLiteral("0|%1|2|http://DETAIL.tmall.com/item.htm?id=2|外套 A").arg(group),
-                                         QStringLiteral("0|%1|3|").arg(group) + kItem + QStringLiteral("3|衬衫")}));
+        QCOMPARE(entries(),
+                 QStringList({QStringLiteral("1|0|3||"), QStringLiteral("0|77|1||"),
+                              QStringLiteral("0|%1|2|http://DETAIL.tmall.com/item.htm?id=2|外套 A").arg(group),
+                              QStringLiteral("0|%1|3|").arg(group) + kItem + QStringLiteral("3|衬衫")}));
     }
 
     void searchReadsEveryResultPage()
@@ -152,8 +162,8 @@ private Q_SLOTS:
         // 45 items on sale in pages of 20, and one in the warehouse that the pages do not show.
         sandbox::Shop &shop = f->market.shop(QStringLiteral("供货商"));
         for (int i = 0; i < 45; ++i)
-            shop.addItem(QString::number(5200000000100LL + i), QStringLiteral("Dress 连衣裙 %1").arg(i, 2, 10, QLatin1Char('0')),
-                         QStringLiteral("10.00"));
+            shop.addItem(QString::number(5200000000100LL + i),
+                         QStringLiteral("Dress 连衣裙 %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("10.00"));
         shop.addItem(QStringLiteral("5200000000999"), QStringLiteral("仓库里"), QStringLiteral("1.00")).approveStatus =
             QStringLiteral("instock");
         sandbox::ShopPages::of(f->market).serveShop(shop.nick);
@@ -173,7 +183,8 @@ private Q_SLOTS:
         for (const auto &r : f->market.received())
             if (r.path == QLatin1String("/search.htm"))
                 pages << r.query;
-        QCOMPARE(pages.first(), QStringLiteral("orderType=_hotsell&viewType=grid&baobei_type=&keyword=&price1=&price2="));
+        QCOMPARE(pages.first(),
+                 QStringLiteral("orderType=_hotsell&viewType=grid&baobei_type=&keyword=&price1=&price2="));
         QCOMPARE(pages.last(), QStringLiteral("search=y&keyword=&viewType=grid&orderType=_hotsell&pageNum=4"));
         QCOMPARE(f->prompter.lastText(), QStringLiteral("完成搜索,共搜索到 45 个符合条件的商品.是否马上加入下载源?"));
         QCOMPARE(child<QLineEdit>(*dialog, "_TaobaoURL")->text(), f->shopAddress());
@@ -183,7 +194,8 @@ private Q_SLOTS:
 
         const QStringList added = entries();
         QCOMPARE(added.size(), 1 + 44); // the one listed already is not added again
-        QCOMPARE(added.at(1), QStringLiteral("0|%1|5200000000101|").arg(group) + kItem + QStringLiteral("5200000000101|dress 连衣裙 01"));
+        QCOMPARE(added.at(1), QStringLiteral("0|%1|5200000000101|").arg(group) + kItem
+                                  + QStringLiteral("5200000000101|dress 连衣裙 01"));
         QVERIFY(!added.join(QLatin1Char(';')).contains(QStringLiteral("999")));
     }
 
@@ -205,11 +217,13 @@ private Q_SLOTS:
         QVERIFY(search());
         QCOMPARE(f->prompter.lastText(), QStringLiteral("完成搜索,共搜索到 2 个符合条件的商品.是否马上加入下载源?"));
         const QString mall = QStringLiteral("http://detail.tmall.com/item.htm?id=");
-        QCOMPARE(dialog->memo()->toPlainText(), mall + QStringLiteral("601,红色外套\n") + mall + QStringLiteral("603,黑色外套"));
+        QCOMPARE(dialog->memo()->toPlainText(),
+                 mall + QStringLiteral("601,红色外套\n") + mall + QStringLiteral("603,黑色外套"));
         QVERIFY(dialog->isVisible());
         QVERIFY(entries().isEmpty());
-        QCOMPARE(rowsOf(*f->db, QStringLiteral("select ParaValue from _Parameter where NM in (20, 21, 22) order by NM")),
-                 QStringList({f->mallAddress(), QStringLiteral("外套"), QStringLiteral("4")}));
+        QCOMPARE(
+            rowsOf(*f->db, QStringLiteral("select ParaValue from _Parameter where NM in (20, 21, 22) order by NM")),
+            QStringList({f->mallAddress(), QStringLiteral("外套"), QStringLiteral("4")}));
         // The keyword went out as GBK bytes.
         QVERIFY(f->market.received().first().query.contains(QStringLiteral("keyword=%CD%E2%CC%D7&pageNo=1")));
     }
@@ -229,7 +243,8 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         if (address.isEmpty()) {
             address = f->shopAddress();
-            warning = QStringLiteral("请输入正确的天猫商城店铺地址.(格式 http://xxxx.localhost:%1)").arg(f->market.port());
+            warning =
+                QStringLiteral("请输入正确的天猫商城店铺地址.(格式 http://xxxx.localhost:%1)").arg(f->market.port());
         }
         open(UrlListMode::Source);
         child<QLineEdit>(*dialog, "_TaobaoURL")->setText(address);

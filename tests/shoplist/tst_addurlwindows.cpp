@@ -44,7 +44,8 @@ void onNextModal(QWidget *skip, std::function<void(QDialog *)> step)
 
 } // namespace
 
-class AddUrlWindowsTest : public QObject {
+class AddUrlWindowsTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void searchThenReopenTheListWindow()
@@ -61,7 +62,6 @@ private Q_SLOTS:
         sandbox::ShopPages::of(f.market).serveShop(shop.nick);
         f.db->exec(QStringLiteral("insert into TB_Groups (GroupName, Tag) values ('默认组', 0)"));
         f.showWindow();
-
 
         // The search finds the item; the question to add it is answered No.
         f.prompter.answerNo();
@@ -86,7 +86,8 @@ private Q_SLOTS:
         });
         f.window->command(QStringLiteral("_SourceConfig"))->trigger();
         QVERIFY(searched);
-        QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("完成搜索,共搜索到 1 个符合条件的商品.是否马上加入下载源?")});
+        QCOMPARE(f.prompter.texts(),
+                 QStringList{QStringLiteral("完成搜索,共搜索到 1 个符合条件的商品.是否马上加入下载源?")});
 
         // Opened again, the list window shows and paints (it crashed here
         // while the search kept a hidden browser view in its window tree).

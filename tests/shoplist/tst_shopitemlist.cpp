@@ -37,7 +37,8 @@ QString numIidOf(int i)
 
 } // namespace
 
-class ShopItemListTest : public QObject {
+class ShopItemListTest : public QObject
+{
     Q_OBJECT
     std::unique_ptr<Fixture> f;
     std::unique_ptr<FromDownloadDialog> dialog;
@@ -80,7 +81,8 @@ class ShopItemListTest : public QObject {
     bool panelShown() const { return !dialog->findChild<QFrame *>(QStringLiteral("_ProcessPanel"))->isHidden(); }
     qint64 defaultGroup()
     {
-        return f->db->scalar(QStringLiteral("select Uniqid from TB_Groups where GroupName = '默认组' and Tag = 1")).toLongLong();
+        return f->db->scalar(QStringLiteral("select Uniqid from TB_Groups where GroupName = '默认组' and Tag = 1"))
+            .toLongLong();
     }
     int entryCount() { return f->db->scalar(QStringLiteral("select count(*) from TB_URL where Tag = 1")).toInt(); }
 
@@ -144,20 +146,24 @@ private Q_SLOTS:
             QCOMPARE(calls[i].param(QStringLiteral("method")), QStringLiteral("taobao.items.onsale.get"));
             QCOMPARE(calls[i].param(QStringLiteral("page_no")), QString::number(i + 1));
             QCOMPARE(calls[i].param(QStringLiteral("page_size")), QStringLiteral("200"));
-            QCOMPARE(calls[i].param(QStringLiteral("fields")), QStringLiteral("nick,approve_status,title,outer_id,num_iid"));
+            QCOMPARE(calls[i].param(QStringLiteral("fields")),
+                     QStringLiteral("nick,approve_status,title,outer_id,num_iid"));
             QVERIFY(!calls[i].hasParam(QStringLiteral("q")));
         }
         QCOMPARE(caption(), QStringLiteral("正在下载当前店铺销售中列表...(%1/%1)").arg(items));
-        QCOMPARE(f->prompter.texts(),
-                 QStringList({QStringLiteral("是否下载当前店铺销售中列表?"), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认.")}));
+        QCOMPARE(f->prompter.texts(), QStringList({QStringLiteral("是否下载当前店铺销售中列表?"),
+                                                   QStringLiteral("完成\"下载当前店铺销售中列表\",请确认.")}));
         QCOMPARE(f->prompter.shown().last().kind, Prompter::Kind::Information);
         QVERIFY(!panelShown());
         QCOMPARE(entryCount(), items);
         if (items > 0) {
-            QCOMPARE(rowsOf(*f->db, QStringLiteral("select Tag, uGroup, nick, approve_status, title, outer_id, detail_url, "
-                                                   "bCheck, outer_id2 from TB_URL where num_iid = '%1'").arg(numIidOf(7))),
-                     QStringList(QStringLiteral("1|%1|myshop|onsale|连衣裙7|O7|http://item.taobao.com/item.htm?id=%2|0|")
-                                     .arg(defaultGroup()).arg(numIidOf(7))));
+            QCOMPARE(
+                rowsOf(*f->db, QStringLiteral("select Tag, uGroup, nick, approve_status, title, outer_id, detail_url, "
+                                              "bCheck, outer_id2 from TB_URL where num_iid = '%1'")
+                                   .arg(numIidOf(7))),
+                QStringList(QStringLiteral("1|%1|myshop|onsale|连衣裙7|O7|http://item.taobao.com/item.htm?id=%2|0|")
+                                .arg(defaultGroup())
+                                .arg(numIidOf(7))));
         }
         // The list follows.
         QTRY_COMPARE_WITH_TIMEOUT(dialog->listView()->model()->rowCount(), items, kWait);
@@ -173,7 +179,8 @@ private Q_SLOTS:
         open();
         QCOMPARE(run(true), CallChain::EndReason::Completed);
         QCOMPARE(caption(), QStringLiteral("正在下载当前店铺销售中列表...(3/3)"));
-        QCOMPARE(rowsOf(*f->db, QStringLiteral("select nick, num_iid, title, outer_id from TB_URL where Tag = 1 order by Uniqid")),
+        QCOMPARE(rowsOf(*f->db, QStringLiteral(
+                                    "select nick, num_iid, title, outer_id from TB_URL where Tag = 1 order by Uniqid")),
                  QStringList({QStringLiteral("myshop|%1|mine|X").arg(numIidOf(0)),
                               QStringLiteral("other|%1|theirs|").arg(numIidOf(1)),
                               QStringLiteral("myshop|%1|连衣裙1|O1").arg(numIidOf(1)),
@@ -200,8 +207,9 @@ private Q_SLOTS:
         QFETCH(QString, entryNick);
         addItems(3);
         apiConfig().accountName = QStringLiteral("myshop:op");
-        f->db->prepare(QStringLiteral("insert into TB_URL (Tag, uGroup, nick, num_iid, title, outer_id) "
-                                      "values (1, 0, ?, ?, 'mine', 'X')"))
+        f->db
+            ->prepare(QStringLiteral("insert into TB_URL (Tag, uGroup, nick, num_iid, title, outer_id) "
+                                     "values (1, 0, ?, ?, 'mine', 'X')"))
             .bindAll(entryNick, numIidOf(0))
             .exec();
         open();
@@ -228,8 +236,9 @@ private Q_SLOTS:
         damaged.title = QStringLiteral("连衣\x0B裙&#11;&nbsp;新款");
         open();
         QCOMPARE(run(true), CallChain::EndReason::Completed);
-        QCOMPARE(rowsOf(*f->db, QStringLiteral("select title from TB_URL order by Uniqid")),
-                 QStringList({QStringLiteral("连衣裙0"), QStringLiteral("连衣裙\u00A0新款"), QStringLiteral("连衣裙2")}));
+        QCOMPARE(
+            rowsOf(*f->db, QStringLiteral("select title from TB_URL order by Uniqid")),
+            QStringList({QStringLiteral("连衣裙0"), QStringLiteral("连衣裙\u00A0新款"), QStringLiteral("连衣裙2")}));
         QCOMPARE(f->prompter.lastText(), QStringLiteral("完成\"下载当前店铺销售中列表\",请确认."));
     }
 
@@ -261,17 +270,20 @@ private Q_SLOTS:
     {
         addItems(2);
         sandbox::Shop &shop = f->market.shop(kSeller);
-        shop.addItem(QStringLiteral("7001"), QStringLiteral("红色外套"), QStringLiteral("9.00")).approveStatus = QStringLiteral("instock");
-        shop.addItem(QStringLiteral("7002"), QStringLiteral("蓝色裤子"), QStringLiteral("9.00")).approveStatus = QStringLiteral("instock");
+        shop.addItem(QStringLiteral("7001"), QStringLiteral("红色外套"), QStringLiteral("9.00")).approveStatus =
+            QStringLiteral("instock");
+        shop.addItem(QStringLiteral("7002"), QStringLiteral("蓝色裤子"), QStringLiteral("9.00")).approveStatus =
+            QStringLiteral("instock");
         open();
         QCOMPARE(run(false, QStringLiteral(" 外套 ")), CallChain::EndReason::Completed);
         const auto calls = listCalls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].param(QStringLiteral("method")), QStringLiteral("taobao.items.inventory.get"));
         QCOMPARE(calls[0].param(QStringLiteral("q")), QStringLiteral("外套"));
-        QCOMPARE(f->prompter.texts(),
-                 QStringList({QStringLiteral("是否下载当前店铺仓库中列表?"), QStringLiteral("完成\"下载当前店铺仓库中列表\",请确认.")}));
-        QCOMPARE(rowsOf(*f->db, QStringLiteral("select num_iid, approve_status from TB_URL")), QStringList({QStringLiteral("7001|instock")}));
+        QCOMPARE(f->prompter.texts(), QStringList({QStringLiteral("是否下载当前店铺仓库中列表?"),
+                                                   QStringLiteral("完成\"下载当前店铺仓库中列表\",请确认.")}));
+        QCOMPARE(rowsOf(*f->db, QStringLiteral("select num_iid, approve_status from TB_URL")),
+                 QStringList({QStringLiteral("7001|instock")}));
     }
 
     void refusedStarts()
@@ -280,8 +292,9 @@ private Q_SLOTS:
         SetParameter(*f->db, nm::TargetGroup, QString()); // no group ticked
         open();
         run(true);
-        QCOMPARE(f->prompter.texts(),
-                 QStringList({QStringLiteral("使用下载当前店铺销售中列表前,请先选择组.(如果选择多组,将以第一个组为准)")}));
+        QCOMPARE(
+            f->prompter.texts(),
+            QStringList({QStringLiteral("使用下载当前店铺销售中列表前,请先选择组.(如果选择多组,将以第一个组为准)")}));
         SetParameter(*f->db, nm::TargetGroup, QStringLiteral("默认组"));
         open();
         f->prompter.clear();
@@ -298,9 +311,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("reason");
         QTest::newRow("marketplace error, no retry")
-            << int(sandbox::Fault::IspError) << "下载失败.\r\n错误原因: Remote service error,isp.top-remote-connection-timeout,"
+            << int(sandbox::Fault::IspError)
+            << "下载失败.\r\n错误原因: Remote service error,isp.top-remote-connection-timeout,"
             << int(CallChain::EndReason::MarketError);
-        QTest::newRow("transport error") << int(sandbox::Fault::Refuse) << "由于淘宝服务器原因,调用淘宝接口失败,请稍候重试."
+        QTest::newRow("transport error") << int(sandbox::Fault::Refuse)
+                                         << "由于淘宝服务器原因,调用淘宝接口失败,请稍候重试."
                                          << int(CallChain::EndReason::TransportError);
     }
     void failuresEndTheDownload()

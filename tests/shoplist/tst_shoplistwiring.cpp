@@ -18,7 +18,8 @@
 
 using namespace yq;
 
-class ShopListWiringTest : public QObject {
+class ShopListWiringTest : public QObject
+{
     Q_OBJECT
 
     // Runs `step` on the next modal window that opens, then closes that window.

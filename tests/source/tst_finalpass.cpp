@@ -12,14 +12,16 @@
 using namespace yq;
 using namespace yq::test;
 
-class TestFinalPass : public QObject {
+class TestFinalPass : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void everyStatementOnTheSourceTableUsesAnIndex()
     {
         auto db = migratedDb();
         db->exec(QStringLiteral(
-            "insert into TB_URL (Tag, num_iid, outer_id, outer_id2) values (0, '11', 'A', ' R1 '), (0, '12', 'B', 'null'),"
+            "insert into TB_URL (Tag, num_iid, outer_id, outer_id2) values (0, '11', 'A', ' R1 '), (0, '12', 'B', "
+            "'null'),"
             " (0, '13', 'C', ''), (1, '11', 'T', 'X');"
             "insert into TB_Source (num_iid, outer_id) values ('11', 'A'), ('11', 'A'), ('12', 'B'), ('13', 'C')"));
         QStringList statements;
@@ -30,7 +32,8 @@ private Q_SLOTS:
         QVERIFY(ApplyOuterIdReplacements(*db, {}));
         db->setStatementObserver({});
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, outer_id from TB_Source order by Uniqid")),
-                 (QStringList{QStringLiteral("11|R1"), QStringLiteral("11|R1"), QStringLiteral("12|"), QStringLiteral("13|C")}));
+                 (QStringList{QStringLiteral("11|R1"), QStringLiteral("11|R1"), QStringLiteral("12|"),
+                              QStringLiteral("13|C")}));
 
         QVERIFY(!statements.isEmpty());
         for (const QString &sql : std::as_const(statements)) {

@@ -32,7 +32,8 @@ QAction *action(QMenu *menu, const QString &text)
 
 } // namespace
 
-class TestFromDownloadDialog : public QObject {
+class TestFromDownloadDialog : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { Settings::instance().clearOverrides(); }
@@ -44,9 +45,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filterCaption");
         QTest::addColumn<QStringList>("listed");
         QTest::newRow("source") << int(UrlListMode::Source) << "搜索添加宝贝链接(源店铺)"
-                                << "显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断" << QStringList{QStringLiteral("S1")};
+                                << "显示[配置目标店铺下载源]没有的宝贝-以主商家编码关联判断"
+                                << QStringList{QStringLiteral("S1")};
         QTest::newRow("target") << int(UrlListMode::Target) << "搜索添加宝贝链接(目标店铺)"
-                                << "显示[配置源下载源]没有的宝贝-以主商家编码关联判断" << QStringList{QStringLiteral("T1")};
+                                << "显示[配置源下载源]没有的宝贝-以主商家编码关联判断"
+                                << QStringList{QStringLiteral("T1")};
     }
 
     void modesAndDelayedLoad()
@@ -102,14 +105,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("menu"); // "popup", the group menu "_GroupAdmin", or "" for a control
         QTest::addColumn<QString>("command");
-        for (const char *entry : {"选中-勾选 ", "删除选中项(&D)", "清除商家编码", "选中商家编码设为空",
-                                  "选中项-自动截取标题中商家编码(推荐)(&W)", "选中项-将宝贝数字ID设为主商家编码",
-                                  "自定义商家编码"})
+        for (const char *entry :
+             {"选中-勾选 ", "删除选中项(&D)", "清除商家编码", "选中商家编码设为空",
+              "选中项-自动截取标题中商家编码(推荐)(&W)", "选中项-将宝贝数字ID设为主商家编码", "自定义商家编码"})
             QTest::newRow(entry) << "popup" << entry;
         for (const char *entry : {"新建分组", "修改组名", "删除分组"})
             QTest::newRow(entry) << "_GroupAdmin" << entry;
-        QTest::newRow("tick all") << "" << "_Select";
-        QTest::newRow("save") << "" << "_StartDownload";
+        QTest::newRow("tick all") << ""
+                                  << "_Select";
+        QTest::newRow("save") << ""
+                              << "_StartDownload";
     }
 
     void commandsDoNothingWhileThePanelShows()
@@ -135,8 +140,9 @@ private Q_SLOTS:
 
         const auto contents = [&db] {
             QStringList rows;
-            for (const char *sql : {"select Uniqid, Tag, uGroup, num_iid, outer_id, outer_id2, bCheck from TB_URL",
-                                    "select Uniqid, Tag, GroupName from TB_Groups", "select NM, ParaValue from _Parameter"})
+            for (const char *sql :
+                 {"select Uniqid, Tag, uGroup, num_iid, outer_id, outer_id2, bCheck from TB_URL",
+                  "select Uniqid, Tag, GroupName from TB_Groups", "select NM, ParaValue from _Parameter"})
                 for (auto st = db->prepare(QString::fromLatin1(sql)); st.step();) {
                     QStringList cells;
                     for (int c = 0; c < st.columnCount(); ++c)
@@ -153,9 +159,8 @@ private Q_SLOTS:
         if (menu.isEmpty()) {
             dialog.findChild<QAbstractButton *>(command)->click();
         } else {
-            QMenu *commands = menu == QLatin1String("popup")
-                                  ? dialog.popupMenu()
-                                  : dialog.findChild<QToolButton *>(menu)->menu();
+            QMenu *commands =
+                menu == QLatin1String("popup") ? dialog.popupMenu() : dialog.findChild<QToolButton *>(menu)->menu();
             QAction *entry = action(commands, command);
             QVERIFY(entry);
             entry->trigger();

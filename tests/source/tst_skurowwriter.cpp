@@ -34,7 +34,8 @@ QString propertiesOf(const QString &names)
 
 QString answerOf(const QList<Sku> &skus)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
     int n = 0;
     for (const Sku &s : skus) {
         ++n;
@@ -42,10 +43,10 @@ QString answerOf(const QList<Sku> &skus)
                               "<properties>%9</properties>"
                               "<properties_name>%4</properties_name><property_alias>%5</property_alias>"
                               "<quantity>%6</quantity><sku_id>%7</sku_id>%8</sku>")
-                   .arg(n).arg(s.numIid, s.price, s.properties.toHtmlEscaped(), s.alias, s.quantity)
+                   .arg(n)
+                   .arg(s.numIid, s.price, s.properties.toHtmlEscaped(), s.alias, s.quantity)
                    .arg(1000 + n)
-                   .arg(s.outerId.isEmpty() ? QString()
-                                            : QStringLiteral("<outer_id>%1</outer_id>").arg(s.outerId))
+                   .arg(s.outerId.isEmpty() ? QString() : QStringLiteral("<outer_id>%1</outer_id>").arg(s.outerId))
                    .arg(propertiesOf(s.properties).toHtmlEscaped());
     }
     return xml + QStringLiteral("</skus></item_skus_get_response>");
@@ -61,7 +62,8 @@ void addUrl(Database &db, int tag, const QString &numIid, const QString &title, 
 
 } // namespace
 
-class TestSkuRowWriter : public QObject {
+class TestSkuRowWriter : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init() { Diagnostics::instance().setSink({}); }
@@ -79,24 +81,26 @@ private Q_SLOTS:
         const QString plain = QStringLiteral("1:11:颜色分类:黑色;2:21:尺码:S");
         QTest::newRow("colour first") << QStringList{plain} << "" << false << "3"
                                       << QStringList{QStringLiteral("黑色|S|3")} << 0;
-        QTest::newRow("colour second") << QStringList{QStringLiteral("2:21:尺码:S;1:11:颜色分类:黑色")} << "" << false << "3"
-                                       << QStringList{QStringLiteral("黑色|S|3")} << 0;
+        QTest::newRow("colour second") << QStringList{QStringLiteral("2:21:尺码:S;1:11:颜色分类:黑色")} << "" << false
+                                       << "3" << QStringList{QStringLiteral("黑色|S|3")} << 0;
         QTest::newRow("colour second, alias by its key")
             << QStringList{QStringLiteral("2:21:尺码:S;1:11:颜色分类:黑色")} << "2:21:小码;1:11:墨黑" << true << "3"
             << QStringList{QStringLiteral("墨黑|S|3")} << 0;
         QTest::newRow("alias used when not simple") << QStringList{plain} << "21:11:错;1:11:象牙黑" << true << "3"
                                                     << QStringList{QStringLiteral("象牙黑|S|3")} << 0;
-        QTest::newRow("alias ignored in simple mode") << QStringList{plain} << "1:11:象牙黑" << false << "3"
-                                                      << QStringList{QStringLiteral("黑色|S|3")} << 0;
+        QTest::newRow("alias ignored in simple mode")
+            << QStringList{plain} << "1:11:象牙黑" << false << "3" << QStringList{QStringLiteral("黑色|S|3")} << 0;
         QTest::newRow("plain colour label, last property")
-            << QStringList{QStringLiteral("3:31:鞋码:42;1:11:颜色:黑")} << "" << false << "3" << QStringList{QStringLiteral("黑|42|3")} << 0;
+            << QStringList{QStringLiteral("3:31:鞋码:42;1:11:颜色:黑")} << "" << false << "3"
+            << QStringList{QStringLiteral("黑|42|3")} << 0;
         QTest::newRow("height wins over size label")
             << QStringList{QStringLiteral("1:11:颜色分类:红;2:21:尺码:M;3:31:参考身高:120cm")} << "" << false << "3"
             << QStringList{QStringLiteral("红|120cm|3")} << 0;
-        QTest::newRow("adult mark removed") << QStringList{QStringLiteral("1:11:颜色分类:白;2:21:尺码:XL（成人）")} << "" << false << "3"
-                                            << QStringList{QStringLiteral("白|XL|3")} << 0;
+        QTest::newRow("adult mark removed") << QStringList{QStringLiteral("1:11:颜色分类:白;2:21:尺码:XL（成人）")}
+                                            << "" << false << "3" << QStringList{QStringLiteral("白|XL|3")} << 0;
         QTest::newRow("no colour after a colour")
-            << QStringList{plain, QStringLiteral("2:21:尺码:M")} << "" << false << "4" << QStringList{QStringLiteral("黑色|S|3"), QStringLiteral("|M|4")} << 0;
+            << QStringList{plain, QStringLiteral("2:21:尺码:M")} << "" << false << "4"
+            << QStringList{QStringLiteral("黑色|S|3"), QStringLiteral("|M|4")} << 0;
         QTest::newRow("non-numeric quantity ends the answer")
             << QStringList{plain, plain, plain} << "" << false << "x3"
             << QStringList{QStringLiteral("黑色|S|3"), QStringLiteral("黑色|S|3")} << 1;
@@ -145,7 +149,8 @@ private Q_SLOTS:
         QVERIFY(pane.first().contains(QStringLiteral("insert into TB_Source")));
         // Each SKU it cost is named (num_iid/sku_id).
         QVERIFY(pane.first().endsWith(QStringLiteral("\r\n未能保存的SKU(3): 72/1003, 73/1004, 74/1005")));
-        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")), QStringList({QStringLiteral("70"), QStringLiteral("71")}));
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Source order by Uniqid")),
+                 QStringList({QStringLiteral("70"), QStringLiteral("71")}));
 
         // The same writer goes on with the next answer.
         const SkuSaveResult next = writer.ProcessXML_Save(answerOf({{QStringLiteral("80"), QString()}}));
@@ -164,14 +169,14 @@ private Q_SLOTS:
     // its batch, and says which items it cost.
     void unreadableAnswerStoresNothing_data()
     {
-        QTest::addColumn<QString>("damage");       // "cut" or "misnested"
-        QTest::addColumn<QStringList>("batch");    // the items asked for
+        QTest::addColumn<QString>("damage");    // "cut" or "misnested"
+        QTest::addColumn<QStringList>("batch"); // the items asked for
         QTest::addColumn<QStringList>("unread");
         const QStringList batch{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         QTest::newRow("cut inside a SKU") << "cut" << batch << batch;
         QTest::newRow("misnested tag") << "misnested" << batch << batch;
-        QTest::newRow("no batch: the items shown") << "cut" << QStringList{}
-                                                   << QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QTest::newRow("no batch: the items shown")
+            << "cut" << QStringList{} << QStringList{QStringLiteral("1"), QStringLiteral("2")};
     }
     void unreadableAnswerStoresNothing()
     {
@@ -181,12 +186,15 @@ private Q_SLOTS:
         auto db = migratedDb();
         QStringList pane;
         Diagnostics::instance().setSink([&](const QString &line) { pane << line; });
-        QString answer = answerOf({{QStringLiteral("1"), QString()}, {QStringLiteral("1"), QString()},
-                                   {QStringLiteral("2"), QString()}, {QStringLiteral("3"), QString()}});
+        QString answer = answerOf({{QStringLiteral("1"), QString()},
+                                   {QStringLiteral("1"), QString()},
+                                   {QStringLiteral("2"), QString()},
+                                   {QStringLiteral("3"), QString()}});
         if (damage == QLatin1String("cut"))
             answer.truncate(answer.indexOf(QStringLiteral("<quantity>3</quantity><sku_id>1003")));
         else
-            answer.replace(QStringLiteral("</sku_id></sku><sku><barcode>B4"), QStringLiteral("</sku></sku><sku><barcode>B4"));
+            answer.replace(QStringLiteral("</sku_id></sku><sku><barcode>B4"),
+                           QStringLiteral("</sku></sku><sku><barcode>B4"));
 
         SkuRowWriter writer = SkuRowWriter::forTarget(*db, QStringLiteral("shop"));
         const SkuSaveResult result = writer.ProcessXML_Save(answer, batch);
@@ -197,8 +205,9 @@ private Q_SLOTS:
         QVERIFY(result.error.startsWith(QStringLiteral("XML: ")));
         QCOMPARE(rowsOf(*db, QStringLiteral("select count(*) from TB_Object")), QStringList{QStringLiteral("0")});
         QCOMPARE(pane.size(), 1);
-        QCOMPARE(pane.first(), QStringLiteral("Error:") + result.error + QStringLiteral("\r\n未能保存的宝贝(%1): ")
-                                   .arg(unread.size()) + unread.join(QStringLiteral(", ")));
+        QCOMPARE(pane.first(), QStringLiteral("Error:") + result.error
+                                   + QStringLiteral("\r\n未能保存的宝贝(%1): ").arg(unread.size())
+                                   + unread.join(QStringLiteral(", ")));
 
         // The writer stays usable.
         QCOMPARE(writer.ProcessXML_Save(answerOf({{QStringLiteral("8"), QString()}})).stored, 1);
@@ -210,10 +219,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("names"); // properties_name of the second SKU, as it stands in the answer
         QTest::addColumn<QString>("colour");
-        QTest::newRow("raw vertical tab") << QStringLiteral("1:11:颜色分类:黑\x0B色;2:21:尺码:M") << QStringLiteral("黑色");
-        QTest::newRow("reference to it") << QStringLiteral("1:11:颜色分类:黑&#11;色;2:21:尺码:M") << QStringLiteral("黑色");
-        QTest::newRow("non-breaking space") << QStringLiteral("1:11:颜色分类:黑&nbsp;色;2:21:尺码:M")
-                                            << QStringLiteral("黑\u00A0色");
+        QTest::newRow("raw vertical tab")
+            << QStringLiteral("1:11:颜色分类:黑\x0B色;2:21:尺码:M") << QStringLiteral("黑色");
+        QTest::newRow("reference to it") << QStringLiteral("1:11:颜色分类:黑&#11;色;2:21:尺码:M")
+                                         << QStringLiteral("黑色");
+        QTest::newRow("non-breaking space")
+            << QStringLiteral("1:11:颜色分类:黑&nbsp;色;2:21:尺码:M") << QStringLiteral("黑\u00A0色");
         QTest::newRow("a lone &") << QStringLiteral("1:11:颜色分类:黑&白;2:21:尺码:M") << QStringLiteral("黑&白");
     }
     void damagedTextsCostNothing()
@@ -231,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(result.failed, 0);
         QCOMPARE(result.unreadItems, QStringList{});
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, color, sku from TB_Source order by Uniqid")),
-                 QStringList({QStringLiteral("1|红|S"), QStringLiteral("2|") + colour + QStringLiteral("|M"), QStringLiteral("3|白|L")}));
+                 QStringList({QStringLiteral("1|红|S"), QStringLiteral("2|") + colour + QStringLiteral("|M"),
+                              QStringLiteral("3|白|L")}));
     }
 
     void blankTextBeforeTheDeclaration_data()
@@ -259,11 +271,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outerId");
         QTest::addColumn<QString>("outerId2");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("outer id") << " A1 " << "" << "A1";
-        QTest::newRow("replacement wins") << "A1" << "B2 " << "B2";
-        QTest::newRow("null empties it") << "A1" << "null" << "";
+        QTest::newRow("outer id") << " A1 "
+                                  << ""
+                                  << "A1";
+        QTest::newRow("replacement wins") << "A1"
+                                          << "B2 "
+                                          << "B2";
+        QTest::newRow("null empties it") << "A1"
+                                         << "null"
+                                         << "";
         // The answer's own outer id (F7) only when the entry has neither.
-        QTest::newRow("neither: the answer's") << "" << " " << "F7";
+        QTest::newRow("neither: the answer's") << ""
+                                               << " "
+                                               << "F7";
     }
 
     void titleAndOuterIdFromTheUrlEntry()
@@ -281,7 +301,7 @@ private Q_SLOTS:
         SkuRowWriter source = SkuRowWriter::forSource(*db);
         QCOMPARE(source.ProcessXML_Save(answer).stored, 1);
         QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, nick, approve_status, sku_properties, "
-                                          "outer_id_sku, price, num_iid, sku_id from TB_Source")),
+                                            "outer_id_sku, price, num_iid, sku_id from TB_Source")),
                  QStringList{QStringLiteral("源标题|%1|%1||onsale||B1|12.5|9|1001").arg(expected)});
 
         SkuRowWriter target = SkuRowWriter::forTarget(*db, QStringLiteral("shop:op"));
@@ -289,7 +309,7 @@ private Q_SLOTS:
         // Target rows arrive pending (for the increment upload), source rows do not.
         // Target rows keep the SKU's properties, by which a price update finds the SKU.
         QCOMPARE(rowsOf(*db, QStringLiteral("select title, outer_id, oldcode, UserID, color, sku, bcheck, "
-                                          "sku_properties from TB_Object")),
+                                            "sku_properties from TB_Object")),
                  QStringList{QStringLiteral("目标标题|T9|T9|shop:op|黑色|S|1|1:11;2:21")});
         QCOMPARE(rowsOf(*db, QStringLiteral("select bCheck from TB_Source")), QStringList{QStringLiteral("0")});
     }
@@ -301,8 +321,9 @@ private Q_SLOTS:
         addUrl(*db, 0, QStringLiteral("2"), {}, QStringLiteral("B"), QString());
         addUrl(*db, 0, QStringLiteral("3"), {}, QStringLiteral("C"), QString());
         SkuRowWriter writer = SkuRowWriter::forSource(*db);
-        QCOMPARE(writer.ProcessXML_Save(answerOf({{QStringLiteral("1"), {}}, {QStringLiteral("2"), {}},
-                                                  {QStringLiteral("3"), {}}}))
+        QCOMPARE(writer
+                     .ProcessXML_Save(
+                         answerOf({{QStringLiteral("1"), {}}, {QStringLiteral("2"), {}}, {QStringLiteral("3"), {}}}))
                      .stored,
                  3);
         // Replacements set while the download ran.

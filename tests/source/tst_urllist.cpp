@@ -39,7 +39,8 @@ struct Fixture {
     {
         db->prepare(QStringLiteral("insert into TB_URL (Tag, uGroup, num_iid, title, detail_url, outer_id, outer_id2) "
                                    "values (?,?,?,?,?,?,?)"))
-            .bindAll(tag, group(tag, groupName), numIid, title, QStringLiteral("http://item/") + numIid, outerId, outerId2)
+            .bindAll(tag, group(tag, groupName), numIid, title, QStringLiteral("http://item/") + numIid, outerId,
+                     outerId2)
             .exec();
         return db->lastInsertRowId();
     }
@@ -76,7 +77,8 @@ const QString kDefault = QStringLiteral("默认组");
 
 } // namespace
 
-class TestUrlList : public QObject {
+class TestUrlList : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void listShowsEffectiveOuterIdAndFollowsGroupFilter()
@@ -97,7 +99,8 @@ private Q_SLOTS:
         f.config.setAllGroupsChecked(false);
         QCOMPARE(GetParameter(*f.db, nm::SourceGroup), QString());
         f.config.loadList();
-        QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(f.column(UrlListModel::NumIidColumn),
+                 QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
         f.config.setGroupChecked(1, true);
         QCOMPARE(GetParameter(*f.db, nm::SourceGroup), QStringLiteral("二组"));
@@ -161,10 +164,12 @@ private Q_SLOTS:
         f.prompter.answerYes();
         f.config.deleteGroup();
         const auto &asked = f.prompter.shown().at(f.prompter.shown().size() - 2);
-        QCOMPARE(asked.text, QStringLiteral("是否要删除所选组:\"默认组,二组\"\r\n\r\n注意:删除组将会删除该组下所有人员,是否继续?"));
+        QCOMPARE(asked.text,
+                 QStringLiteral("是否要删除所选组:\"默认组,二组\"\r\n\r\n注意:删除组将会删除该组下所有人员,是否继续?"));
         QCOMPARE(asked.kind, Prompter::Kind::Warning);
         QCOMPARE(f.prompter.lastText(), QStringLiteral("删除组完成,请确认."));
-        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num_iid) from TB_URL")).toString(), QStringLiteral("3"));
+        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num_iid) from TB_URL")).toString(),
+                 QStringLiteral("3"));
         QCOMPARE(f.config.groups().size(), 2);
         QCOMPARE(f.column(UrlListModel::NumIidColumn), QStringList({QStringLiteral("3")}));
     }
@@ -181,8 +186,8 @@ private Q_SLOTS:
         QCOMPARE(f.prompter.lastText(), QStringLiteral("请选择组."));
         f.prompter.answerYes();
         QVERIFY(f.config.moveToGroup({f.rowOf(a)}, 1));
-        QCOMPARE(f.prompter.texts().mid(2),
-                 QStringList({QStringLiteral("确定要将所选的 1 项移动到组\"二组\" 吗?"), QStringLiteral("完成移动到组,共移动 1 项，请确认.")}));
+        QCOMPARE(f.prompter.texts().mid(2), QStringList({QStringLiteral("确定要将所选的 1 项移动到组\"二组\" 吗?"),
+                                                         QStringLiteral("完成移动到组,共移动 1 项，请确认.")}));
         QCOMPARE(f.value(QStringLiteral("select uGroup from TB_URL where Uniqid=?"), a).toLongLong(), target);
     }
 
@@ -201,11 +206,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("code");
-        QTest::newRow("chinese after the code") << "春装 ABC-12 新款" << "ABC-12";
-        QTest::newRow("joined to chinese on the left") << "新款AB12" << "AB12";
-        QTest::newRow("separators kept inside") << "女装 K/2_3 4-5" << "K/2_3 4-5";
-        QTest::newRow("trailing separators skipped") << "连衣裙X9--" << "X9";
-        QTest::newRow("no letter or digit") << "春装 - 新款" << "";
+        QTest::newRow("chinese after the code") << "春装 ABC-12 新款"
+                                                << "ABC-12";
+        QTest::newRow("joined to chinese on the left") << "新款AB12"
+                                                       << "AB12";
+        QTest::newRow("separators kept inside") << "女装 K/2_3 4-5"
+                                                << "K/2_3 4-5";
+        QTest::newRow("trailing separators skipped") << "连衣裙X9--"
+                                                     << "X9";
+        QTest::newRow("no letter or digit") << "春装 - 新款"
+                                            << "";
     }
 
     void cutFromTitle()
@@ -251,9 +261,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("otherOuterId");
         QTest::addColumn<QString>("otherOuterId2");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("another replacement") << "X" << "K1" << false;
-        QTest::newRow("another plain outer id") << "K1" << "" << true;
-        QTest::newRow("other side's replacement") << "" << "" << true;
+        QTest::newRow("another replacement") << "X"
+                                             << "K1" << false;
+        QTest::newRow("another plain outer id") << "K1"
+                                                << "" << true;
+        QTest::newRow("other side's replacement") << ""
+                                                  << "" << true;
     }
 
     void customOuterIdMustBeUnique()
@@ -295,7 +308,8 @@ private Q_SLOTS:
         f.prompter.answerFile(path);
         f.config.importOuterIds();
         QCOMPARE(f.prompter.texts(), QStringList({QStringLiteral("导入后，将自动更改对应宝贝的主商家编码,是否继续?"),
-                                                  QStringLiteral("导入被中断.\r\n原因:第 3 行 数据非宝贝数字ID"), QStringLiteral("完成导入，请确认")}));
+                                                  QStringLiteral("导入被中断.\r\n原因:第 3 行 数据非宝贝数字ID"),
+                                                  QStringLiteral("完成导入，请确认")}));
         QCOMPARE(f.outerId2(a), QStringLiteral("编码1"));
         QCOMPARE(f.outerId2(b), QString());
         QCOMPARE(f.outerId2(t), QString());
@@ -311,7 +325,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         f.prompter.answerFile(dir.filePath(QStringLiteral("t.txt")));
         f.config.saveImportTemplate();
-        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("t.txt"))), QStringList({QStringLiteral("主商家编码,宝贝数字ID")}));
+        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("t.txt"))),
+                 QStringList({QStringLiteral("主商家编码,宝贝数字ID")}));
         QCOMPARE(f.prompter.lastText(), QStringLiteral("下载完成，请确认."));
 
         f.prompter.answerFile(dir.filePath(QStringLiteral("l.csv")));
@@ -326,7 +341,8 @@ private Q_SLOTS:
         const int shown = int(f.prompter.texts().size());
         f.prompter.answerFile(dir.filePath(QStringLiteral("s.csv")));
         f.config.exportSelected({0});
-        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("s.csv"))), QStringList({QStringLiteral("A,1,标题,http://item/1,销售中,店")}));
+        QCOMPARE(ReadAnsiLines(dir.filePath(QStringLiteral("s.csv"))),
+                 QStringList({QStringLiteral("A,1,标题,http://item/1,销售中,店")}));
         QCOMPARE(f.prompter.texts().size(), shown);
         QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("urlExport")));
     }

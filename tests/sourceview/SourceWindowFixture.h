@@ -49,12 +49,20 @@ struct SourceWindowFixture : yq::test::WindowFixture {
         for (int i = 0; i < count; ++i) {
             const QString numIid = QString::number(5200000000000LL + i);
             yq::sandbox::Item &item = shop.addItem(numIid, QStringLiteral("连衣裙%1").arg(i), QStringLiteral("59.00"));
-            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"), QStringLiteral("1627207:28341;20509:28314"),
-                                          QStringLiteral("1627207:28341:颜色分类:黑色;20509:28314:尺码:S"), i,
-                                          QStringLiteral("59.50"), QString(), QStringLiteral("BC%1-S").arg(i)};
-            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("2"), QStringLiteral("1627207:28320;20509:28315"),
-                                          QStringLiteral("1627207:28320:颜色分类:白色;20509:28315:尺码:M"), 100 + i,
-                                          QStringLiteral("60.00"), QString(), QStringLiteral("BC%1-M").arg(i)};
+            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"),
+                                          QStringLiteral("1627207:28341;20509:28314"),
+                                          QStringLiteral("1627207:28341:颜色分类:黑色;20509:28314:尺码:S"),
+                                          i,
+                                          QStringLiteral("59.50"),
+                                          QString(),
+                                          QStringLiteral("BC%1-S").arg(i)};
+            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("2"),
+                                          QStringLiteral("1627207:28320;20509:28315"),
+                                          QStringLiteral("1627207:28320:颜色分类:白色;20509:28315:尺码:M"),
+                                          100 + i,
+                                          QStringLiteral("60.00"),
+                                          QString(),
+                                          QStringLiteral("BC%1-M").arg(i)};
             item.recount();
             addEntry(numIid, QStringLiteral("源标题%1").arg(i), QStringLiteral("A%1").arg(i));
             numIids << numIid;
@@ -62,10 +70,7 @@ struct SourceWindowFixture : yq::test::WindowFixture {
         return numIids;
     }
 
-    QList<yq::sandbox::ReceivedRequest> skuRequests() const
-    {
-        return requests(QStringLiteral("taobao.item.skus.get"));
-    }
+    QList<yq::sandbox::ReceivedRequest> skuRequests() const { return requests(QStringLiteral("taobao.item.skus.get")); }
 };
 
 } // namespace sourcetest

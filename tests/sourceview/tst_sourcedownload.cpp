@@ -49,7 +49,8 @@ void waitForEnd(QSignalSpy &ended)
 
 } // namespace
 
-class TestSourceDownload : public QObject {
+class TestSourceDownload : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void downloadsTickedItemsInBatchesOfTwenty();
@@ -77,8 +78,7 @@ void TestSourceDownload::downloadsTickedItemsInBatchesOfTwenty()
 
     SourceDownload &download = f.source().download();
     QStringList captions;
-    connect(&download, &CallChain::requestSent, this,
-            [&] { captions << f.window->progressPanel1()->caption(); });
+    connect(&download, &CallChain::requestSent, this, [&] { captions << f.window->progressPanel1()->caption(); });
     QSignalSpy ended(&download, &CallChain::ended);
     f.window->command(QStringLiteral("_FromDownload"))->setEnabled(true);
     f.window->command(QStringLiteral("_FromDownload"))->trigger();
@@ -106,13 +106,32 @@ void TestSourceDownload::downloadsTickedItemsInBatchesOfTwenty()
     for (int i = 0; i < 41; ++i) {
         const QString outer = i == 3 ? QStringLiteral("OVR-3") : QStringLiteral("A%1").arg(i);
         const QString title = QStringLiteral("源标题%1").arg(i);
-        expected << QStringList{title, outer, outer, QStringLiteral("黑色"), QStringLiteral("S"), QString::number(i),
-                                QStringLiteral("59.5"), QStringLiteral("BC%1-S").arg(i), numIids[i],
-                                numIids[i] + QLatin1Char('1'), QStringLiteral("onsale"), QString(), QString()}
+        expected << QStringList{title,
+                                outer,
+                                outer,
+                                QStringLiteral("黑色"),
+                                QStringLiteral("S"),
+                                QString::number(i),
+                                QStringLiteral("59.5"),
+                                QStringLiteral("BC%1-S").arg(i),
+                                numIids[i],
+                                numIids[i] + QLatin1Char('1'),
+                                QStringLiteral("onsale"),
+                                QString(),
+                                QString()}
                         .join(QLatin1Char('|'));
-        expected << QStringList{title, outer, outer, QStringLiteral("白色"), QStringLiteral("M"),
-                                QString::number(100 + i), QStringLiteral("60"), QStringLiteral("BC%1-M").arg(i),
-                                numIids[i], numIids[i] + QLatin1Char('2'), QStringLiteral("onsale"), QString(),
+        expected << QStringList{title,
+                                outer,
+                                outer,
+                                QStringLiteral("白色"),
+                                QStringLiteral("M"),
+                                QString::number(100 + i),
+                                QStringLiteral("60"),
+                                QStringLiteral("BC%1-M").arg(i),
+                                numIids[i],
+                                numIids[i] + QLatin1Char('2'),
+                                QStringLiteral("onsale"),
+                                QString(),
                                 QString()}
                         .join(QLatin1Char('|'));
     }
@@ -120,7 +139,8 @@ void TestSourceDownload::downloadsTickedItemsInBatchesOfTwenty()
 
     const QString started = GetParameter(*f.db, nm::LastSourceDownload);
     QCOMPARE(started, download.startTime());
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(started).hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(started).hasMatch());
     QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("完成\"下载源宝贝库存数据\",请确认.")});
     QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Information);
     QVERIFY(!f.window->progressPanel1()->isPanelVisible());
@@ -223,8 +243,9 @@ void TestSourceDownload::cancelEndsAfterTheAnswerInFlight()
     f.addSupplierItems(41);
     SetParameter(*f.db, nm::LastSourceDownload, QStringLiteral("2000/01/01 00:00:00"));
     SourceDownload &download = f.source().download();
-    connect(&download, &CallChain::requestSent, this,
-            [&] { f.window->progressPanel1()->cancelButton()->click(); }, Qt::SingleShotConnection);
+    connect(
+        &download, &CallChain::requestSent, this, [&] { f.window->progressPanel1()->cancelButton()->click(); },
+        Qt::SingleShotConnection);
     QSignalSpy ended(&download, &CallChain::ended);
     f.window->command(QStringLiteral("actFromDownload"))->trigger();
     QVERIFY(!f.window->progressPanel1()->isPanelVisible());

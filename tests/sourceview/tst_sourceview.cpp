@@ -79,7 +79,8 @@ struct Fixture {
 
 } // namespace
 
-class TestSourceView : public QObject {
+class TestSourceView : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void filtersAndSearch_data();
@@ -111,21 +112,26 @@ void TestSourceView::filtersAndSearch_data()
     QTest::addColumn<QStringList>("expected"); // SKU outer ids, in list order
 
     const auto all = int(Filter::All);
-    QTest::newRow("all, ordered by outer id, colour, size") << all << "" << false << 0
-                                                            << QStringList{QStringLiteral(""), QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")};
-    QTest::newRow("with outer id (default)") << int(Filter::WithOuterId) << "" << false << 0
-                                             << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")};
-    QTest::newRow("without outer id") << int(Filter::WithoutOuterId) << "" << false << 0 << QStringList{QStringLiteral("")};
-    QTest::newRow("keyword in the title") << all << "  连衣裙 " << false << 0 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
+    QTest::newRow("all, ordered by outer id, colour, size")
+        << all << "" << false << 0
+        << QStringList{QStringLiteral(""), QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")};
+    QTest::newRow("with outer id (default)")
+        << int(Filter::WithOuterId) << "" << false << 0
+        << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M")};
+    QTest::newRow("without outer id") << int(Filter::WithoutOuterId) << "" << false << 0
+                                      << QStringList{QStringLiteral("")};
+    QTest::newRow("keyword in the title")
+        << all << "  连衣裙 " << false << 0 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
     QTest::newRow("keyword in oldcode, any case") << all << "h2" << false << 0 << QStringList{QStringLiteral("B2-M")};
     QTest::newRow("keyword in sku_id") << all << "9004" << false << 0 << QStringList{QStringLiteral("")};
     QTest::newRow("keyword % is literal") << all << "50%" << false << 0 << QStringList{QStringLiteral("B2-M")};
     QTest::newRow("keyword with outer id filter") << int(Filter::WithOuterId) << "红色" << false << 0 << QStringList{};
     QTest::newRow("field only: size must equal") << all << "S" << true << 3 << QStringList{QStringLiteral("A1-S")};
-    QTest::newRow("field only: own pattern") << all << "%S" << true << 3 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
+    QTest::newRow("field only: own pattern")
+        << all << "%S" << true << 3 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
     QTest::newRow("field only: SKU outer id") << all << "B2-M" << true << 4 << QStringList{QStringLiteral("B2-M")};
-    QTest::newRow("field only: oldcode (default field)") << all << "H1" << true << 6
-                                                         << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
+    QTest::newRow("field only: oldcode (default field)")
+        << all << "H1" << true << 6 << QStringList{QStringLiteral("A1-S"), QStringLiteral("A1-XS")};
 }
 
 void TestSourceView::filtersAndSearch()
@@ -318,16 +324,20 @@ void TestSourceView::databaseErrorsAreShownByTheView()
 void TestSourceView::sortComparesNumbersByRoundedValue()
 {
     Fixture f;
-    f.load(Filter::WithOuterId); // A1-S (9, 12.4), A1-XS (10, 12.3), B2-M (3, 30)
+    f.load(Filter::WithOuterId);                   // A1-S (9, 12.4), A1-XS (10, 12.3), B2-M (3, 30)
     f.view.sortByColumn(SourceViewRows::Quantity); // first click: descending
-    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("3")}));
+    QCOMPARE(f.shown(SourceViewRows::Quantity),
+             (QStringList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("3")}));
     f.view.sortByColumn(SourceViewRows::Quantity);
-    QCOMPARE(f.shown(SourceViewRows::Quantity), (QStringList{QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10")}));
+    QCOMPARE(f.shown(SourceViewRows::Quantity),
+             (QStringList{QStringLiteral("3"), QStringLiteral("9"), QStringLiteral("10")}));
     // 12.4 and 12.3 both round to 12 and keep their order.
     f.view.sortByColumn(SourceViewRows::Price); // descending
-    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{QStringLiteral("30"), QStringLiteral("12.4"), QStringLiteral("12.3")}));
+    QCOMPARE(f.shown(SourceViewRows::Price),
+             (QStringList{QStringLiteral("30"), QStringLiteral("12.4"), QStringLiteral("12.3")}));
     f.view.sortByColumn(SourceViewRows::Price);
-    QCOMPARE(f.shown(SourceViewRows::Price), (QStringList{QStringLiteral("12.4"), QStringLiteral("12.3"), QStringLiteral("30")}));
+    QCOMPARE(f.shown(SourceViewRows::Price),
+             (QStringList{QStringLiteral("12.4"), QStringLiteral("12.3"), QStringLiteral("30")}));
     // Item numbers past the 32-bit range all compare equal.
     f.db->exec(QStringLiteral("update TB_Source set num_iid = case outer_id_sku when 'A1-S' then '30000000001' "
                               "when 'A1-XS' then '30000000003' else '30000000002' end"));
@@ -354,10 +364,11 @@ void TestSourceView::copyTextAndExport()
     f.view.exportRows(QList<int>{2});
     QVERIFY(f.prompter.proposedNames().last().startsWith(QStringLiteral("sExport")));
     QCOMPARE(f.prompter.lastText(), QStringLiteral("完成选中项另存为,请确认"));
-    QCOMPARE(ReadAnsiLines(path),
-             (QStringList{QStringLiteral("宝贝名称,主商家编码,颜色,SKU(尺码),数量,价格,SKU商家编码,商品数字ID,SKUID,状态,"
-                                         "卖家昵称,SKU属性值,货号,"),
-                          QStringLiteral("百分之50%棉,B2,白色,M,3,30,B2-M,102,9003,销售中,供货商,,H2,")}));
+    QCOMPARE(
+        ReadAnsiLines(path),
+        (QStringList{QStringLiteral("宝贝名称,主商家编码,颜色,SKU(尺码),数量,价格,SKU商家编码,商品数字ID,SKUID,状态,"
+                                    "卖家昵称,SKU属性值,货号,"),
+                     QStringLiteral("百分之50%棉,B2,白色,M,3,30,B2-M,102,9003,销售中,供货商,,H2,")}));
     f.prompter.answerFile(path);
     f.view.exportRows(std::nullopt);
     QCOMPARE(f.prompter.lastText(), QStringLiteral("完成导出列表数据,请确认"));

@@ -37,14 +37,16 @@ struct List {
     void load()
     {
         model.removeRows(0, model.rowCount());
-        model.appendRow({new QStandardItem(kItem), new QStandardItem(kUrl), new QStandardItem(kItem), new QStandardItem});
+        model.appendRow(
+            {new QStandardItem(kItem), new QStandardItem(kUrl), new QStandardItem(kItem), new QStandardItem});
     }
     int width(int column) const { return view.columnWidth(column); }
 };
 
 } // namespace
 
-class TestColumnWidths : public QObject {
+class TestColumnWidths : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void columnsGrowToWhatTheyHold()

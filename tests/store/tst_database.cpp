@@ -7,7 +7,8 @@
 
 using namespace yq;
 
-class TestDatabase : public QObject {
+class TestDatabase : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void bindsAndReadsEveryType()
@@ -58,7 +59,8 @@ private Q_SLOTS:
     void catalogueProbesAndObserver()
     {
         QTemporaryDir dir;
-        auto db = Database::open(dir.filePath(QStringLiteral("a b 数据/x.db").replace(QLatin1Char('/'), QLatin1Char('_'))));
+        auto db =
+            Database::open(dir.filePath(QStringLiteral("a b 数据/x.db").replace(QLatin1Char('/'), QLatin1Char('_'))));
         db->exec(QStringLiteral("create table TB_X(Col1 text); create index IX_1 on TB_X(Col1)"));
         QStringList seen;
         db->setStatementObserver([&](const QString &sql) { seen << sql; });
@@ -70,7 +72,8 @@ private Q_SLOTS:
         // Every probe reads the catalogue and nothing else.
         QVERIFY(!seen.isEmpty());
         for (const QString &sql : seen)
-            QVERIFY2(sql.contains(QStringLiteral("sqlite_master")) || sql.contains(QStringLiteral("table_info")), qPrintable(sql));
+            QVERIFY2(sql.contains(QStringLiteral("sqlite_master")) || sql.contains(QStringLiteral("table_info")),
+                     qPrintable(sql));
     }
 };
 

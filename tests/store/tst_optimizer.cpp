@@ -23,7 +23,8 @@ QStringList createdIndexes(const QStringList &statements)
 
 } // namespace
 
-class TestOptimizer : public QObject {
+class TestOptimizer : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<Database> m_db;
@@ -44,13 +45,15 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         OptimizeDatabase(*m_db, prompter);
         QCOMPARE(createdIndexes(m_seen), QStringList{QStringLiteral("IX_TB_Source_Price_01")});
-        QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("是否对本机数据库进行优化?"), QStringLiteral("完成对本机数据库优化")}));
+        QCOMPARE(prompter.texts(),
+                 (QStringList{QStringLiteral("是否对本机数据库进行优化?"), QStringLiteral("完成对本机数据库优化")}));
         QCOMPARE(prompter.shown().first().title, QStringLiteral("提示"));
         QCOMPARE(prompter.shown().last().kind, Prompter::Kind::Information);
         QCOMPARE(prompter.shown().last().title, QStringLiteral("提示"));
         // Same-named indexes of the migration keep their own columns.
-        QCOMPARE(m_db->scalar(QStringLiteral("select group_concat(name) from pragma_index_info('IX_Object_06')")).toString(),
-                 QStringLiteral("oldcode,color,sku"));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select group_concat(name) from pragma_index_info('IX_Object_06')")).toString(),
+            QStringLiteral("oldcode,color,sku"));
 
         m_seen.clear();
         prompter.clear();
@@ -65,9 +68,11 @@ private Q_SLOTS:
         m_seen.clear();
         ScriptedPrompter prompter;
         OptimizeDatabase(*m_db, prompter);
-        QCOMPARE(createdIndexes(m_seen), (QStringList{QStringLiteral("IX_TB_Source_Price_01"), QStringLiteral("IX_Source_03"), QStringLiteral("IX_Object_07")}));
-        QCOMPARE(m_db->scalar(QStringLiteral("select group_concat(name) from pragma_index_info('IX_Object_07')")).toString(),
-                 QStringLiteral("outer_id_sku"));
+        QCOMPARE(createdIndexes(m_seen), (QStringList{QStringLiteral("IX_TB_Source_Price_01"),
+                                                      QStringLiteral("IX_Source_03"), QStringLiteral("IX_Object_07")}));
+        QCOMPARE(
+            m_db->scalar(QStringLiteral("select group_concat(name) from pragma_index_info('IX_Object_07')")).toString(),
+            QStringLiteral("outer_id_sku"));
     }
 
     void answeringNoDoesNothing()

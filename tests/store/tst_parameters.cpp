@@ -9,7 +9,8 @@
 
 using namespace yq;
 
-class TestParameters : public QObject {
+class TestParameters : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<Database> m_db;
@@ -52,7 +53,8 @@ private Q_SLOTS:
         QVERIFY(!ParameterExists(*m_db, nm::QuantityFormula));
         QVERIFY(SetParameter(*m_db, nm::QuantityFormula, QStringLiteral("1;2;0;1;0")));
         QVERIFY(!ParameterExists(*m_db, nm::QuantityFormula));
-        InsertParameter(*m_db, nm::QuantityFormula, QStringLiteral("0;1;0;1;0"), QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
+        InsertParameter(*m_db, nm::QuantityFormula, QStringLiteral("0;1;0;1;0"),
+                        QStringLiteral("源数量启用;乘数;加数;取整;抹零"));
         QVERIFY(SetParameter(*m_db, nm::QuantityFormula, QStringLiteral("1;2;0;1;0")));
         QCOMPARE(GetParameter(*m_db, nm::QuantityFormula), QStringLiteral("1;2;0;1;0"));
         QCOMPARE(m_db->scalar(QStringLiteral("select ParaDesc from _Parameter where NM=30")).toString(),
@@ -63,10 +65,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("one") << "a'b" << "a''b";
-        QTest::newRow("adjacent") << "''" << "''''";
-        QTest::newRow("none") << "颜色\"x" << "颜色\"x";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one") << "a'b"
+                             << "a''b";
+        QTest::newRow("adjacent") << "''"
+                                  << "''''";
+        QTest::newRow("none") << "颜色\"x"
+                              << "颜色\"x";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void quoteSqlDoublesSingleQuotes()

@@ -25,12 +25,30 @@ using namespace yq;
 namespace {
 
 // Expected column texts: "name type[ not null][ default X][ nocase][ pk]".
-QString key(const char *name, int n) { return QStringLiteral("%1 nvarchar(%2) not null default '' nocase").arg(QLatin1String(name)).arg(n); }
-QString text(const char *name, int n) { return QStringLiteral("%1 nvarchar(%2) not null default ''").arg(QLatin1String(name)).arg(n); }
-QString integer(const char *name) { return QLatin1String(name) + QStringLiteral(" int not null default 0"); }
-QString bit(const char *name, int def = 0) { return QStringLiteral("%1 bit not null default %2").arg(QLatin1String(name)).arg(def); }
-QString money(const char *name) { return QLatin1String(name) + QStringLiteral(" money not null default 0"); }
-QString datetime(const char *name) { return QLatin1String(name) + QStringLiteral(" datetime"); }
+QString key(const char *name, int n)
+{
+    return QStringLiteral("%1 nvarchar(%2) not null default '' nocase").arg(QLatin1String(name)).arg(n);
+}
+QString text(const char *name, int n)
+{
+    return QStringLiteral("%1 nvarchar(%2) not null default ''").arg(QLatin1String(name)).arg(n);
+}
+QString integer(const char *name)
+{
+    return QLatin1String(name) + QStringLiteral(" int not null default 0");
+}
+QString bit(const char *name, int def = 0)
+{
+    return QStringLiteral("%1 bit not null default %2").arg(QLatin1String(name)).arg(def);
+}
+QString money(const char *name)
+{
+    return QLatin1String(name) + QStringLiteral(" money not null default 0");
+}
+QString datetime(const char *name)
+{
+    return QLatin1String(name) + QStringLiteral(" datetime");
+}
 const QString uniqid = QStringLiteral("Uniqid integer pk");
 
 QStringList actualColumns(Database &db, const QString &table)
@@ -65,9 +83,10 @@ QStringList statementsWriting(const QStringList &statements)
     for (const QString &sql : statements) {
         const QString s = sql.trimmed().toLower();
         // The table-valued pragma shows up as its own inner statement too.
-        const bool catalogue = s.startsWith(QLatin1String("pragma table_info=")) ||
-                               (s.startsWith(QLatin1String("select")) &&
-                                (s.contains(QLatin1String("sqlite_master")) || s.contains(QLatin1String("pragma_table_info"))));
+        const bool catalogue =
+            s.startsWith(QLatin1String("pragma table_info="))
+            || (s.startsWith(QLatin1String("select"))
+                && (s.contains(QLatin1String("sqlite_master")) || s.contains(QLatin1String("pragma_table_info"))));
         const bool hideOptionRead = s == QLatin1String("select paravalue from _parameter where nm=?");
         if (!catalogue && !hideOptionRead)
             writes << sql;
@@ -83,11 +102,15 @@ std::unique_ptr<Database> migratedMemoryDb()
     return db;
 }
 
-int count(Database &db, const QString &sql) { return db.scalar(sql).toInt(); }
+int count(Database &db, const QString &sql)
+{
+    return db.scalar(sql).toInt();
+}
 
 } // namespace
 
-class TestSchema : public QObject {
+class TestSchema : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup()
@@ -101,42 +124,101 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         QTest::newRow("_Parameter") << "_Parameter"
-            << QStringList{QStringLiteral("NM integer pk"), text("ParaValue", 1024), text("ParaDesc", 128)};
+                                    << QStringList{QStringLiteral("NM integer pk"), text("ParaValue", 1024),
+                                                   text("ParaDesc", 128)};
         QTest::newRow("_AppKey") << "_AppKey"
-            << QStringList{bit("bCheck"), text("appkey", 64), text("AppSecret", 128), bit("IsTower", 1), integer("SelectKey"),
-                           bit("IsRetry"), QStringLiteral("IP nvarchar(64) not null default '127.0.0.1'")};
+                                 << QStringList{bit("bCheck"),
+                                                text("appkey", 64),
+                                                text("AppSecret", 128),
+                                                bit("IsTower", 1),
+                                                integer("SelectKey"),
+                                                bit("IsRetry"),
+                                                QStringLiteral("IP nvarchar(64) not null default '127.0.0.1'")};
         QTest::newRow("_Account") << "_Account"
-            << QStringList{uniqid, key("UserName", 128), text("Password", 256), text("remark", 256)};
+                                  << QStringList{uniqid, key("UserName", 128), text("Password", 256),
+                                                 text("remark", 256)};
         QTest::newRow("TB_Groups") << "TB_Groups" << QStringList{uniqid, key("GroupName", 128), integer("Tag")};
         QTest::newRow("TB_URL") << "TB_URL"
-            << QStringList{uniqid, QStringLiteral("uGroup bigint not null default 0"), key("num_iid", 128), text("detail_url", 512),
-                           key("title", 128), key("nick", 128), text("approve_status", 24), key("outer_id", 128),
-                           key("outer_id2", 128), bit("bCheck"), integer("Tag")};
+                                << QStringList{uniqid,
+                                               QStringLiteral("uGroup bigint not null default 0"),
+                                               key("num_iid", 128),
+                                               text("detail_url", 512),
+                                               key("title", 128),
+                                               key("nick", 128),
+                                               text("approve_status", 24),
+                                               key("outer_id", 128),
+                                               key("outer_id2", 128),
+                                               bit("bCheck"),
+                                               integer("Tag")};
         QTest::newRow("TB_Source") << "TB_Source"
-            << QStringList{uniqid, bit("bCheck"), key("title", 128), key("outer_id", 128), key("color", 256), key("sku", 256),
-                           integer("num"), money("price"), key("outer_id_sku", 128), key("num_iid", 128), key("sku_id", 128),
-                           text("approve_status", 24), key("nick", 128), key("sku_properties", 256), key("oldcode", 64),
-                           integer("is_fenxiao"), money("Promo_Price")};
+                                   << QStringList{uniqid,
+                                                  bit("bCheck"),
+                                                  key("title", 128),
+                                                  key("outer_id", 128),
+                                                  key("color", 256),
+                                                  key("sku", 256),
+                                                  integer("num"),
+                                                  money("price"),
+                                                  key("outer_id_sku", 128),
+                                                  key("num_iid", 128),
+                                                  key("sku_id", 128),
+                                                  text("approve_status", 24),
+                                                  key("nick", 128),
+                                                  key("sku_properties", 256),
+                                                  key("oldcode", 64),
+                                                  integer("is_fenxiao"),
+                                                  money("Promo_Price")};
         QTest::newRow("TB_Object") << "TB_Object"
-            << QStringList{uniqid, bit("bcheck"), key("UserID", 128), key("title", 128), key("outer_id", 128), key("color", 256),
-                           key("sku", 256), integer("num"), money("price"), key("outer_id_sku", 128), key("num_iid", 128),
-                           key("sku_id", 128), text("approve_status", 24), money("Item_Price"), key("sku_properties", 256),
-                           key("oldcode", 256), integer("is_fenxiao"), money("Promo_Price")};
-        QTest::newRow("TB_Source_Price") << "TB_Source_Price" << QStringList{key("outer_id", 128), money("Price"), uniqid};
-        const QStringList stock{key("outer_id", 128), key("color", 256), key("sku", 256), key("outer_id_sku", 128),
-                                integer("num"), uniqid, key("oldcode", 64)};
+                                   << QStringList{uniqid,
+                                                  bit("bcheck"),
+                                                  key("UserID", 128),
+                                                  key("title", 128),
+                                                  key("outer_id", 128),
+                                                  key("color", 256),
+                                                  key("sku", 256),
+                                                  integer("num"),
+                                                  money("price"),
+                                                  key("outer_id_sku", 128),
+                                                  key("num_iid", 128),
+                                                  key("sku_id", 128),
+                                                  text("approve_status", 24),
+                                                  money("Item_Price"),
+                                                  key("sku_properties", 256),
+                                                  key("oldcode", 256),
+                                                  integer("is_fenxiao"),
+                                                  money("Promo_Price")};
+        QTest::newRow("TB_Source_Price") << "TB_Source_Price"
+                                         << QStringList{key("outer_id", 128), money("Price"), uniqid};
+        const QStringList stock{key("outer_id", 128),     key("color", 256), key("sku", 256),
+                                key("outer_id_sku", 128), integer("num"),    uniqid,
+                                key("oldcode", 64)};
         QTest::newRow("TB_Source_Stock") << "TB_Source_Stock" << stock;
         QTest::newRow("TB_Source_Stock_Tmp") << "TB_Source_Stock_Tmp" << stock;
         QTest::newRow("TB_Object_Inventory") << "TB_Object_Inventory"
-            << QStringList{bit("bcheck", 1), key("title", 128), key("outer_id", 128), key("color", 256), key("sku", 256),
-                           key("outer_id_sku", 128), integer("num"), money("Price"), key("num_iid", 128), key("sku_id", 128),
-                           text("approve_status", 24), key("nick", 128), datetime("delist_time"), text("has_showcase", 128),
-                           datetime("list_time"), integer("valid_thru"), text("seller_cids", 64), uniqid};
+                                             << QStringList{bit("bcheck", 1),
+                                                            key("title", 128),
+                                                            key("outer_id", 128),
+                                                            key("color", 256),
+                                                            key("sku", 256),
+                                                            key("outer_id_sku", 128),
+                                                            integer("num"),
+                                                            money("Price"),
+                                                            key("num_iid", 128),
+                                                            key("sku_id", 128),
+                                                            text("approve_status", 24),
+                                                            key("nick", 128),
+                                                            datetime("delist_time"),
+                                                            text("has_showcase", 128),
+                                                            datetime("list_time"),
+                                                            integer("valid_thru"),
+                                                            text("seller_cids", 64),
+                                                            uniqid};
         QTest::newRow("TB_Object_Tmp") << "TB_Object_Tmp" << QStringList{key("PKValue", 128)};
         QTest::newRow("TB_Source_Tmp") << "TB_Source_Tmp" << QStringList{key("PKValue", 128)};
-        QTest::newRow("TB_Source_Promotion") << "TB_Source_Promotion"
+        QTest::newRow("TB_Source_Promotion")
+            << "TB_Source_Promotion"
             << QStringList{datetime("start_time"), datetime("end_time"), key("promotion_id", 128), key("name", 128),
-                           text("descr", 128), key("sku_id", 128), money("Price"), uniqid};
+                           text("descr", 128),     key("sku_id", 128),   money("Price"),           uniqid};
     }
 
     void freshDatabaseHasEveryColumn()
@@ -151,22 +233,36 @@ private Q_SLOTS:
     {
         auto db = migratedMemoryDb();
         QStringList tables;
-        auto t = db->prepare(QStringLiteral("select name from sqlite_master where type='table' and name<>'sqlite_sequence' order by name"));
+        auto t = db->prepare(QStringLiteral(
+            "select name from sqlite_master where type='table' and name<>'sqlite_sequence' order by name"));
         while (t.step())
             tables << t.text(0);
-        QCOMPARE(tables, (QStringList{QStringLiteral("TB_Groups"), QStringLiteral("TB_Object"), QStringLiteral("TB_Object_Inventory"), QStringLiteral("TB_Object_Tmp"), QStringLiteral("TB_Source"),
-                                      QStringLiteral("TB_Source_Price"), QStringLiteral("TB_Source_Promotion"), QStringLiteral("TB_Source_Stock"), QStringLiteral("TB_Source_Stock_Tmp"),
-                                      QStringLiteral("TB_Source_Tmp"), QStringLiteral("TB_SyncLog"), QStringLiteral("TB_URL"), QStringLiteral("_Account"), QStringLiteral("_AppKey"), QStringLiteral("_Parameter")}));
+        QCOMPARE(tables,
+                 (QStringList{QStringLiteral("TB_Groups"), QStringLiteral("TB_Object"),
+                              QStringLiteral("TB_Object_Inventory"), QStringLiteral("TB_Object_Tmp"),
+                              QStringLiteral("TB_Source"), QStringLiteral("TB_Source_Price"),
+                              QStringLiteral("TB_Source_Promotion"), QStringLiteral("TB_Source_Stock"),
+                              QStringLiteral("TB_Source_Stock_Tmp"), QStringLiteral("TB_Source_Tmp"),
+                              QStringLiteral("TB_SyncLog"), QStringLiteral("TB_URL"), QStringLiteral("_Account"),
+                              QStringLiteral("_AppKey"), QStringLiteral("_Parameter")}));
 
         QStringList indexes;
         auto i = db->prepare(QStringLiteral(
-            "select m.name, m.tbl_name, (select group_concat(name, ',') from (select name from pragma_index_info(m.name) order by seqno)),"
+            "select m.name, m.tbl_name, (select group_concat(name, ',') from (select name from "
+            "pragma_index_info(m.name) order by seqno)),"
             " (select \"unique\" from pragma_index_list(m.tbl_name) l where l.name = m.name)"
             " from sqlite_master m where m.type='index' and m.name not like 'sqlite_%' order by m.name"));
         while (i.step())
-            indexes << QStringLiteral("%1 %2(%3)%4").arg(i.text(0), i.text(1), i.text(2), i.integer(3) ? QStringLiteral(" unique") : QString());
-        const QStringList eight{QStringLiteral("outer_id,color,sku"), QStringLiteral("sku"), QStringLiteral("outer_id,color,sku,outer_id_sku"), QStringLiteral("outer_id,outer_id_sku"),
-                                QStringLiteral("outer_id,color,outer_id_sku"), QStringLiteral("oldcode,color,sku"), QStringLiteral("oldcode,color"), QStringLiteral("oldcode,sku")};
+            indexes << QStringLiteral("%1 %2(%3)%4")
+                           .arg(i.text(0), i.text(1), i.text(2), i.integer(3) ? QStringLiteral(" unique") : QString());
+        const QStringList eight{QStringLiteral("outer_id,color,sku"),
+                                QStringLiteral("sku"),
+                                QStringLiteral("outer_id,color,sku,outer_id_sku"),
+                                QStringLiteral("outer_id,outer_id_sku"),
+                                QStringLiteral("outer_id,color,outer_id_sku"),
+                                QStringLiteral("oldcode,color,sku"),
+                                QStringLiteral("oldcode,color"),
+                                QStringLiteral("oldcode,sku")};
         QStringList expected;
         for (int n = 0; n < eight.size(); ++n)
             expected << QStringLiteral("IX_Object_0%1 TB_Object(%2)").arg(n + 1).arg(eight[n]);
@@ -190,15 +286,16 @@ private Q_SLOTS:
         QCOMPARE(row(nm::HideNonUnique), QStringLiteral("0|不显示不是唯一关联值的宝贝"));
         QCOMPARE(row(nm::TargetGroup), QStringLiteral("默认组|URL分组2"));
         // Rows older files come with, which the code only ever updates.
-        for (int nm : {nm::LastSourceDownload, nm::LastTargetRun, nm::SelectedAccount, nm::SourceGroup, nm::SourceShopAddress,
-                       nm::SourceShopKeyword, nm::PlanInterval, nm::PlanDownload, nm::PlanUpload, nm::StockUpdateMode,
-                       nm::AssociationKey})
+        for (int nm : {nm::LastSourceDownload, nm::LastTargetRun, nm::SelectedAccount, nm::SourceGroup,
+                       nm::SourceShopAddress, nm::SourceShopKeyword, nm::PlanInterval, nm::PlanDownload, nm::PlanUpload,
+                       nm::StockUpdateMode, nm::AssociationKey})
             QVERIFY2(ParameterExists(*db, nm), qPrintable(QString::number(nm)));
         QCOMPARE(GetParameter(*db, nm::PlanInterval), QStringLiteral("10"));
         QCOMPARE(GetParameter(*db, nm::AssociationKey), QStringLiteral("0"));
         QCOMPARE(count(*db, QStringLiteral("select count(*) from TB_Groups where GroupName='默认组' and Tag=1")), 1);
         QCOMPARE(count(*db, QStringLiteral("select count(*) from _AppKey")), 1);
-        QCOMPARE(db->scalar(QStringLiteral("select IsTower || IsRetry || SelectKey || bCheck || IP from _AppKey")).toString(),
+        QCOMPARE(db->scalar(QStringLiteral("select IsTower || IsRetry || SelectKey || bCheck || IP from _AppKey"))
+                     .toString(),
                  QStringLiteral("1000127.0.0.1"));
         // Key columns compare without regard to case, as matching expects.
         db->exec(QStringLiteral("insert into TB_Source (outer_id, color) values ('AB-1', 'Red')"));
@@ -244,11 +341,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("ip");
         QTest::newRow("built-in") << QString() << "127.0.0.1";
-        QTest::newRow("configured") << "10.1.2.3" << "10.1.2.3";
-        QTest::newRow("not an address") << "1.2.3.4' ; drop table _AppKey; --" << "127.0.0.1";
-        QTest::newRow("out of range") << "300.1.1.1" << "127.0.0.1";
-        QTest::newRow("with port") << "127.0.0.1:18086" << "127.0.0.1:18086";
-        QTest::newRow("port out of range") << "127.0.0.1:70000" << "127.0.0.1";
+        QTest::newRow("configured") << "10.1.2.3"
+                                    << "10.1.2.3";
+        QTest::newRow("not an address") << "1.2.3.4' ; drop table _AppKey; --"
+                                        << "127.0.0.1";
+        QTest::newRow("out of range") << "300.1.1.1"
+                                      << "127.0.0.1";
+        QTest::newRow("with port") << "127.0.0.1:18086"
+                                   << "127.0.0.1:18086";
+        QTest::newRow("port out of range") << "127.0.0.1:70000"
+                                           << "127.0.0.1";
     }
 
     void appKeyGainsRelayOnForExistingRows()
@@ -263,7 +365,9 @@ private Q_SLOTS:
         db->exec(QStringLiteral("update _AppKey set bCheck=1, appkey='12345'"));
         db->exec(QStringLiteral("insert into _AppKey (bCheck, appkey) values (0, '')"));
         RunMigration(*db);
-        QCOMPARE(count(*db, QStringLiteral("select count(*) from _AppKey where IsTower=1 and IsRetry=0 and SelectKey=0")), 2);
+        QCOMPARE(
+            count(*db, QStringLiteral("select count(*) from _AppKey where IsTower=1 and IsRetry=0 and SelectKey=0")),
+            2);
         QCOMPARE(count(*db, QStringLiteral("select count(*) from _AppKey where appkey='12345' and bCheck=1")), 1);
         auto st = db->prepare(QStringLiteral("select count(*) from _AppKey where IP=?1"));
         st.bind(1, ip);
@@ -334,7 +438,8 @@ private Q_SLOTS:
         DataModule::instance().db().exec(QStringLiteral("insert into TB_URL (num_iid) values ('1')"));
 
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        const auto others =
+            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
         QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
         for (const QString &file : files) {
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
@@ -444,10 +549,13 @@ private Q_SLOTS:
         const auto &question = prompter.shown().first();
         QCOMPARE(question.kind, Prompter::Kind::Warning);
         QCOMPARE(question.title, QStringLiteral("提示"));
-        QCOMPARE(question.text, QStringLiteral("无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\nOLE DB provider not registered"));
+        QCOMPARE(question.text,
+                 QStringLiteral(
+                     "无法正常加载数据,可能SQL CE 驱动未安装，现在是否要处理?\r\nOLE DB provider not registered"));
         if (yes) {
             QCOMPARE(prompter.shown().last().kind, Prompter::Kind::Information);
-            QCOMPARE(prompter.shown().last().text, QStringLiteral("云鹊店铺使用内置的 SQLite 数据库,无需安装 SQL CE 驱动."));
+            QCOMPARE(prompter.shown().last().text,
+                     QStringLiteral("云鹊店铺使用内置的 SQLite 数据库,无需安装 SQL CE 驱动."));
         }
     }
 };

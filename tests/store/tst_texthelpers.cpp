@@ -22,7 +22,8 @@ namespace {
 
 // A one-request-per-connection HTTP server: /echo answers the request target,
 // /go redirects to /echo, /missing is 404, /silent accepts and never answers.
-class TinyHttpServer : public QTcpServer {
+class TinyHttpServer : public QTcpServer
+{
 public:
     TinyHttpServer()
     {
@@ -64,7 +65,8 @@ private:
 
 } // namespace
 
-class TestTextHelpers : public QObject {
+class TestTextHelpers : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void textBetween_data()
@@ -73,15 +75,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("element") << "<a><msg>x</msg></a>" << "<msg>" << "</msg>" << "x";
-        QTest::newRow("start missing") << "<msg>x</msg>" << "<sub_msg>" << "</sub_msg>" << "";
-        QTest::newRow("nothing between") << "<msg></msg>" << "<msg>" << "</msg>" << "";
-        QTest::newRow("end missing") << "<msg>x" << "<msg>" << "</msg>" << "";
-        QTest::newRow("end only before start") << "</msg><msg>x" << "<msg>" << "</msg>" << "";
-        QTest::newRow("empty start") << "abc:d" << "" << ":" << "abc";
-        QTest::newRow("empty end") << "<n>=v\r\nw" << "<n>=" << "" << "v\r\nw";
-        QTest::newRow("first of many") << "<t>1</t><t>2</t>" << "<t>" << "</t>" << "1";
-        QTest::newRow("flattened value") << "<a>=1\r\n<num>=25\r\n" << "<num>=" << "\r\n" << "25";
+        QTest::newRow("element") << "<a><msg>x</msg></a>"
+                                 << "<msg>"
+                                 << "</msg>"
+                                 << "x";
+        QTest::newRow("start missing") << "<msg>x</msg>"
+                                       << "<sub_msg>"
+                                       << "</sub_msg>"
+                                       << "";
+        QTest::newRow("nothing between") << "<msg></msg>"
+                                         << "<msg>"
+                                         << "</msg>"
+                                         << "";
+        QTest::newRow("end missing") << "<msg>x"
+                                     << "<msg>"
+                                     << "</msg>"
+                                     << "";
+        QTest::newRow("end only before start") << "</msg><msg>x"
+                                               << "<msg>"
+                                               << "</msg>"
+                                               << "";
+        QTest::newRow("empty start") << "abc:d"
+                                     << ""
+                                     << ":"
+                                     << "abc";
+        QTest::newRow("empty end") << "<n>=v\r\nw"
+                                   << "<n>="
+                                   << ""
+                                   << "v\r\nw";
+        QTest::newRow("first of many") << "<t>1</t><t>2</t>"
+                                       << "<t>"
+                                       << "</t>"
+                                       << "1";
+        QTest::newRow("flattened value") << "<a>=1\r\n<num>=25\r\n"
+                                         << "<num>="
+                                         << "\r\n"
+                                         << "25";
     }
     void textBetween()
     {
@@ -96,8 +125,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("trailing separator") << "a,b," << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")};
-        QTest::newRow("empty piece inside") << "a,,b" << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
+        QTest::newRow("trailing separator")
+            << "a,b," << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")};
+        QTest::newRow("empty piece inside")
+            << "a,,b" << QStringList{QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")};
         QTest::newRow("empty text") << "" << QStringList{QStringLiteral("")};
         QTest::newRow("no separator") << "颜色" << QStringList{QStringLiteral("颜色")};
     }
@@ -114,13 +145,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("unlimited") << "a--b--c" << "--" << 99999 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-        QTest::newRow("zero is unlimited") << "a--b--" << "--" << 0 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")};
-        QTest::newRow("limit keeps remainder") << "a--b--c" << "--" << 1 << QStringList{QStringLiteral("a"), QStringLiteral("b--c")};
-        QTest::newRow("leading separator") << "--a" << "--" << 99999 << QStringList{QStringLiteral(""), QStringLiteral("a")};
-        QTest::newRow("not found") << "abc" << "--" << 99999 << QStringList{QStringLiteral("abc")};
-        QTest::newRow("empty separator") << "abc" << "" << 99999 << QStringList{QStringLiteral("abc")};
-        QTest::newRow("no overlap") << "a---b" << "--" << 99999 << QStringList{QStringLiteral("a"), QStringLiteral("-b")};
+        QTest::newRow("unlimited") << "a--b--c"
+                                   << "--" << 99999
+                                   << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("zero is unlimited")
+            << "a--b--"
+            << "--" << 0 << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("")};
+        QTest::newRow("limit keeps remainder") << "a--b--c"
+                                               << "--" << 1 << QStringList{QStringLiteral("a"), QStringLiteral("b--c")};
+        QTest::newRow("leading separator") << "--a"
+                                           << "--" << 99999 << QStringList{QStringLiteral(""), QStringLiteral("a")};
+        QTest::newRow("not found") << "abc"
+                                   << "--" << 99999 << QStringList{QStringLiteral("abc")};
+        QTest::newRow("empty separator") << "abc"
+                                         << "" << 99999 << QStringList{QStringLiteral("abc")};
+        QTest::newRow("no overlap") << "a---b"
+                                    << "--" << 99999 << QStringList{QStringLiteral("a"), QStringLiteral("-b")};
     }
     void splitTextLimited()
     {
@@ -150,11 +190,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sub");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("expected");
-        QTest::newRow("overlapping") << "aa" << "aaaa" << 3;
-        QTest::newRow("separate") << ":" << "1:2:颜色:黑色" << 3;
-        QTest::newRow("none") << "x" << "abc" << 0;
-        QTest::newRow("empty sub") << "" << "abc" << 0;
-        QTest::newRow("longer than text") << "abcd" << "abc" << 0;
+        QTest::newRow("overlapping") << "aa"
+                                     << "aaaa" << 3;
+        QTest::newRow("separate") << ":"
+                                  << "1:2:颜色:黑色" << 3;
+        QTest::newRow("none") << "x"
+                              << "abc" << 0;
+        QTest::newRow("empty sub") << ""
+                                   << "abc" << 0;
+        QTest::newRow("longer than text") << "abcd"
+                                          << "abc" << 0;
     }
     void countOccurrences()
     {
@@ -217,11 +262,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("space, & and ~") << "a b&c~" << "a+b%26c%7E";
-        QTest::newRow("kept characters") << "!$'()*-.@_AZaz09" << "!$'()*-.@_AZaz09";
-        QTest::newRow("two Chinese characters as GBK") << "颜色" << "%D1%D5%C9%AB";
-        QTest::newRow("other ASCII and controls") << "/?=+%\t\"" << "%2F%3F%3D%2B%25%09%22";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("space, & and ~") << "a b&c~"
+                                        << "a+b%26c%7E";
+        QTest::newRow("kept characters") << "!$'()*-.@_AZaz09"
+                                         << "!$'()*-.@_AZaz09";
+        QTest::newRow("two Chinese characters as GBK") << "颜色"
+                                                       << "%D1%D5%C9%AB";
+        QTest::newRow("other ASCII and controls") << "/?=+%\t\""
+                                                  << "%2F%3F%3D%2B%25%09%22";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void urlEncodeForm()
     {
@@ -240,19 +290,19 @@ private Q_SLOTS:
 
     void flattenTwoItems()
     {
-        const QString xml = QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-            "<items_list_get_response><items>"
-            "<item><num_iid>11</num_iid><title>黑 &amp; 白</title>"
-            "<skus><sku><sku_id>7</sku_id><quantity>3</quantity></sku></skus></item>\n  "
-            "<item><num_iid>12</num_iid><title><![CDATA[a<b]]></title><outer_id></outer_id></item>"
-            "</items><total_results>2</total_results></items_list_get_response>");
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                           "<items_list_get_response><items>"
+                           "<item><num_iid>11</num_iid><title>黑 &amp; 白</title>"
+                           "<skus><sku><sku_id>7</sku_id><quantity>3</quantity></sku></skus></item>\n  "
+                           "<item><num_iid>12</num_iid><title><![CDATA[a<b]]></title><outer_id></outer_id></item>"
+                           "</items><total_results>2</total_results></items_list_get_response>");
         const QString dashes(54, QLatin1Char('-'));
         const QStringList expected{
-            QStringLiteral("item") + dashes, QStringLiteral("<num_iid>=11"), QStringLiteral("<title>=黑 & 白"),
-            QStringLiteral("sku") + dashes, QStringLiteral("<sku_id>=7"), QStringLiteral("<quantity>=3"),
-            QStringLiteral("item") + dashes, QStringLiteral("<num_iid>=12"), QStringLiteral("<title>=a<b"), QStringLiteral("<outer_id>="),
-            QStringLiteral("<total_results>=2"),
+            QStringLiteral("item") + dashes, QStringLiteral("<num_iid>=11"),      QStringLiteral("<title>=黑 & 白"),
+            QStringLiteral("sku") + dashes,  QStringLiteral("<sku_id>=7"),        QStringLiteral("<quantity>=3"),
+            QStringLiteral("item") + dashes, QStringLiteral("<num_iid>=12"),      QStringLiteral("<title>=a<b"),
+            QStringLiteral("<outer_id>="),   QStringLiteral("<total_results>=2"),
         };
         QString error = QStringLiteral("stale");
         QCOMPARE(FlattenResponseXml(xml, &error), expected);
@@ -266,8 +316,7 @@ private Q_SLOTS:
         const QStringList blocks =
             SplitTextLimited(FlattenResponseXmlText(xml), FlattenSeparator(QStringLiteral("item")), 99999);
         QCOMPARE(blocks.size(), 3);
-        QCOMPARE(TextBetween(blocks.at(2), QStringLiteral("<num_iid>="), QStringLiteral("\r\n")),
-                 QStringLiteral("12"));
+        QCOMPARE(TextBetween(blocks.at(2), QStringLiteral("<num_iid>="), QStringLiteral("\r\n")), QStringLiteral("12"));
     }
 
     // What the marketplace really puts into sellers' texts costs nothing:
@@ -278,28 +327,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title"); // as it stands in the answer
         QTest::addColumn<QString>("read");
         QTest::newRow("raw vertical tab") << QStringLiteral("连衣\x0B裙") << QStringLiteral("连衣裙");
-        QTest::newRow("other raw controls") << QStringLiteral("a\x01\x08\x0C\x1F" "b") << QStringLiteral("ab");
+        QTest::newRow("other raw controls") << QStringLiteral("a\x01\x08\x0C\x1F"
+                                                              "b")
+                                            << QStringLiteral("ab");
         QTest::newRow("reference to a control character") << QStringLiteral("连衣&#11;裙") << QStringLiteral("连衣裙");
         QTest::newRow("hex references, NUL") << QStringLiteral("a&#x0B;&#X1f;&#0;b") << QStringLiteral("ab");
-        QTest::newRow("out of range references") << QStringLiteral("a&#1114112;&#xD800;&#99999999999;b")
-                                                 << QStringLiteral("ab");
+        QTest::newRow("out of range references")
+            << QStringLiteral("a&#1114112;&#xD800;&#99999999999;b") << QStringLiteral("ab");
         QTest::newRow("U+FFFE, U+FFFF, lone surrogates")
-            << QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("b")
-                   + QChar(0xDC00)
+            << QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00)
             << QStringLiteral("ab");
         QTest::newRow("non-breaking space") << QStringLiteral("夏季&nbsp;新款") << QStringLiteral("夏季\u00A0新款");
-        QTest::newRow("HTML named entities") << QStringLiteral("&eacute;&copy;&mdash;&hellip;&yen;&Omega;&thetasym;")
-                                             << QStringLiteral("é©—…¥Ω\u03D1");
-        QTest::newRow("XML's own entities") << QStringLiteral("&lt;b&gt; &amp; &quot;&apos;")
-                                            << QStringLiteral("<b> & \"'");
-        QTest::newRow("legal references") << QStringLiteral("&#65;&#x4E2D;&#x1F600;")
-                                          << QStringLiteral("A中") + QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("HTML named entities")
+            << QStringLiteral("&eacute;&copy;&mdash;&hellip;&yen;&Omega;&thetasym;") << QStringLiteral("é©—…¥Ω\u03D1");
+        QTest::newRow("XML's own entities")
+            << QStringLiteral("&lt;b&gt; &amp; &quot;&apos;") << QStringLiteral("<b> & \"'");
+        QTest::newRow("legal references")
+            << QStringLiteral("&#65;&#x4E2D;&#x1F600;") << QStringLiteral("A中") + QString::fromUcs4(U"\U0001F600");
         QTest::newRow("a lone &") << QStringLiteral("AT&T & co&") << QStringLiteral("AT&T & co&");
         QTest::newRow("no entity: as written") << QStringLiteral("&foo; &nbsp &NBSP; &#; &#xZ; &toolongname;")
                                                << QStringLiteral("&foo; &nbsp &NBSP; &#; &#xZ; &toolongname;");
         QTest::newRow("tab and line feed stay") << QStringLiteral("a\tb\nc") << QStringLiteral("a\tb\nc");
-        QTest::newRow("CDATA as written") << QStringLiteral("<![CDATA[a&nbsp;<b&]]>&nbsp;")
-                                          << QStringLiteral("a&nbsp;<b&\u00A0");
+        QTest::newRow("CDATA as written")
+            << QStringLiteral("<![CDATA[a&nbsp;<b&]]>&nbsp;") << QStringLiteral("a&nbsp;<b&\u00A0");
         QTest::newRow("comment as written") << QStringLiteral("a<!-- & < -->&amp;") << QStringLiteral("a&");
     }
     void damagedTextsAreReadWhole()
@@ -308,7 +358,8 @@ private Q_SLOTS:
         QFETCH(QString, read);
         const QString xml = QStringLiteral("\r\n<?xml version=\"1.0\" encoding=\"utf-8\" ?><items_list_get_response>"
                                            "<items list=\"true\"><item><title>")
-            + title + QStringLiteral("</title><num_iid>12</num_iid></item></items></items_list_get_response>");
+                            + title
+                            + QStringLiteral("</title><num_iid>12</num_iid></item></items></items_list_get_response>");
         QString error = QStringLiteral("stale");
         QCOMPARE(FlattenResponseXml(xml, &error),
                  QStringList({FlattenSeparator(QStringLiteral("item")), QStringLiteral("<title>=") + read,
@@ -326,8 +377,8 @@ private Q_SLOTS:
 
     void flattenWrapperElementHasNoText()
     {
-        const QStringList lines = FlattenResponseXml(QStringLiteral(
-            "<item_get_response>\n  <item>\n    <num>5</num>\n  </item>\n</item_get_response>"));
+        const QStringList lines = FlattenResponseXml(
+            QStringLiteral("<item_get_response>\n  <item>\n    <num>5</num>\n  </item>\n</item_get_response>"));
         const QStringList expected{QStringLiteral("<item_get_response>="), FlattenSeparator(QStringLiteral("item")),
                                    QStringLiteral("<num>=5")};
         QCOMPARE(lines, expected);
@@ -389,11 +440,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("body with query") << "/echo" << "a=1&b=%D1%D5" << "颜色 /echo?a=1&b=%D1%D5";
-        QTest::newRow("empty query keeps ?") << "/echo" << "" << "颜色 /echo?";
-        QTest::newRow("redirect followed") << "/go" << "q=1" << "颜色 /echo?moved=1";
-        QTest::newRow("http error") << "/missing" << "" << "error2:";
-        QTest::newRow("read time-out") << "/silent" << "" << "error2:";
+        QTest::newRow("body with query") << "/echo"
+                                         << "a=1&b=%D1%D5"
+                                         << "颜色 /echo?a=1&b=%D1%D5";
+        QTest::newRow("empty query keeps ?") << "/echo"
+                                             << ""
+                                             << "颜色 /echo?";
+        QTest::newRow("redirect followed") << "/go"
+                                           << "q=1"
+                                           << "颜色 /echo?moved=1";
+        QTest::newRow("http error") << "/missing"
+                                    << ""
+                                    << "error2:";
+        QTest::newRow("read time-out") << "/silent"
+                                       << ""
+                                       << "error2:";
     }
     void httpGetText()
     {
@@ -436,14 +497,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QByteArray gbk("\xd1\xd5\xc9\xab"); // 颜色
         const QByteArray utf8("\xe9\xa2\x9c\xe8\x89\xb2");
-        QTest::newRow("named utf-8") << utf8 << "text/html; charset=utf-8" << "颜色";
-        QTest::newRow("named gbk") << gbk << "text/html; charset=GBK" << "颜色";
-        QTest::newRow("named gb2312 quoted") << gbk << "text/html; charset=\"gb2312\"" << "颜色";
-        QTest::newRow("named latin-1") << QByteArray("caf\xe9") << "text/plain; charset=ISO-8859-1" << "café";
-        QTest::newRow("none, utf-8 bytes") << utf8 << "text/html" << "颜色";
-        QTest::newRow("none, gbk bytes") << gbk << "text/html" << "颜色";
-        QTest::newRow("unknown charset, gbk bytes") << gbk << "text/html; charset=x-none" << "颜色";
-        QTest::newRow("empty") << QByteArray() << "" << "";
+        QTest::newRow("named utf-8") << utf8 << "text/html; charset=utf-8"
+                                     << "颜色";
+        QTest::newRow("named gbk") << gbk << "text/html; charset=GBK"
+                                   << "颜色";
+        QTest::newRow("named gb2312 quoted") << gbk << "text/html; charset=\"gb2312\""
+                                             << "颜色";
+        QTest::newRow("named latin-1") << QByteArray("caf\xe9") << "text/plain; charset=ISO-8859-1"
+                                       << "café";
+        QTest::newRow("none, utf-8 bytes") << utf8 << "text/html"
+                                           << "颜色";
+        QTest::newRow("none, gbk bytes") << gbk << "text/html"
+                                         << "颜色";
+        QTest::newRow("unknown charset, gbk bytes") << gbk << "text/html; charset=x-none"
+                                                    << "颜色";
+        QTest::newRow("empty") << QByteArray() << ""
+                               << "";
     }
     void decodeHttpText()
     {

@@ -30,7 +30,10 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 // The note's header and owner as they sit in a little-endian file.
 QByteArray noteHead()
 {
-    return QByteArray::fromHex("07000000" "10000000" "01000000") + QByteArray("Yunque\0\0", 8);
+    return QByteArray::fromHex("07000000"
+                               "10000000"
+                               "01000000")
+           + QByteArray("Yunque\0\0", 8);
 }
 
 void putU64(QByteArray &b, int at, quint64 v)
@@ -41,14 +44,14 @@ void putU64(QByteArray &b, int at, quint64 v)
 
 } // namespace
 
-class TestVersion : public QObject {
+class TestVersion : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void runningProgramCarriesProjectVersion()
     {
         QCOMPARE(FileVersionText(), QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
-        QCOMPARE(FileVersionOf(QCoreApplication::applicationFilePath()),
-                 QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
+        QCOMPARE(FileVersionOf(QCoreApplication::applicationFilePath()), QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
         QCOMPARE(FileVersionText().split(QLatin1Char('.')).size(), 4);
     }
 
@@ -61,8 +64,7 @@ private Q_SLOTS:
         QStringList numbers;
         for (int i = 0; i < 4; ++i) {
             const auto *p = reinterpret_cast<const uchar *>(exe.constData() + at + 20 + 4 * i);
-            numbers << QString::number(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16
-                                       | quint32(p[3]) << 24);
+            numbers << QString::number(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
         }
         QCOMPARE(numbers.join(QLatin1Char('.')), QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
     }
@@ -74,7 +76,9 @@ private Q_SLOTS:
         QVERIFY(exe.size() > 4096);
 
         QByteArray renamed = exe; // a whole ELF file whose note has another owner
-        renamed.replace(noteHead(), QByteArray::fromHex("07000000" "10000000" "01000000")
+        renamed.replace(noteHead(), QByteArray::fromHex("07000000"
+                                                        "10000000"
+                                                        "01000000")
                                         + QByteArray("Other\0\0\0", 8));
         QTest::newRow("no note") << renamed;
 
@@ -93,7 +97,9 @@ private Q_SLOTS:
         QRandomGenerator random(20240601);
         for (char &c : garbage)
             c = char(random.bounded(256));
-        garbage.replace(0, 6, QByteArray("\x7f" "ELF\x02\x01"));
+        garbage.replace(0, 6,
+                        QByteArray("\x7f"
+                                   "ELF\x02\x01"));
         QTest::newRow("garbage behind an ELF ident") << garbage;
     }
     void filesWithoutNoteGiveZero()
@@ -115,10 +121,7 @@ private Q_SLOTS:
                  QStringLiteral(YQ_EMBEDDED_VERSION_TEXT));
     }
 
-    void missingFileGivesZero()
-    {
-        QCOMPARE(FileVersionOf(QStringLiteral("/nonexistent/Yunque")), QStringLiteral("0"));
-    }
+    void missingFileGivesZero() { QCOMPARE(FileVersionOf(QStringLiteral("/nonexistent/Yunque")), QStringLiteral("0")); }
 };
 
 YQ_REGISTER_TEST(TestVersion)

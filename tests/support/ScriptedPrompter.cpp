@@ -41,8 +41,7 @@ QString ScriptedPrompter::openFileName(const QString &, const QString &, const Q
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
-QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &proposedName,
-                                       const QString &)
+QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &proposedName, const QString &)
 {
     m_proposed.append(proposedName);
     return m_files.isEmpty() ? QString() : m_files.dequeue();

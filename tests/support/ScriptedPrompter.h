@@ -12,7 +12,8 @@
 
 namespace yq {
 
-class ScriptedPrompter : public Prompter {
+class ScriptedPrompter : public Prompter
+{
 public:
     struct Shown {
         Kind kind;

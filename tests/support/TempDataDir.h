@@ -10,7 +10,8 @@
 
 namespace yq::test {
 
-class TempDataDir {
+class TempDataDir
+{
 public:
     TempDataDir()
     {

@@ -19,13 +19,9 @@ struct Registration {
 std::vector<Registration> &registry();
 
 struct Registrar {
-    Registrar(const char *name, std::function<QObject *()> make)
-    {
-        registry().push_back({name, std::move(make)});
-    }
+    Registrar(const char *name, std::function<QObject *()> make) { registry().push_back({name, std::move(make)}); }
 };
 
 } // namespace yq::test
 
-#define YQ_REGISTER_TEST(Class) \
-    static ::yq::test::Registrar yqRegistrar_##Class(#Class, [] { return new Class; });
+#define YQ_REGISTER_TEST(Class) static ::yq::test::Registrar yqRegistrar_##Class(#Class, [] { return new Class; });

@@ -20,7 +20,8 @@
 
 namespace yq::test {
 
-class RecordingDesktop : public DesktopServices {
+class RecordingDesktop : public DesktopServices
+{
 public:
     void openUrl(const QUrl &url) override { urls << url; }
     void startDetached(const QString &, const QStringList &) override {}

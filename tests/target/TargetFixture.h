@@ -57,15 +57,21 @@ struct TargetFixture : yq::test::MarketFixture {
         yq::sandbox::Shop &shop = market.shop(seller());
         for (int i = 0; i < items; ++i) {
             const QString numIid = numIidOf(i);
-            yq::sandbox::Item &item = shop.addItem(numIid, QStringLiteral("连衣裙%1").arg(i),
-                                                   QStringLiteral("10.00"), 0, QStringLiteral("O%1").arg(i));
+            yq::sandbox::Item &item = shop.addItem(numIid, QStringLiteral("连衣裙%1").arg(i), QStringLiteral("10.00"),
+                                                   0, QStringLiteral("O%1").arg(i));
             item.propsName = QStringLiteral("20000:1:品牌:X;13021751:2:货号:H%1").arg(i);
-            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"), QStringLiteral("1627207:28341;20509:28383"),
-                                          QStringLiteral("1627207:28341:颜色分类:黑色;20509:28383:尺码:XL"), 3,
-                                          QStringLiteral("10.00"), QStringLiteral("S%1a").arg(i)}
-                      << yq::sandbox::Sku{numIid + QStringLiteral("2"), QStringLiteral("1627207:28320;20509:28317"),
-                                          QStringLiteral("1627207:28320:颜色分类:白色;20509:28317:尺码:L"), 4,
-                                          QStringLiteral("11.00"), QStringLiteral("S%1b").arg(i)};
+            item.skus << yq::sandbox::Sku{numIid + QStringLiteral("1"),
+                                          QStringLiteral("1627207:28341;20509:28383"),
+                                          QStringLiteral("1627207:28341:颜色分类:黑色;20509:28383:尺码:XL"),
+                                          3,
+                                          QStringLiteral("10.00"),
+                                          QStringLiteral("S%1a").arg(i)}
+                      << yq::sandbox::Sku{numIid + QStringLiteral("2"),
+                                          QStringLiteral("1627207:28320;20509:28317"),
+                                          QStringLiteral("1627207:28320:颜色分类:白色;20509:28317:尺码:L"),
+                                          4,
+                                          QStringLiteral("11.00"),
+                                          QStringLiteral("S%1b").arg(i)};
             item.recount();
             numIids << numIid;
         }

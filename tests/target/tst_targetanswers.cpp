@@ -31,7 +31,8 @@ void tickWithOuterIds(TargetFixture &f)
 
 } // namespace
 
-class TestTargetAnswers : public QObject {
+class TestTargetAnswers : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { Diagnostics::instance().setSink({}); }
@@ -87,8 +88,9 @@ private Q_SLOTS:
             return n;
         };
         QCOMPARE(sentSkus(), 4);
-        QCOMPARE(rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
-                 QStringList({QStringLiteral("8|0"), QStringLiteral("3|0"), QStringLiteral("9|0"), QStringLiteral("3|0")}));
+        QCOMPARE(
+            rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
+            QStringList({QStringLiteral("8|0"), QStringLiteral("3|0"), QStringLiteral("9|0"), QStringLiteral("3|0")}));
 
         // Sent once: nothing is ticked any more, a second upload sends nothing.
         view.load();
@@ -100,8 +102,9 @@ private Q_SLOTS:
 
         // A new download replaces the rows with pending ones of the new quantities.
         QVERIFY(f.run());
-        QCOMPARE(rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
-                 QStringList({QStringLiteral("8|1"), QStringLiteral("3|1"), QStringLiteral("9|1"), QStringLiteral("3|1")}));
+        QCOMPARE(
+            rowsOf(*f.db, QStringLiteral("select num, bcheck from TB_Object order by Uniqid")),
+            QStringList({QStringLiteral("8|1"), QStringLiteral("3|1"), QStringLiteral("9|1"), QStringLiteral("3|1")}));
     }
 
     // A vertical tab, "&#11;" or "&nbsp;" in one item's texts costs nothing:
@@ -122,7 +125,8 @@ private Q_SLOTS:
         sandbox::Item &damaged = *f.market.shop(TargetFixture::seller()).item(TargetFixture::numIidOf(3));
         damaged.textsAsEntered = true;
         damaged.title = QStringLiteral("连衣裙\x0B&#11;&nbsp;夏");
-        damaged.skus[0].propertiesName = QStringLiteral("1627207:28341:颜色分类:黑&nbsp;色&#x0B;\x0B;20509:28383:尺码:XL");
+        damaged.skus[0].propertiesName =
+            QStringLiteral("1627207:28341:颜色分类:黑&nbsp;色&#x0B;\x0B;20509:28383:尺码:XL");
         f.tickAll();
 
         QVERIFY(f.run());

@@ -28,7 +28,8 @@ const QString kFirstRowColumns = QStringLiteral(
 
 } // namespace
 
-class TestTargetDownload : public QObject {
+class TestTargetDownload : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void batchesOfTwentyInBothModes_data()
@@ -48,8 +49,8 @@ private Q_SLOTS:
         TargetFixture f(45);
         f.simpleSku = simpleSku;
         f.tickAll();
-        addTargetEntry(*f.db, TargetFixture::numIidOf(0), false);         // not ticked
-        addTargetEntry(*f.db, TargetFixture::numIidOf(1), true, {}, 0);   // source side
+        addTargetEntry(*f.db, TargetFixture::numIidOf(0), false);       // not ticked
+        addTargetEntry(*f.db, TargetFixture::numIidOf(1), true, {}, 0); // source side
         addObjectRow(*f.db, QStringLiteral("myshop"), QStringLiteral("1"), QStringLiteral("gone"));
         addObjectRow(*f.db, QStringLiteral("other"), TargetFixture::numIidOf(0), QStringLiteral("keep"));
         QSignalSpy reloads(&f.download, &TargetDownload::viewReloadRequested);
@@ -63,9 +64,10 @@ private Q_SLOTS:
         QCOMPARE(batches.at(1), f.numIids.mid(20, 20).join(QLatin1Char(',')));
         QCOMPARE(batches.at(2), f.numIids.mid(40, 5).join(QLatin1Char(',')));
         QCOMPARE(f.batchesReceived(methodOf(!simpleSku)).size(), 0);
-        QCOMPARE(f.panel2.captions.mid(0, 4),
-                 QStringList({QStringLiteral("店铺:myshop\r\n正在下载中...(0%)"), QStringLiteral("正在下载目标店铺宝贝数据...(33%)"),
-                              QStringLiteral("正在下载目标店铺宝贝数据...(67%)"), QStringLiteral("下载完毕,正在刷新并保存数据...")}));
+        QCOMPARE(f.panel2.captions.mid(0, 4), QStringList({QStringLiteral("店铺:myshop\r\n正在下载中...(0%)"),
+                                                           QStringLiteral("正在下载目标店铺宝贝数据...(33%)"),
+                                                           QStringLiteral("正在下载目标店铺宝贝数据...(67%)"),
+                                                           QStringLiteral("下载完毕,正在刷新并保存数据...")}));
         QVERIFY(!f.panel2.visible);
 
         QCOMPARE(f.objectRows(QStringLiteral("myshop")), 90);
@@ -75,7 +77,8 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                     .match(GetParameter(*f.db, nm::LastTargetRun))
                     .hasMatch());
-        QCOMPARE(f.prompter.texts(), QStringList({QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?"), kDone}));
+        QCOMPARE(f.prompter.texts(),
+                 QStringList({QStringLiteral("是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?"), kDone}));
         QCOMPARE(f.prompter.shown().last().kind, Prompter::Kind::Information);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(quota.count(), 1);
@@ -88,8 +91,8 @@ private Q_SLOTS:
         addTargetEntry(*f.db, f.numIids.at(1));
         addTargetEntry(*f.db, f.numIids.at(0));
         QVERIFY(f.run());
-        QCOMPARE(f.batchesReceived(methodOf(true)), QStringList{f.numIids.at(0) + QStringLiteral(",") + f.numIids.at(1) + QStringLiteral(",") +
-                                                                f.numIids.at(0)});
+        QCOMPARE(f.batchesReceived(methodOf(true)), QStringList{f.numIids.at(0) + QStringLiteral(",") + f.numIids.at(1)
+                                                                + QStringLiteral(",") + f.numIids.at(0)});
         QCOMPARE(f.objectRows(QStringLiteral("myshop")), 6);
     }
 
@@ -100,11 +103,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");    // outer_id of the first item's rows
         QTest::addColumn<QString>("second");   // ... of the second item's rows
         QTest::newRow("null empties") << false << QStringLiteral("null") << QString() << QStringLiteral("O1");
-        QTest::newRow("override, trimmed") << false << QStringLiteral(" X9 ") << QStringLiteral("X9")
-                                           << QStringLiteral("O1");
+        QTest::newRow("override, trimmed")
+            << false << QStringLiteral(" X9 ") << QStringLiteral("X9") << QStringLiteral("O1");
         QTest::newRow("no outer ids") << true << QString() << QString() << QString();
-        QTest::newRow("override wins over the option") << true << QStringLiteral("X9") << QStringLiteral("X9")
-                                                       << QString();
+        QTest::newRow("override wins over the option")
+            << true << QStringLiteral("X9") << QStringLiteral("X9") << QString();
     }
     void outerIdOverrides()
     {
@@ -121,7 +124,8 @@ private Q_SLOTS:
 
         QVERIFY(f.run());
 
-        const QString sql = QStringLiteral("select distinct outer_id from TB_Object where UserID='myshop' and num_iid='%1'");
+        const QString sql =
+            QStringLiteral("select distinct outer_id from TB_Object where UserID='myshop' and num_iid='%1'");
         QCOMPARE(rowsOf(*f.db, sql.arg(f.numIids.at(0))), QStringList{first});
         QCOMPARE(rowsOf(*f.db, sql.arg(f.numIids.at(1))), QStringList{second});
         QCOMPARE(rowsOf(*f.db, QStringLiteral("select outer_id from TB_Object where UserID='other'")),
@@ -179,8 +183,9 @@ private Q_SLOTS:
         QVERIFY(f.run());
         Diagnostics::instance().setSink({});
 
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("下载失败.\r\n错误原因: 'abc' is not a valid floating point value "
-                                                       "(price, num_iid 6200000000025)"));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("下载失败.\r\n错误原因: 'abc' is not a valid floating point value "
+                                "(price, num_iid 6200000000025)"));
         QCOMPARE(f.prompter.shown().last().title, QStringLiteral("提示"));
         QVERIFY(!f.panel2.visible);
         QCOMPARE(f.batchesReceived(methodOf(false)).size(), 2);
@@ -269,7 +274,8 @@ private Q_SLOTS:
         QTest::newRow("no account") << QStringLiteral(" ") << true << true << false
                                     << QStringList{QStringLiteral("请选择登录帐号.")};
         QTest::newRow("nothing ticked") << QStringLiteral("myshop") << false << true << false
-                                        << QStringList{QStringLiteral("没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选")};
+                                        << QStringList{QStringLiteral(
+                                               "没有配置目标店铺下载源,请进入<配置目标店铺下载源>进行配置勾选")};
         QTest::newRow("answered no") << QStringLiteral("myshop") << true << false << false << QStringList{question};
         QTest::newRow("a panel is showing") << QStringLiteral("myshop") << true << true << true << QStringList{};
     }
@@ -312,9 +318,9 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         TargetFixture f(0);
         f.simpleSku = simpleSku;
-        sandbox::Item &item = f.market.shop(TargetFixture::seller())
-                                  .addItem(QStringLiteral("6300000000001"), QStringLiteral("连衣裙"),
-                                           QStringLiteral("5.50"), 7);
+        sandbox::Item &item =
+            f.market.shop(TargetFixture::seller())
+                .addItem(QStringLiteral("6300000000001"), QStringLiteral("连衣裙"), QStringLiteral("5.50"), 7);
         item.approveStatus = QStringLiteral("instock");
         item.propsName = QStringLiteral("13021751:2:货号:Z1");
         item.isFenxiao = true;

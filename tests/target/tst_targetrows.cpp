@@ -43,9 +43,11 @@ QString answerOf(const QList<TItem> &items)
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><items_seller_list_get_response>"
                                  "<items list=\"true\">");
     for (const TItem &it : items) {
-        xml += QStringLiteral("<item>") + element(QStringLiteral("approve_status"), it.approveStatus) + element(QStringLiteral("is_fenxiao"), QStringLiteral("1"))
-               + element(QStringLiteral("nick"), it.nick) + element(QStringLiteral("num"), QStringLiteral("5")) + element(QStringLiteral("num_iid"), it.numIid)
-               + element(QStringLiteral("outer_id"), it.outerId) + element(QStringLiteral("price"), it.price) + element(QStringLiteral("property_alias"), it.alias)
+        xml += QStringLiteral("<item>") + element(QStringLiteral("approve_status"), it.approveStatus)
+               + element(QStringLiteral("is_fenxiao"), QStringLiteral("1")) + element(QStringLiteral("nick"), it.nick)
+               + element(QStringLiteral("num"), QStringLiteral("5")) + element(QStringLiteral("num_iid"), it.numIid)
+               + element(QStringLiteral("outer_id"), it.outerId) + element(QStringLiteral("price"), it.price)
+               + element(QStringLiteral("property_alias"), it.alias)
                + element(QStringLiteral("props_name"), it.propsName);
         if (!it.skus.isEmpty()) {
             xml += QStringLiteral("<skus list=\"true\">");
@@ -53,8 +55,10 @@ QString answerOf(const QList<TItem> &items)
             for (const TSku &s : it.skus) {
                 ++n;
                 xml += QStringLiteral("<sku>") + element(QStringLiteral("outer_id"), QStringLiteral("K%1").arg(n))
-                       + element(QStringLiteral("price"), s.price) + element(QStringLiteral("properties"), QStringLiteral("1:%1").arg(n))
-                       + element(QStringLiteral("properties_name"), s.propertiesName) + element(QStringLiteral("quantity"), s.quantity)
+                       + element(QStringLiteral("price"), s.price)
+                       + element(QStringLiteral("properties"), QStringLiteral("1:%1").arg(n))
+                       + element(QStringLiteral("properties_name"), s.propertiesName)
+                       + element(QStringLiteral("quantity"), s.quantity)
                        + element(QStringLiteral("sku_id"), it.numIid + QString::number(n)) + QStringLiteral("</sku>");
             }
             xml += QStringLiteral("</skus>");
@@ -70,7 +74,8 @@ const QString kRowColumns = QStringLiteral(
 
 } // namespace
 
-class TestTargetRows : public QObject {
+class TestTargetRows : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { Diagnostics::instance().setSink({}); }
@@ -84,24 +89,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("skuNames");
         QTest::addColumn<QString>("expected"); // oldcode|outer_id|color|sku
         const QString whiteXl = QStringLiteral("1:11:颜色分类:白色;2:21:尺码:XL");
-        QTest::newRow("article number as outer id")
-            << "1:1:品牌:X;2:2:货号:AB12" << "" << "" << whiteXl << "AB12|AB12|白色|XL";
-        QTest::newRow("style number") << "1:1:款号:K7" << "O1" << "" << whiteXl << "K7|O1|白色|XL";
-        QTest::newRow("model number last") << "1:1:型号:M3;2:2:品牌:X" << "" << "" << whiteXl << "M3|M3|白色|XL";
-        QTest::newRow("alias of the colour") << "" << "O1" << "1:11:象牙白" << whiteXl << "|O1|象牙白|XL";
-        QTest::newRow("alias of another property") << "" << "O1" << "1:12:象牙白;2:21:大号" << whiteXl
-                                                   << "|O1|白色|XL";
-        QTest::newRow("alias with a colon") << "" << "O1" << "1:11:象:牙白" << whiteXl << "|O1|白色|XL";
-        QTest::newRow("alias with a line feed") << "" << "O1" << "1:11:象牙\n白" << whiteXl << "|O1|象牙白|XL";
-        QTest::newRow("plain colour, shoe size") << "" << "O1" << "" << "1:11:颜色:黑;3:31:鞋码:42"
+        QTest::newRow("article number as outer id") << "1:1:品牌:X;2:2:货号:AB12"
+                                                    << ""
+                                                    << "" << whiteXl << "AB12|AB12|白色|XL";
+        QTest::newRow("style number") << "1:1:款号:K7"
+                                      << "O1"
+                                      << "" << whiteXl << "K7|O1|白色|XL";
+        QTest::newRow("model number last") << "1:1:型号:M3;2:2:品牌:X"
+                                           << ""
+                                           << "" << whiteXl << "M3|M3|白色|XL";
+        QTest::newRow("alias of the colour") << ""
+                                             << "O1"
+                                             << "1:11:象牙白" << whiteXl << "|O1|象牙白|XL";
+        QTest::newRow("alias of another property") << ""
+                                                   << "O1"
+                                                   << "1:12:象牙白;2:21:大号" << whiteXl << "|O1|白色|XL";
+        QTest::newRow("alias with a colon") << ""
+                                            << "O1"
+                                            << "1:11:象:牙白" << whiteXl << "|O1|白色|XL";
+        QTest::newRow("alias with a line feed") << ""
+                                                << "O1"
+                                                << "1:11:象牙\n白" << whiteXl << "|O1|象牙白|XL";
+        QTest::newRow("plain colour, shoe size") << ""
+                                                 << "O1"
+                                                 << ""
+                                                 << "1:11:颜色:黑;3:31:鞋码:42"
                                                  << "|O1|黑|42";
         // One property: the size is what the source side derives from it.
-        QTest::newRow("only a colour") << "" << "O1" << "" << "1:11:颜色分类:红色" << "|O1|红色|";
-        QTest::newRow("only a size") << "" << "O1" << "" << "2:21:尺码:XL（成人）" << "|O1||XL";
-        QTest::newRow("only an unlabelled property") << "" << "O1" << "" << "5:51:规格:大号;" << "|O1||";
-        QTest::newRow("height, adult mark") << "" << "O1" << "" << "1:11:颜色分类:红色;2:22:参考身高:170（成人）"
+        QTest::newRow("only a colour") << ""
+                                       << "O1"
+                                       << ""
+                                       << "1:11:颜色分类:红色"
+                                       << "|O1|红色|";
+        QTest::newRow("only a size") << ""
+                                     << "O1"
+                                     << ""
+                                     << "2:21:尺码:XL（成人）"
+                                     << "|O1||XL";
+        QTest::newRow("only an unlabelled property") << ""
+                                                     << "O1"
+                                                     << ""
+                                                     << "5:51:规格:大号;"
+                                                     << "|O1||";
+        QTest::newRow("height, adult mark") << ""
+                                            << "O1"
+                                            << ""
+                                            << "1:11:颜色分类:红色;2:22:参考身高:170（成人）"
                                             << "|O1|红色|170";
-        QTest::newRow("size first, colour last") << "" << "O1" << "" << "2:21:尺码:XL;1:11:颜色分类:白色"
+        QTest::newRow("size first, colour last") << ""
+                                                 << "O1"
+                                                 << ""
+                                                 << "2:21:尺码:XL;1:11:颜色分类:白色"
                                                  << "|O1|白色|颜色分类:白色";
     }
     void derivedValues()
@@ -133,15 +171,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withSkus");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("SKU rows, main account owned by the nick")
-            << "Shop" << "shop" << true
+            << "Shop"
+            << "shop" << true
             << QStringList{QStringLiteral("shop|标题|AB12|AB12|白色|XL|3|9.5|12|1:1|K1|1001|onsale|1"),
                            QStringLiteral("shop|标题|AB12|AB12|黑色|L|4|8|12|1:2|K2|1002|onsale|1")};
         QTest::newRow("sub-account owns under its full name")
-            << "shop:op" << "SHOP" << true
+            << "shop:op"
+            << "SHOP" << true
             << QStringList{QStringLiteral("shop:op|标题|AB12|AB12|白色|XL|3|9.5|12|1:1|K1|1001|onsale|1"),
                            QStringLiteral("shop:op|标题|AB12|AB12|黑色|L|4|8|12|1:2|K2|1002|onsale|1")};
-        QTest::newRow("item without SKUs") << "shop" << "shop" << false
-                                           << QStringList{QStringLiteral("shop|标题|AB12|AB12|||5|12|12||||onsale|1")};
+        QTest::newRow("item without SKUs")
+            << "shop"
+            << "shop" << false << QStringList{QStringLiteral("shop|标题|AB12|AB12|||5|12|12||||onsale|1")};
     }
     void rowsOfAnItem()
     {
@@ -154,8 +195,9 @@ private Q_SLOTS:
         item.nick = nick;
         item.propsName = QStringLiteral("2:2:货号:AB12");
         if (withSkus)
-            item.skus = {TSku{QStringLiteral("1:11:颜色分类:白色;2:21:尺码:XL")},
-                         TSku{QStringLiteral("1:12:颜色分类:黑色;2:22:尺码:L"), QStringLiteral("4"), QStringLiteral("8")}};
+            item.skus = {
+                TSku{QStringLiteral("1:11:颜色分类:白色;2:21:尺码:XL")},
+                TSku{QStringLiteral("1:12:颜色分类:黑色;2:22:尺码:L"), QStringLiteral("4"), QStringLiteral("8")}};
         TargetItemRowBuilder builder(*db, account);
         const TargetRowsResult result = builder.build(answerOf({item}), false);
         QCOMPARE(result.outcome, TargetRowsResult::Outcome::Stored);
@@ -179,10 +221,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("nick");
         QTest::addColumn<bool>("same");
-        QTest::newRow("letters folded") << "shop:op" << "SHOP" << true;
-        QTest::newRow("other shop") << "shop2" << "shop" << false;
-        QTest::newRow("other letters kept") << "店a" << "店A" << true;
-        QTest::newRow("full-width letters compare as they are") << "ａ" << "Ａ" << false;
+        QTest::newRow("letters folded") << "shop:op"
+                                        << "SHOP" << true;
+        QTest::newRow("other shop") << "shop2"
+                                    << "shop" << false;
+        QTest::newRow("other letters kept") << "店a"
+                                            << "店A" << true;
+        QTest::newRow("full-width letters compare as they are") << "ａ"
+                                                                << "Ａ" << false;
     }
     void sellerCheck()
     {
@@ -206,19 +252,21 @@ private Q_SLOTS:
         TargetItemRowBuilder builder(*db, QStringLiteral("shop"));
         const TargetRowsResult result = builder.build(answerOf({mine, foreign, after}), false);
         QCOMPARE(result.outcome, TargetRowsResult::Outcome::SellerMismatch);
-        QCOMPARE(result.message, QStringLiteral("下载失败，选择的登录帐号与下载的宝贝所属卖家不一致,请选择正确的帐号再下载."
-                                                "\r\n(登录:shop-宝贝归属:shop2)"));
+        QCOMPARE(result.message,
+                 QStringLiteral("下载失败，选择的登录帐号与下载的宝贝所属卖家不一致,请选择正确的帐号再下载."
+                                "\r\n(登录:shop-宝贝归属:shop2)"));
         QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid from TB_Object")), QStringList{QStringLiteral("100")});
     }
 
     void storageFailures_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QStringList>("kept");    // num_iid|sku_id of the stored rows
-        QTest::addColumn<QString>("diagnostic"); // start of the pane's line
+        QTest::addColumn<QStringList>("kept");      // num_iid|sku_id of the stored rows
+        QTest::addColumn<QString>("diagnostic");    // start of the pane's line
         QTest::addColumn<bool>("refuseSecondItem"); // the database refuses rows of item 200
         TItem item;
-        item.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")}, TSku{QStringLiteral("1:12:颜色分类:黑色"), QStringLiteral("x")},
+        item.skus = {TSku{QStringLiteral("1:11:颜色分类:白色")},
+                     TSku{QStringLiteral("1:12:颜色分类:黑色"), QStringLiteral("x")},
                      TSku{QStringLiteral("1:13:颜色分类:红色")}};
         TItem next = item;
         next.numIid = QStringLiteral("200");
@@ -232,7 +280,8 @@ private Q_SLOTS:
             << answerOf({good, next}) << QStringList{QStringLiteral("100|1001")}
             << "Error:refused\r\ninsert into TB_Object (title, oldcode, is_fenxiao, sku_properties, UserID, "
                "outer_id_sku, approve_status, outer_id, color, sku, num, price, num_iid, sku_id, Item_Price, bcheck) "
-               "values ('标题'" << true;
+               "values ('标题'"
+            << true;
     }
     void storageFailures()
     {
@@ -262,7 +311,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("named");
         const QStringList batch{QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300")};
         QTest::newRow("the batch asked for") << batch << batch;
-        QTest::newRow("no batch: the items read") << QStringList{} << QStringList{QStringLiteral("100"), QStringLiteral("200")};
+        QTest::newRow("no batch: the items read")
+            << QStringList{} << QStringList{QStringLiteral("100"), QStringLiteral("200")};
     }
     void unreadableAnswerStoresNothing()
     {
@@ -305,11 +355,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entryStatus");
         QTest::addColumn<QString>("outerId2");
         QTest::addColumn<QString>("expected"); // outer_id|title|nick|approve_status
-        QTest::newRow("empty outer id is filled") << false << "" << "onsale" << "" << "O1|标题|shop|onsale";
-        QTest::newRow("same state keeps its values") << false << "OLD" << "onsale" << "" << "OLD|旧|旧店|onsale";
-        QTest::newRow("other state is refreshed") << false << "OLD" << "instock" << "" << "O1|标题|shop|onsale";
-        QTest::newRow("option empties every entry") << true << "OLD" << "onsale" << "" << "|标题|shop|onsale";
-        QTest::newRow("null override empties") << false << "" << "onsale" << "null" << "|标题|shop|onsale";
+        QTest::newRow("empty outer id is filled") << false << ""
+                                                  << "onsale"
+                                                  << ""
+                                                  << "O1|标题|shop|onsale";
+        QTest::newRow("same state keeps its values") << false << "OLD"
+                                                     << "onsale"
+                                                     << ""
+                                                     << "OLD|旧|旧店|onsale";
+        QTest::newRow("other state is refreshed") << false << "OLD"
+                                                  << "instock"
+                                                  << ""
+                                                  << "O1|标题|shop|onsale";
+        QTest::newRow("option empties every entry") << true << "OLD"
+                                                    << "onsale"
+                                                    << ""
+                                                    << "|标题|shop|onsale";
+        QTest::newRow("null override empties") << false << ""
+                                               << "onsale"
+                                               << "null"
+                                               << "|标题|shop|onsale";
     }
     void targetEntryRefresh()
     {
@@ -319,8 +384,9 @@ private Q_SLOTS:
         QFETCH(QString, outerId2);
         QFETCH(QString, expected);
         auto db = migratedDb();
-        const QString insert = QStringLiteral("insert into TB_URL (Tag, num_iid, title, nick, approve_status, outer_id, "
-                                              "outer_id2) values (?,?,'旧','旧店',?,?,?)");
+        const QString insert =
+            QStringLiteral("insert into TB_URL (Tag, num_iid, title, nick, approve_status, outer_id, "
+                           "outer_id2) values (?,?,'旧','旧店',?,?,?)");
         db->prepare(insert).bindAll(qint64(1), QStringLiteral("100"), entryStatus, entryOuterId, outerId2).exec();
         db->prepare(insert).bindAll(qint64(0), QStringLiteral("100"), entryStatus, entryOuterId, outerId2).exec();
         TItem item;

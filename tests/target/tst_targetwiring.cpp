@@ -28,7 +28,8 @@
 using namespace yq;
 using namespace yq::test;
 
-class TestTargetWiring : public QObject {
+class TestTargetWiring : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { apiConfig() = ApiConfig(); }
@@ -122,8 +123,9 @@ private Q_SLOTS:
             shell.db->prepare(QStringLiteral("update TB_URL set outer_id=? where num_iid=?"))
                 .bindAll(QStringLiteral("O%1").arg(i), f.numIids.at(i))
                 .exec();
-            shell.db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
-                                             "values (?1,'黑色','XL',2,10,'onsale'), (?1,'白色','L',5,10,'onsale')"))
+            shell.db
+                ->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
+                                         "values (?1,'黑色','XL',2,10,'onsale'), (?1,'白色','L',5,10,'onsale')"))
                 .bindAll(QStringLiteral("O%1").arg(i))
                 .exec();
         }
@@ -215,11 +217,13 @@ private Q_SLOTS:
         SetParameter(*shell.db, nm::SelectedAccount, QStringLiteral("myshop"));
         targettest::addTargetEntry(*shell.db, f.numIids.first());
         for (const char *outer : {"A", "B"}) {
-            shell.db->prepare(QStringLiteral("insert into TB_Object (UserID, outer_id, color, sku, num, num_iid) "
-                                             "values ('myshop', ?, '红', 'XL', 1, '1')"))
+            shell.db
+                ->prepare(QStringLiteral("insert into TB_Object (UserID, outer_id, color, sku, num, num_iid) "
+                                         "values ('myshop', ?, '红', 'XL', 1, '1')"))
                 .bindAll(QString::fromLatin1(outer))
                 .exec();
-            shell.db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num) values (?, '红', 'XL', 2)"))
+            shell.db
+                ->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num) values (?, '红', 'XL', 2)"))
                 .bindAll(QString::fromLatin1(outer))
                 .exec();
         }
@@ -235,8 +239,8 @@ private Q_SLOTS:
         c.relayOn = false;
 
         window.command(QStringLiteral("actDownloadObject"))->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(shell.prompter.lastText().startsWith(QStringLiteral("下载失败.\r\n错误原因: Invalid Session")),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            shell.prompter.lastText().startsWith(QStringLiteral("下载失败.\r\n错误原因: Invalid Session")), 20000);
         QVERIFY(!window.isProgressShowing());
         QCOMPARE(window.matchedView().model().rowCount(), 0);
         QCOMPARE(window.targetTotalLabel()->text(),

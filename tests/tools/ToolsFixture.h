@@ -21,7 +21,8 @@ struct Row {
     QString oldcode;
 };
 
-class ToolsFixture {
+class ToolsFixture
+{
 public:
     ToolsFixture()
     {
@@ -48,8 +49,9 @@ public:
                      const QString &title = QStringLiteral("宝贝"), const QString &status = QStringLiteral("onsale"),
                      qint64 num = 1, double price = 10)
     {
-        db->prepare(QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, outer_id_sku, oldcode, "
-                                   "approve_status, num, price, num_iid, sku_id) values (?,?,?,?,?,?,?,?,?,?,'100','200')"))
+        db->prepare(
+              QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, outer_id_sku, oldcode, "
+                             "approve_status, num, price, num_iid, sku_id) values (?,?,?,?,?,?,?,?,?,?,'100','200')"))
             .bindAll(user, title, r.outerId, r.color, r.sku, r.skuOuterId, r.oldcode, status, num, price)
             .exec();
         return db->lastInsertRowId();
@@ -60,10 +62,7 @@ public:
             .bindAll(outerId, numIid, tag)
             .exec();
     }
-    qint64 targetCount()
-    {
-        return db->scalar(QStringLiteral("select count(*) from TB_Object")).toLongLong();
-    }
+    qint64 targetCount() { return db->scalar(QStringLiteral("select count(*) from TB_Object")).toLongLong(); }
 
     TempDataDir dir;
     std::unique_ptr<Database> db;

@@ -20,17 +20,46 @@ namespace {
 // article number H2 has 3 rows on both sides); shop2's rows never count.
 void fill(ToolsFixture &f)
 {
-    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("A1"), QStringLiteral("蓝"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")},
-                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral(""), QStringLiteral("H2")},
-                         Row{QStringLiteral("C3"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H3")}})
+    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("A1"), QStringLiteral("蓝"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("C3"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H3")}})
         f.addSource(r);
-    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("E5"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H5")}, Row{QStringLiteral("E5"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H5")}})
+    for (const Row &r :
+         {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""),
+              QStringLiteral("H1")},
+          Row{QStringLiteral("E5"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H5")},
+          Row{QStringLiteral("E5"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H5")}})
         f.addStock(r);
-    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("A1"), QStringLiteral("蓝"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")},
-                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("D4"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H2")}})
+    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("A1"), QStringLiteral("蓝"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("D4"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H2")}})
         f.addTarget(r);
-    f.addTarget({QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, QStringLiteral("shop2"));
-    f.addTarget({QStringLiteral("C3"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H3")}, QStringLiteral("shop2"));
+    f.addTarget(
+        {QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")},
+        QStringLiteral("shop2"));
+    f.addTarget(
+        {QStringLiteral("C3"), QStringLiteral("黑"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H3")},
+        QStringLiteral("shop2"));
 }
 
 QStringList texts(const QList<CodeCount> &rows)
@@ -55,7 +84,8 @@ CheckStatsOptions options(int mode, CheckSource source = CheckSource::Download, 
 
 } // namespace
 
-class TestCheckStats : public QObject {
+class TestCheckStats : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void codeColumn_data()
@@ -63,14 +93,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("0 主商家编码+颜色+SKU(尺码)") << 0 << "outer_id" << "主商家编码";
-        QTest::newRow("1 SKU商家编码") << 1 << "outer_id" << "主商家编码";
-        QTest::newRow("5 主商家编码+SKU(尺码)") << 5 << "outer_id" << "主商家编码";
-        QTest::newRow("6 货号+颜色+SKU(尺码)") << 6 << "oldcode" << "货号";
-        QTest::newRow("7 货号+颜色") << 7 << "oldcode" << "货号";
-        QTest::newRow("8 货号+SKU(尺码)") << 8 << "oldcode" << "货号";
+        QTest::newRow("0 主商家编码+颜色+SKU(尺码)") << 0 << "outer_id"
+                                                     << "主商家编码";
+        QTest::newRow("1 SKU商家编码") << 1 << "outer_id"
+                                       << "主商家编码";
+        QTest::newRow("5 主商家编码+SKU(尺码)") << 5 << "outer_id"
+                                                << "主商家编码";
+        QTest::newRow("6 货号+颜色+SKU(尺码)") << 6 << "oldcode"
+                                               << "货号";
+        QTest::newRow("7 货号+颜色") << 7 << "oldcode"
+                                     << "货号";
+        QTest::newRow("8 货号+SKU(尺码)") << 8 << "oldcode"
+                                          << "货号";
         // The outer id alone is no article-number key.
-        QTest::newRow("9 主商家编码") << 9 << "outer_id" << "主商家编码";
+        QTest::newRow("9 主商家编码") << 9 << "outer_id"
+                                      << "主商家编码";
     }
     void codeColumn()
     {
@@ -89,16 +126,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("onlyDifferences");
         QTest::addColumn<QStringList>("expected");
         const CheckSource download = CheckSource::Download;
-        QTest::newRow("by source code") << 0 << download << false << false << QStringList{QStringLiteral("A1:3:3"), QStringLiteral("B2:3:2"), QStringLiteral("C3:1:")};
+        QTest::newRow("by source code") << 0 << download << false << false
+                                        << QStringList{QStringLiteral("A1:3:3"), QStringLiteral("B2:3:2"),
+                                                       QStringLiteral("C3:1:")};
         QTest::newRow("by target code: a target-only code")
-            << 0 << download << true << false << QStringList{QStringLiteral("A1:3:3"), QStringLiteral("B2:3:2"), QStringLiteral("D4::1")};
+            << 0 << download << true << false
+            << QStringList{QStringLiteral("A1:3:3"), QStringLiteral("B2:3:2"), QStringLiteral("D4::1")};
         QTest::newRow("only differences: 3/3 left out, 3/2 kept")
             << 0 << download << false << true << QStringList{QStringLiteral("B2:3:2"), QStringLiteral("C3:1:")};
-        QTest::newRow("custom stock list")
-            << 0 << CheckSource::StockList << false << false << QStringList{QStringLiteral("A1:1:3"), QStringLiteral("E5:2:")};
+        QTest::newRow("custom stock list") << 0 << CheckSource::StockList << false << false
+                                           << QStringList{QStringLiteral("A1:1:3"), QStringLiteral("E5:2:")};
         QTest::newRow("货号+颜色 counts by article number")
-            << 7 << download << false << false << QStringList{QStringLiteral("H1:3:3"), QStringLiteral("H2:3:3"), QStringLiteral("H3:1:")};
-        QTest::newRow("货号+颜色, only differences") << 7 << download << false << true << QStringList{QStringLiteral("H3:1:")};
+            << 7 << download << false << false
+            << QStringList{QStringLiteral("H1:3:3"), QStringLiteral("H2:3:3"), QStringLiteral("H3:1:")};
+        QTest::newRow("货号+颜色, only differences")
+            << 7 << download << false << true << QStringList{QStringLiteral("H3:1:")};
         QTest::newRow("主商家编码 counts by outer id")
             << 9 << download << true << true << QStringList{QStringLiteral("B2:3:2"), QStringLiteral("D4::1")};
     }
@@ -123,7 +165,8 @@ private Q_SLOTS:
         ToolsFixture f;
         CheckStats stats(*f.db);
         QVERIFY(stats.summary(options(0)).isEmpty());
-        f.addTarget({QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("")});
         QCOMPARE(texts(stats.summary(options(0, CheckSource::Download, true))), QStringList{QStringLiteral("A1::1")});
         const QList<CodeCount> rows = stats.summary(options(0, CheckSource::Download, true));
         QVERIFY(rows.first().differs());
@@ -134,8 +177,11 @@ private Q_SLOTS:
         ToolsFixture f;
         fill(f);
         // Exact text: a colour with a trailing blank is another colour.
-        f.addSource({QStringLiteral("B2"), QStringLiteral("红 "), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")});
-        f.addTarget({QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, QStringLiteral("shop2"));
+        f.addSource({QStringLiteral("B2"), QStringLiteral("红 "), QStringLiteral("M"), QStringLiteral(""),
+                     QStringLiteral("H2")});
+        f.addTarget(
+            {QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")},
+            QStringLiteral("shop2"));
         CheckStats stats(*f.db);
         const CodeDetails d = stats.details(options(0), QStringLiteral("B2"));
         QStringList target;
@@ -145,7 +191,8 @@ private Q_SLOTS:
         QStringList source;
         for (const CodeSku &s : d.source)
             source << s.joined() + (s.missing ? QStringLiteral("=1") : QStringLiteral("=0"));
-        QCOMPARE(source, (QStringList{QStringLiteral("B2红M=0"), QStringLiteral("B2红L=0"), QStringLiteral("B2红XL=1"), QStringLiteral("B2红 M=1")}));
+        QCOMPARE(source, (QStringList{QStringLiteral("B2红M=0"), QStringLiteral("B2红L=0"), QStringLiteral("B2红XL=1"),
+                                      QStringLiteral("B2红 M=1")}));
 
         // By article number the code picks the rows of every outer id under it.
         const CodeDetails h = stats.details(options(7), QStringLiteral("H2"));
@@ -170,7 +217,8 @@ private Q_SLOTS:
         Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
         CheckStats stats(*f.db);
         QCOMPARE(stats.itemPageUrls({QStringLiteral("A1"), QStringLiteral("C3"), QStringLiteral("Z9")}),
-                 (QStringList{QStringLiteral("http://item.test/item.htm?id=1001"), QStringLiteral("http://item.test/item.htm?id=3001")}));
+                 (QStringList{QStringLiteral("http://item.test/item.htm?id=1001"),
+                              QStringLiteral("http://item.test/item.htm?id=3001")}));
         QVERIFY(stats.itemPageUrls({}).isEmpty());
         Settings::instance().clearOverrides();
     }

@@ -21,7 +21,8 @@ QStringList texts(const QList<DuplicateKey> &keys)
 
 } // namespace
 
-class TestKeyCheck : public QObject {
+class TestKeyCheck : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void sourceDuplicates_data()
@@ -33,11 +34,13 @@ private Q_SLOTS:
         // The same SKU outer id under two outer ids is two groups of one.
         QTest::newRow("1 SKU outer id: grouped with the code, empty values too")
             << 1 << QStringList{QStringLiteral("O3|S2|2"), QStringLiteral("O4||2")};
-        QTest::newRow("3 outer id+SKU outer id") << 3 << QStringList{QStringLiteral("O3|O3S2|2"), QStringLiteral("O4|O4|2")};
+        QTest::newRow("3 outer id+SKU outer id")
+            << 3 << QStringList{QStringLiteral("O3|O3S2|2"), QStringLiteral("O4|O4|2")};
         QTest::newRow("4 key order outer id, SKU outer id, colour") << 4 << QStringList{QStringLiteral("O3|O3S2蓝|2")};
         QTest::newRow("7 article number+colour by article number")
             << 7 << QStringList{QStringLiteral("H1|H1红|2"), QStringLiteral("H2|H2蓝|2")};
-        QTest::newRow("8 article number+size") << 8 << QStringList{QStringLiteral("H1|H1M|2"), QStringLiteral("H2|H2L|2"), QStringLiteral("H3|H3|2")};
+        QTest::newRow("8 article number+size")
+            << 8 << QStringList{QStringLiteral("H1|H1M|2"), QStringLiteral("H2|H2L|2"), QStringLiteral("H3|H3|2")};
         QTest::newRow("9 outer id") << 9 << QStringList{QStringLiteral("O3|O3|2"), QStringLiteral("O4|O4|2")};
     }
     void sourceDuplicates()
@@ -45,9 +48,18 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QStringList, expected);
         ToolsFixture f;
-        for (const Row &r : {Row{QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("S1"), QStringLiteral("H1")}, Row{QStringLiteral("O2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("S1"), QStringLiteral("H1")},
-                             Row{QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("S2"), QStringLiteral("H2")}, Row{QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("S2"), QStringLiteral("H2")},
-                             Row{QStringLiteral("O4"), QStringLiteral("白"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H3")}, Row{QStringLiteral("O4"), QStringLiteral("黑"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("H3")}})
+        for (const Row &r : {Row{QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("S1"),
+                                 QStringLiteral("H1")},
+                             Row{QStringLiteral("O2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("S1"),
+                                 QStringLiteral("H1")},
+                             Row{QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("S2"),
+                                 QStringLiteral("H2")},
+                             Row{QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("S2"),
+                                 QStringLiteral("H2")},
+                             Row{QStringLiteral("O4"), QStringLiteral("白"), QStringLiteral(""), QStringLiteral(""),
+                                 QStringLiteral("H3")},
+                             Row{QStringLiteral("O4"), QStringLiteral("黑"), QStringLiteral(""), QStringLiteral(""),
+                                 QStringLiteral("H3")}})
             f.addSource(r);
         QCOMPARE(texts(KeyCheck(*f.db).sourceDuplicates(KeyMode(mode))), expected);
     }
@@ -55,14 +67,21 @@ private Q_SLOTS:
     void targetDuplicatesOfOneAccount()
     {
         ToolsFixture f;
-        f.addTarget({QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
-        f.addTarget({QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
         // Across accounts: no duplicate of either.
-        f.addTarget({QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
-        f.addTarget({QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")}, QStringLiteral("shop2"));
+        f.addTarget(
+            {QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")},
+            QStringLiteral("shop2"));
         // Letter case does not tell keys apart, as in the matching.
-        f.addTarget({QStringLiteral("C3"), QStringLiteral("Red"), QStringLiteral("m"), QStringLiteral(""), QStringLiteral("")});
-        f.addTarget({QStringLiteral("c3"), QStringLiteral("RED"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("C3"), QStringLiteral("Red"), QStringLiteral("m"), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("c3"), QStringLiteral("RED"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("")});
         KeyCheck check(*f.db);
         const QList<DuplicateKey> keys = check.targetDuplicates(KeyMode::OuterColorSku, QStringLiteral("shop1"));
         QCOMPARE(keys.size(), 2);

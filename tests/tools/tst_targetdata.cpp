@@ -15,10 +15,18 @@ namespace {
 // Titles name the rows; order is by outer id, colour, size.
 void fill(ToolsFixture &f)
 {
-    f.addTarget({QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("SK1"), QStringLiteral("A1")}, QStringLiteral("a"), QStringLiteral("t-b1"));
-    f.addTarget({QStringLiteral("A2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("SK2"), QStringLiteral("A1x")}, QStringLiteral("a"), QStringLiteral("t-a2"), QStringLiteral("instock"));
-    f.addTarget({QStringLiteral("A2"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("")}, QStringLiteral("b"), QStringLiteral("t-a2b含A1"));
-    f.addTarget({QStringLiteral("C3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("a1")}, QStringLiteral("c"), QStringLiteral("t-c3"));
+    f.addTarget(
+        {QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("SK1"), QStringLiteral("A1")},
+        QStringLiteral("a"), QStringLiteral("t-b1"));
+    f.addTarget(
+        {QStringLiteral("A2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral("SK2"), QStringLiteral("A1x")},
+        QStringLiteral("a"), QStringLiteral("t-a2"), QStringLiteral("instock"));
+    f.addTarget(
+        {QStringLiteral("A2"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("")},
+        QStringLiteral("b"), QStringLiteral("t-a2b含A1"));
+    f.addTarget(
+        {QStringLiteral("C3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("a1")},
+        QStringLiteral("c"), QStringLiteral("t-c3"));
 }
 
 QStringList titles(const ToolRows &rows)
@@ -42,7 +50,8 @@ TargetDataFilter filterOf(const QString &accounts, const QString &keyword = QStr
 
 } // namespace
 
-class TestTargetData : public QObject {
+class TestTargetData : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void filters_data()
@@ -52,15 +61,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("searchOnly");
         QTest::addColumn<int>("field");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("one account") << "a" << "" << false << 6 << QStringList{QStringLiteral("t-a2"), QStringLiteral("t-b1")};
-        QTest::newRow("two accounts") << "a,b" << "" << false << 6 << QStringList{QStringLiteral("t-a2b含A1"), QStringLiteral("t-a2"), QStringLiteral("t-b1")};
-        QTest::newRow("货号 A1 exactly") << "a,b,c" << "A1" << true << 6 << QStringList{QStringLiteral("t-b1"), QStringLiteral("t-c3")};
-        QTest::newRow("货号 A1%") << "a,b,c" << "A1%" << true << 6 << QStringList{QStringLiteral("t-a2"), QStringLiteral("t-b1"), QStringLiteral("t-c3")};
-        QTest::newRow("empty keyword finds empty values") << "a,b,c" << "" << true << 6 << QStringList{QStringLiteral("t-a2b含A1")};
-        QTest::newRow("SKU商家编码 field") << "a,b,c" << "SK2" << true << 4 << QStringList{QStringLiteral("t-a2")};
-        QTest::newRow("keyword anywhere") << "a,b,c" << "A1" << false << 6
-                                          << QStringList{QStringLiteral("t-a2b含A1"), QStringLiteral("t-a2"), QStringLiteral("t-b1"), QStringLiteral("t-c3")};
-        QTest::newRow("keyword in the SKU outer id") << "a,b,c" << "K1" << false << 6 << QStringList{QStringLiteral("t-b1")};
+        QTest::newRow("one account") << "a"
+                                     << "" << false << 6 << QStringList{QStringLiteral("t-a2"), QStringLiteral("t-b1")};
+        QTest::newRow("two accounts") << "a,b"
+                                      << "" << false << 6
+                                      << QStringList{QStringLiteral("t-a2b含A1"), QStringLiteral("t-a2"),
+                                                     QStringLiteral("t-b1")};
+        QTest::newRow("货号 A1 exactly") << "a,b,c"
+                                         << "A1" << true << 6
+                                         << QStringList{QStringLiteral("t-b1"), QStringLiteral("t-c3")};
+        QTest::newRow("货号 A1%") << "a,b,c"
+                                  << "A1%" << true << 6
+                                  << QStringList{QStringLiteral("t-a2"), QStringLiteral("t-b1"),
+                                                 QStringLiteral("t-c3")};
+        QTest::newRow("empty keyword finds empty values")
+            << "a,b,c"
+            << "" << true << 6 << QStringList{QStringLiteral("t-a2b含A1")};
+        QTest::newRow("SKU商家编码 field") << "a,b,c"
+                                           << "SK2" << true << 4 << QStringList{QStringLiteral("t-a2")};
+        QTest::newRow("keyword anywhere") << "a,b,c"
+                                          << "A1" << false << 6
+                                          << QStringList{QStringLiteral("t-a2b含A1"), QStringLiteral("t-a2"),
+                                                         QStringLiteral("t-b1"), QStringLiteral("t-c3")};
+        QTest::newRow("keyword in the SKU outer id") << "a,b,c"
+                                                     << "K1" << false << 6 << QStringList{QStringLiteral("t-b1")};
     }
     void filters()
     {
@@ -80,15 +104,21 @@ private Q_SLOTS:
     void rowTexts()
     {
         ToolsFixture f;
-        const qint64 id = f.addTarget({QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("SK1"), QStringLiteral("A1")}, QStringLiteral("a"), QStringLiteral("t"),
-                                      QStringLiteral(" onsale "), 7, 12.5);
-        f.addTarget({QStringLiteral("C1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}, QStringLiteral("a"), QStringLiteral("u"), QStringLiteral("instock"), 0, 30);
+        const qint64 id = f.addTarget({QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"),
+                                       QStringLiteral("SK1"), QStringLiteral("A1")},
+                                      QStringLiteral("a"), QStringLiteral("t"), QStringLiteral(" onsale "), 7, 12.5);
+        f.addTarget(
+            {QStringLiteral("C1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")},
+            QStringLiteral("a"), QStringLiteral("u"), QStringLiteral("instock"), 0, 30);
         const ToolRows rows = TargetData(*f.db).load(filterOf(QStringLiteral("a")));
         QStringList first;
         for (int c = 0; c <= TargetData::Uniqid; ++c)
             first << rows.text(0, c);
-        QCOMPARE(first, (QStringList{QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral("7"), QStringLiteral("12.5"), QStringLiteral("SK1"), QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("销售中"), QStringLiteral(""), QStringLiteral("A1"),
-                                     QString::number(id)}));
+        QCOMPARE(first,
+                 (QStringList{QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("B1"), QStringLiteral("红"),
+                              QStringLiteral("M"), QStringLiteral("7"), QStringLiteral("12.5"), QStringLiteral("SK1"),
+                              QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("销售中"),
+                              QStringLiteral(""), QStringLiteral("A1"), QString::number(id)}));
         QCOMPARE(rows.text(1, TargetData::State), QStringLiteral("已下架"));
         QCOMPARE(rows.text(1, TargetData::Price), QStringLiteral("30"));
     }
@@ -96,8 +126,12 @@ private Q_SLOTS:
     void itemMarkByDistributionFlag()
     {
         ToolsFixture f;
-        f.addTarget({QStringLiteral("B1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}, QStringLiteral("a"), QStringLiteral("plain"));
-        const qint64 id = f.addTarget({QStringLiteral("C1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}, QStringLiteral("a"), QStringLiteral("distributed"));
+        f.addTarget(
+            {QStringLiteral("B1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")},
+            QStringLiteral("a"), QStringLiteral("plain"));
+        const qint64 id = f.addTarget(
+            {QStringLiteral("C1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")},
+            QStringLiteral("a"), QStringLiteral("distributed"));
         f.db->prepare(QStringLiteral("update TB_Object set is_fenxiao=1 where Uniqid=?")).bindAll(id).exec();
         ToolListModel model(TargetData::captions(), true);
         model.setRows(TargetData(*f.db).load(filterOf(QStringLiteral("a"))));
@@ -120,7 +154,8 @@ private Q_SLOTS:
         {
             Transaction tx(*f.db);
             for (int i = 0; i < 350; ++i)
-                f.addTarget({QStringLiteral("O%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
+                f.addTarget({QStringLiteral("O%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral(""),
+                             QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
             tx.commit();
         }
         TargetData data(*f.db);

@@ -34,12 +34,24 @@ namespace {
 
 void fillStats(ToolsFixture &f)
 {
-    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")},
-                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral(""), QStringLiteral("H2")}})
+    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("XL"), QStringLiteral(""),
+                             QStringLiteral("H2")}})
         f.addSource(r);
     f.addStock({QStringLiteral("E5"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
-    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H1")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H2")}, Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")},
-                         Row{QStringLiteral("D4"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("H2")}})
+    for (const Row &r : {Row{QStringLiteral("A1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H1")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("B2"), QStringLiteral("红"), QStringLiteral("L"), QStringLiteral(""),
+                             QStringLiteral("H2")},
+                         Row{QStringLiteral("D4"), QStringLiteral("白"), QStringLiteral("S"), QStringLiteral(""),
+                             QStringLiteral("H2")}})
         f.addTarget(r);
 }
 
@@ -72,8 +84,7 @@ void selectRows(QTableView *list, const QList<int> &rows)
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-template <typename T>
-T *child(QWidget *window, const char *name)
+template<typename T> T *child(QWidget *window, const char *name)
 {
     T *found = window->findChild<T *>(QString::fromLatin1(name));
     if (!found)
@@ -83,7 +94,8 @@ T *child(QWidget *window, const char *name)
 
 } // namespace
 
-class TestToolWindows : public QObject {
+class TestToolWindows : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() { Settings::instance().clearOverrides(); }
@@ -93,11 +105,13 @@ private Q_SLOTS:
         ToolsFixture f;
         fillStats(f);
         KeyMode mode = KeyMode::OuterColorSku;
-        CheckStatsWindow w(*f.db, f.prompter, [&] { return mode; }, [] { return QStringLiteral("shop1"); });
+        CheckStatsWindow w(
+            *f.db, f.prompter, [&] { return mode; }, [] { return QStringLiteral("shop1"); });
         QCOMPARE(w.windowTitle(), QStringLiteral("源与目标宝贝检查统计工具"));
         w.show();
         ToolListModel &summary = w.summaryModel();
-        QCOMPARE(captions(summary), (QStringList{QStringLiteral("NO"), QStringLiteral("主商家编码"), QStringLiteral("源:个数"), QStringLiteral("目标:个数")}));
+        QCOMPARE(captions(summary), (QStringList{QStringLiteral("NO"), QStringLiteral("主商家编码"),
+                                                 QStringLiteral("源:个数"), QStringLiteral("目标:个数")}));
         QCOMPARE(column(summary, 1), (QStringList{QStringLiteral("A1"), QStringLiteral("B2")}));
         QCOMPARE(column(summary, 2), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
         QVERIFY(!isRed(summary, 0));
@@ -108,9 +122,12 @@ private Q_SLOTS:
         selectRows(w.summaryList(), {1});
         w.showDetails();
         QCOMPARE(column(w.targetModel(), 3), (QStringList{QStringLiteral("M"), QStringLiteral("L")}));
-        QCOMPARE(column(w.sourceModel(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
-        QCOMPARE(column(w.sourceModel(), 3), (QStringList{QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("XL")}));
-        QCOMPARE(column(w.sourceModel(), 5), (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}));
+        QCOMPARE(column(w.sourceModel(), 0),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(column(w.sourceModel(), 3),
+                 (QStringList{QStringLiteral("M"), QStringLiteral("L"), QStringLiteral("XL")}));
+        QCOMPARE(column(w.sourceModel(), 5),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1")}));
         QVERIFY(isRed(w.sourceModel(), 2) && !isRed(w.sourceModel(), 0));
 
         // By target code: D4 has no source count and is red.
@@ -148,8 +165,8 @@ private Q_SLOTS:
         fillStats(f);
         f.addUrl(QStringLiteral("B2"), QStringLiteral("900"), 0);
         Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
-        CheckStatsWindow w(*f.db, f.prompter, [] { return KeyMode::OuterColorSku; },
-                           [] { return QStringLiteral("shop1"); });
+        CheckStatsWindow w(
+            *f.db, f.prompter, [] { return KeyMode::OuterColorSku; }, [] { return QStringLiteral("shop1"); });
         w.show();
         QClipboard *clipboard = QApplication::clipboard();
         clipboard->setText(QStringLiteral("before"));
@@ -188,15 +205,18 @@ private Q_SLOTS:
         QFETCH(QStringList, shown);
         ToolsFixture f;
         fillStats(f);
-        f.addTarget({QStringLiteral("A,1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""), QStringLiteral("")}); // a comma shifts the fields: no quoting
-        CheckStatsWindow w(*f.db, f.prompter, [] { return KeyMode::OuterColorSku; },
-                           [] { return QStringLiteral("shop1"); });
+        f.addTarget({QStringLiteral("A,1"), QStringLiteral("红"), QStringLiteral("S"), QStringLiteral(""),
+                     QStringLiteral("")}); // a comma shifts the fields: no quoting
+        CheckStatsWindow w(
+            *f.db, f.prompter, [] { return KeyMode::OuterColorSku; }, [] { return QStringLiteral("shop1"); });
         child<QRadioButton>(&w, "_optotal2")->setChecked(true);
         w.show();
         const QString path = file.isEmpty() ? QString() : f.dir.filePath(file);
         f.prompter.answerFile(path);
         child<QAction>(&w, "actExportSummary")->trigger();
-        QVERIFY(QRegularExpression(QStringLiteral("^sExport\\d{14}$")).match(f.prompter.proposedNames().value(0)).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^sExport\\d{14}$"))
+                    .match(f.prompter.proposedNames().value(0))
+                    .hasMatch());
         if (shown == QStringList{QStringLiteral("error")}) {
             QCOMPARE(f.prompter.shown().size(), 1);
             QCOMPARE(f.prompter.shown().first().kind, Prompter::Kind::Error);
@@ -214,18 +234,23 @@ private Q_SLOTS:
     void keyCheckWindow()
     {
         ToolsFixture f;
-        f.addSource({QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H1")});
-        f.addSource({QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("H1")});
-        f.addTarget({QStringLiteral("O2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")});
-        f.addTarget({QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("H2")});
+        f.addSource({QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                     QStringLiteral("H1")});
+        f.addSource({QStringLiteral("O1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""),
+                     QStringLiteral("H1")});
+        f.addTarget({QStringLiteral("O2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""),
+                     QStringLiteral("H2")});
+        f.addTarget({QStringLiteral("O3"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""),
+                     QStringLiteral("H2")});
         KeyMode mode = KeyMode::OuterColorSku;
         QString caption = QStringLiteral("主商家编码+颜色+SKU(尺码)");
-        KeyCheckWindow w(*f.db, f.prompter, [&] { return mode; }, [&] { return caption; },
-                         [] { return QStringLiteral("shop1"); });
+        KeyCheckWindow w(
+            *f.db, f.prompter, [&] { return mode; }, [&] { return caption; }, [] { return QStringLiteral("shop1"); });
         QCOMPARE(w.windowTitle(), QStringLiteral(" 关联值检查工具"));
         w.show();
         QCOMPARE(w.keyLabel()->text(), caption);
-        QCOMPARE(captions(w.sourceModel()), (QStringList{QStringLiteral("序号"), QStringLiteral("主商家编码"), QStringLiteral("唯一值"), QStringLiteral("个数")}));
+        QCOMPARE(captions(w.sourceModel()), (QStringList{QStringLiteral("序号"), QStringLiteral("主商家编码"),
+                                                         QStringLiteral("唯一值"), QStringLiteral("个数")}));
         QCOMPARE(column(w.sourceModel(), 2), QStringList{QStringLiteral("O1红M")});
         QCOMPARE(column(w.sourceModel(), 3), QStringList{QStringLiteral("2")});
         QCOMPARE(w.targetModel().rowCount(), 0);
@@ -252,12 +277,18 @@ private Q_SLOTS:
         ToolsFixture f;
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("0"));
         Settings::instance().overrideValue(kItemPageHost, QStringLiteral("item.test"));
-        f.addTarget({QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("A1")}, QStringLiteral("a"), QStringLiteral("t-b1"));
-        f.addTarget({QStringLiteral("A2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""), QStringLiteral("A10")}, QStringLiteral("a"), QStringLiteral("t-a2"));
-        f.addTarget({QStringLiteral("C3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("A1")}, QStringLiteral("b"), QStringLiteral("t-c3"));
+        f.addTarget(
+            {QStringLiteral("B1"), QStringLiteral("红"), QStringLiteral("M"), QStringLiteral(""), QStringLiteral("A1")},
+            QStringLiteral("a"), QStringLiteral("t-b1"));
+        f.addTarget({QStringLiteral("A2"), QStringLiteral("蓝"), QStringLiteral("L"), QStringLiteral(""),
+                     QStringLiteral("A10")},
+                    QStringLiteral("a"), QStringLiteral("t-a2"));
+        f.addTarget(
+            {QStringLiteral("C3"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("A1")},
+            QStringLiteral("b"), QStringLiteral("t-c3"));
         QList<QUrl> opened;
-        TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("a,b"); },
-                           [&](const QUrl &url) { opened << url; });
+        TargetDataWindow w(
+            *f.db, f.prompter, [] { return QStringLiteral("a,b"); }, [&](const QUrl &url) { opened << url; });
         QCOMPARE(w.windowTitle(), QStringLiteral("目标店铺(我的店铺)已下载数据"));
         auto *total = child<QLabel>(&w, "_PanelObject_Total");
         QCOMPARE(total->text(), QStringLiteral("  共 0  项"));
@@ -314,7 +345,8 @@ private Q_SLOTS:
     {
         ToolsFixture f;
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("100000"));
-        f.addTarget({QStringLiteral("B1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
+        f.addTarget(
+            {QStringLiteral("B1"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
         TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("shop1"); }, {});
         w.show();
         w.progressPanel()->show();
@@ -340,7 +372,8 @@ private Q_SLOTS:
         Settings::instance().overrideValue(kTargetDataLoadDelayMs, QStringLiteral("100000"));
         Settings::instance().overrideValue(kTargetDataProgressMs, QStringLiteral("0"));
         for (int i = 0; i < 20; ++i)
-            f.addTarget({QStringLiteral("O%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")});
+            f.addTarget({QStringLiteral("O%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral(""), QStringLiteral(""),
+                         QStringLiteral(""), QStringLiteral("")});
         TargetDataWindow w(*f.db, f.prompter, [] { return QStringLiteral("shop1"); }, {});
         w.show();
         QString caption;

@@ -44,22 +44,32 @@ QString modalOpenedBy(const std::function<void()> &open, const std::function<voi
 
 } // namespace
 
-class TestToolWiring : public QObject {
+class TestToolWiring : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void commandsOpenTheirWindow_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("window");
-        QTest::newRow("tool menu statistics") << "actCheckStats" << "frmTotalForm";
-        QTest::newRow("tool menu key check") << "actKeyCheck" << "frmTotalForm1";
-        QTest::newRow("drop-down statistics") << "actCheckStatsTool" << "frmTotalForm";
-        QTest::newRow("drop-down key check") << "actKeyCheckTool" << "frmTotalForm1";
-        QTest::newRow("target popup statistics") << "actObjectCheckStats" << "frmTotalForm";
-        QTest::newRow("target popup key check") << "actObjectKeyCheck" << "frmTotalForm1";
-        QTest::newRow("source popup statistics") << "actSourceCheckStats" << "frmTotalForm";
-        QTest::newRow("source popup key check") << "actSourceKeyCheck" << "frmTotalForm1";
-        QTest::newRow("target popup data viewer") << "actObjectShowData" << "frmTB_Object";
+        QTest::newRow("tool menu statistics") << "actCheckStats"
+                                              << "frmTotalForm";
+        QTest::newRow("tool menu key check") << "actKeyCheck"
+                                             << "frmTotalForm1";
+        QTest::newRow("drop-down statistics") << "actCheckStatsTool"
+                                              << "frmTotalForm";
+        QTest::newRow("drop-down key check") << "actKeyCheckTool"
+                                             << "frmTotalForm1";
+        QTest::newRow("target popup statistics") << "actObjectCheckStats"
+                                                 << "frmTotalForm";
+        QTest::newRow("target popup key check") << "actObjectKeyCheck"
+                                                << "frmTotalForm1";
+        QTest::newRow("source popup statistics") << "actSourceCheckStats"
+                                                 << "frmTotalForm";
+        QTest::newRow("source popup key check") << "actSourceKeyCheck"
+                                                << "frmTotalForm1";
+        QTest::newRow("target popup data viewer") << "actObjectShowData"
+                                                  << "frmTB_Object";
     }
     void commandsOpenTheirWindow()
     {
@@ -85,7 +95,8 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction *a : menu->actions())
             captions << a->text();
-        QCOMPARE(captions, (QStringList{QStringLiteral("源与目标宝贝检查统计工具"), QStringLiteral("关联值自动检查工具")}));
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("源与目标宝贝检查统计工具"), QStringLiteral("关联值自动检查工具")}));
     }
 
     void viewerRefusedWhileAPanelShows()

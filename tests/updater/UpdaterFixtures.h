@@ -23,14 +23,14 @@ inline QByteArray elfWithVersion(const QString &version, const QByteArray &paylo
     constexpr int noteAt = 64 + 56;
     QByteArray elf(noteAt + 36, '\0');
     elf.replace(0, 7, QByteArray::fromHex("7f454c46020101"));
-    put(elf, 16, 2, 2);    // an executable
-    put(elf, 18, 62, 2);   // x86-64
+    put(elf, 16, 2, 2);  // an executable
+    put(elf, 18, 62, 2); // x86-64
     put(elf, 20, 1, 4);
-    put(elf, 32, 64, 8);   // program headers right after this header
+    put(elf, 32, 64, 8); // program headers right after this header
     put(elf, 52, 64, 2);
     put(elf, 54, 56, 2);
     put(elf, 56, 1, 2);
-    put(elf, 64, 4, 4);    // PT_NOTE
+    put(elf, 64, 4, 4); // PT_NOTE
     put(elf, 64 + 8, noteAt, 8);
     put(elf, 64 + 32, 36, 8);
     put(elf, 64 + 40, 36, 8);
@@ -45,7 +45,8 @@ inline QByteArray elfWithVersion(const QString &version, const QByteArray &paylo
 }
 
 // Every box shown, as "kind|title|text" with kind inform, warn or ask.
-class RecordingPrompter : public UpdaterPrompter {
+class RecordingPrompter : public UpdaterPrompter
+{
 public:
     QStringList shown;
     QList<bool> answers; // for askYesNo, in order; No when none is left

@@ -83,7 +83,7 @@ struct ProgramFolder {
     bool install() const
     {
         return QFile::copy(kYunque, yunque()) && QFile::copy(kUpdater, path(QFileInfo(kUpdater).fileName()))
-            && QDir(dir.path()).mkdir(QStringLiteral("data"));
+               && QDir(dir.path()).mkdir(QStringLiteral("data"));
     }
     // The given settings, with the updater's pause after its first status text off.
     bool configure(const QByteArray &ini) const
@@ -108,7 +108,8 @@ struct ProgramFolder {
 
 } // namespace
 
-class TestUpdateProgram : public QObject {
+class TestUpdateProgram : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     // The sandbox raises the version a build carries as the updater reads it:
@@ -116,14 +117,14 @@ private Q_SLOTS:
     void publishedBuildCarriesTheRaisedVersion_data()
     {
         QTest::addColumn<QByteArray>("build");
-        QTest::addColumn<QString>("version"); // asked for; empty: the next build
+        QTest::addColumn<QString>("version");   // asked for; empty: the next build
         QTest::addColumn<QString>("published"); // empty: nothing published
         QFile yunque(kYunque);
         QVERIFY(yunque.open(QIODevice::ReadOnly));
         const QByteArray real = yunque.readAll();
         QTest::newRow("yunque, next build") << real << QString() << nextBuild(kBuiltVersion);
-        QTest::newRow("bare note, next build") << yq::updater::test::elfWithVersion(QStringLiteral("2.5.0.9")) << QString()
-                                               << QStringLiteral("2.5.0.10");
+        QTest::newRow("bare note, next build")
+            << yq::updater::test::elfWithVersion(QStringLiteral("2.5.0.9")) << QString() << QStringLiteral("2.5.0.10");
         QTest::newRow("bare note, given version") << yq::updater::test::elfWithVersion(QStringLiteral("2.5.0.9"))
                                                   << QStringLiteral("3.0.0.0") << QStringLiteral("3.0.0.0");
         QTest::newRow("version not four numbers") << real << QStringLiteral("2.0") << QString();
@@ -171,7 +172,8 @@ private Q_SLOTS:
 
         QProcess sandbox;
         sandbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sandbox.start(kSandbox, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--publish-update"), kYunque});
+        sandbox.start(kSandbox,
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--publish-update"), kYunque});
         QString said;
         const QRegularExpression serving(QStringLiteral("serving http://127\\.0\\.0\\.1:(\\d+)"));
         QRegularExpressionMatch match;
@@ -182,14 +184,17 @@ private Q_SLOTS:
                                                "test key)\n")
                                     .arg(kYunque, next)));
 
-        const Finished config = runProgram(kSandbox, {QStringLiteral("--print-config"), QStringLiteral("--port"), match.captured(1)});
+        const Finished config =
+            runProgram(kSandbox, {QStringLiteral("--print-config"), QStringLiteral("--port"), match.captured(1)});
         QCOMPARE(config.exitCode, 0);
         QVERIFY(config.out.contains(QStringLiteral("\n[update]\n")));
-        QVERIFY(config.out.contains(QStringLiteral("\npublic_key=%1\n").arg(QLatin1String(UpdaterPages::kTestPublicKeyHex))));
+        QVERIFY(config.out.contains(
+            QStringLiteral("\npublic_key=%1\n").arg(QLatin1String(UpdaterPages::kTestPublicKeyHex))));
         QVERIFY(folder.configure(config.out.toUtf8()));
 
         const Finished update = folder.update();
-        QCOMPARE(update.out, QStringLiteral("云鹊 %1 文件大小:%2\n完成\n").arg(next, downloadSizeText(QFileInfo(kYunque).size())));
+        QCOMPARE(update.out,
+                 QStringLiteral("云鹊 %1 文件大小:%2\n完成\n").arg(next, downloadSizeText(QFileInfo(kYunque).size())));
         QCOMPARE(update.exitCode, 0);
         QCOMPARE(folder.installedVersion().out, next + QLatin1Char('\n'));
         QVERIFY(!QFile::exists(folder.path(QStringLiteral("Yunque.tmp~"))));

@@ -36,7 +36,8 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-class TestUpdaterParts : public QObject {
+class TestUpdaterParts : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void readsTheNoteYunqueEmbeds()
@@ -52,7 +53,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         const QByteArray elf = elfWithVersion(QStringLiteral("2.5.0.10"));
         QTest::newRow("note segment") << elf << "2.5.0.10";
-        QTest::newRow("large numbers") << elfWithVersion(QStringLiteral("4000000000.0.1.65536")) << "4000000000.0.1.65536";
+        QTest::newRow("large numbers") << elfWithVersion(QStringLiteral("4000000000.0.1.65536"))
+                                       << "4000000000.0.1.65536";
         QTest::newRow("note cut off") << elf.left(elf.indexOf("program") - 4) << "0";
         QTest::newRow("other owner") << QByteArray(elf).replace("Yunque", "Yunqu3") << "0";
         QTest::newRow("no ELF file") << QByteArray("MZ\x90\0 a Windows program") << "0";
@@ -75,13 +77,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("installed");
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("next build") << "2.5.0.6" << "2.5.0.7" << true;
-        QTest::newRow("two-digit build") << "2.5.0.6" << "2.5.0.10" << true;
-        QTest::newRow("back from two digits") << "2.5.0.10" << "2.5.0.6" << false;
-        QTest::newRow("equal") << "2.5.0.6" << "2.5.0.6" << false;
-        QTest::newRow("equal with line break") << "2.5.0.6" << "2.5.0.6\r\n" << false;
-        QTest::newRow("nothing installed") << "0" << "1.0" << true;
-        QTest::newRow("minor before build") << "2.4.9.9" << "2.5" << true;
+        QTest::newRow("next build") << "2.5.0.6"
+                                    << "2.5.0.7" << true;
+        QTest::newRow("two-digit build") << "2.5.0.6"
+                                         << "2.5.0.10" << true;
+        QTest::newRow("back from two digits") << "2.5.0.10"
+                                              << "2.5.0.6" << false;
+        QTest::newRow("equal") << "2.5.0.6"
+                               << "2.5.0.6" << false;
+        QTest::newRow("equal with line break") << "2.5.0.6"
+                                               << "2.5.0.6\r\n"
+                                               << false;
+        QTest::newRow("nothing installed") << "0"
+                                           << "1.0" << true;
+        QTest::newRow("minor before build") << "2.4.9.9"
+                                            << "2.5" << true;
     }
     void versionOrder()
     {
@@ -131,10 +141,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("portable");
         QTest::addColumn<QString>("folder"); // under the temporary folder
-        QTest::newRow("per-user folder") << QStringList{QStringLiteral("yunque-update")} << false << QStringLiteral("user");
+        QTest::newRow("per-user folder") << QStringList{QStringLiteral("yunque-update")} << false
+                                         << QStringLiteral("user");
         QTest::newRow("portable install") << QStringList{QStringLiteral("yunque-update")} << true << "program/TBData";
-        QTest::newRow("--data-dir over both") << QStringList{QStringLiteral("yunque-update"), QStringLiteral("--data-dir"), QStringLiteral("@/shop2")} << true << "shop2";
-        QTest::newRow("--data-dir=") << QStringList{QStringLiteral("yunque-update"), QStringLiteral("--data-dir=@/shop2")} << false << "shop2";
+        QTest::newRow("--data-dir over both")
+            << QStringList{QStringLiteral("yunque-update"), QStringLiteral("--data-dir"), QStringLiteral("@/shop2")}
+            << true << "shop2";
+        QTest::newRow("--data-dir=") << QStringList{QStringLiteral("yunque-update"),
+                                                    QStringLiteral("--data-dir=@/shop2")}
+                                     << false << "shop2";
     }
     void settingsFile()
     {

@@ -79,16 +79,20 @@ struct Setup {
 
 } // namespace
 
-class TestUpdateRun : public QObject {
+class TestUpdateRun : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void newerVersionIsInstalled_data()
     {
         QTest::addColumn<QString>("installed"); // empty: no executable yet
         QTest::addColumn<QString>("server");
-        QTest::newRow("next build") << "2.5.0.6" << "2.5.0.7";
-        QTest::newRow("two-digit build") << "2.5.0.6" << "2.5.0.10";
-        QTest::newRow("no executable yet") << "" << "1.0.0.1";
+        QTest::newRow("next build") << "2.5.0.6"
+                                    << "2.5.0.7";
+        QTest::newRow("two-digit build") << "2.5.0.6"
+                                         << "2.5.0.10";
+        QTest::newRow("no executable yet") << ""
+                                           << "1.0.0.1";
     }
     void newerVersionIsInstalled()
     {
@@ -97,7 +101,8 @@ private Q_SLOTS:
         Setup s;
         if (!installed.isEmpty()) {
             QVERIFY(writeFile(s.installed(), elfWithVersion(installed, "old program")));
-            QVERIFY(QFile::setPermissions(s.installed(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+            QVERIFY(QFile::setPermissions(s.installed(),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         }
         const QByteArray published = elfWithVersion(server, QByteArray(200 * 1024, 'x'));
         s.pages().publish(server.toLatin1(), published);
@@ -132,8 +137,9 @@ private Q_SLOTS:
         QVERIFY(!screen.progressVisible);
         QVERIFY(s.prompter.shown.isEmpty());
 
-        QCOMPARE(requestsSeen(s.market), (QStringList{QStringLiteral("GET /Yunque/versioninfo.asp"), QStringLiteral("HEAD /Yunque/Yunque.exe"),
-                                                      QStringLiteral("GET /Yunque/Yunque.exe"), QStringLiteral("GET /Yunque/Yunque.exe.sig")}));
+        QCOMPARE(requestsSeen(s.market),
+                 (QStringList{QStringLiteral("GET /Yunque/versioninfo.asp"), QStringLiteral("HEAD /Yunque/Yunque.exe"),
+                              QStringLiteral("GET /Yunque/Yunque.exe"), QStringLiteral("GET /Yunque/Yunque.exe.sig")}));
         for (const auto &r : s.market.received()) {
             QCOMPARE(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
             QCOMPARE(r.header("Accept"), QByteArray("text/html, */*"));
@@ -142,7 +148,8 @@ private Q_SLOTS:
         // Closing offers to start the new program.
         s.prompter.answers << true;
         run->closing();
-        QCOMPARE(s.prompter.shown, QStringList{RecordingPrompter::line("ask", QStringLiteral("在线升级完成，是否现在运行\"云鹊\"?"))});
+        QCOMPARE(s.prompter.shown,
+                 QStringList{RecordingPrompter::line("ask", QStringLiteral("在线升级完成，是否现在运行\"云鹊\"?"))});
         QCOMPARE(s.launched, QStringList{s.installed()});
     }
 
@@ -156,8 +163,10 @@ private Q_SLOTS:
         QTest::newRow("another maker's key") << "other key" << UpdateRun::kBadSignature << true;
         QTest::newRow("no key set") << "no key" << UpdateRun::kNoPublicKey << true;
         QTest::newRow("malformed key") << "bad key" << UpdateRun::kNoPublicKey << true;
-        QTest::newRow("signed older release") << "older" << UpdateRun::notNewerText(QStringLiteral("2.5.0.5"), QStringLiteral("2.5.0.6")) << true;
-        QTest::newRow("signed same release") << "same" << UpdateRun::notNewerText(QStringLiteral("2.5.0.6"), QStringLiteral("2.5.0.6")) << true;
+        QTest::newRow("signed older release")
+            << "older" << UpdateRun::notNewerText(QStringLiteral("2.5.0.5"), QStringLiteral("2.5.0.6")) << true;
+        QTest::newRow("signed same release")
+            << "same" << UpdateRun::notNewerText(QStringLiteral("2.5.0.6"), QStringLiteral("2.5.0.6")) << true;
         QTest::newRow("no signature published") << "unsigned" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download cut off") << "reset" << UpdateRun::kNetworkFailure << false;
         QTest::newRow("download stalls") << "stall" << UpdateRun::kNetworkFailure << false;
@@ -184,12 +193,13 @@ private Q_SLOTS:
         s.pages().publish("2.5.0.7", file);
         if (spoil == QLatin1String("grows")) {
             // The size asked first is within the limit; the download is not.
-            s.market.setPageHandler(QLatin1String(UpdaterPages::kExecutablePath), [file](const yq::sandbox::ReceivedRequest &r) {
-                yq::sandbox::PageAnswer a;
-                a.contentType = "application/octet-stream";
-                a.body = r.method == QLatin1String("HEAD") ? file.left(500) : file;
-                return a;
-            });
+            s.market.setPageHandler(QLatin1String(UpdaterPages::kExecutablePath),
+                                    [file](const yq::sandbox::ReceivedRequest &r) {
+                                        yq::sandbox::PageAnswer a;
+                                        a.contentType = "application/octet-stream";
+                                        a.body = r.method == QLatin1String("HEAD") ? file.left(500) : file;
+                                        return a;
+                                    });
         }
         if (spoil == QLatin1String("forged"))
             s.pages().setSignature(QByteArray(64, 'x'));
@@ -206,7 +216,8 @@ private Q_SLOTS:
         if (spoil == QLatin1String("unsigned"))
             s.pages().removeSignature();
         if (spoil == QLatin1String("reset") || spoil == QLatin1String("stall")) {
-            const auto fault = spoil == QLatin1String("reset") ? yq::sandbox::Fault::ResetMidAnswer : yq::sandbox::Fault::Stall;
+            const auto fault =
+                spoil == QLatin1String("reset") ? yq::sandbox::Fault::ResetMidAnswer : yq::sandbox::Fault::Stall;
             s.config.readTimeoutMs = 50;
             connect(&s.market, &Marketplace::requestReceived, this, [&s, fault](const yq::sandbox::ReceivedRequest &r) {
                 if (r.method == QLatin1String("GET") && r.path == QLatin1String(UpdaterPages::kExecutablePath))
@@ -247,7 +258,8 @@ private Q_SLOTS:
         QFETCH(QString, case_);
         QFETCH(QByteArray, page);
         Setup s;
-        const QByteArray old = elfWithVersion(page.startsWith("2.5.0.9") ? QStringLiteral("2.5.0.10") : QStringLiteral("2.5.0.6"));
+        const QByteArray old =
+            elfWithVersion(page.startsWith("2.5.0.9") ? QStringLiteral("2.5.0.10") : QStringLiteral("2.5.0.6"));
         QVERIFY(writeFile(s.installed(), old));
         if (!page.isEmpty())
             s.pages().publish(page, elfWithVersion(QStringLiteral("2.5.0.7")));
@@ -276,7 +288,8 @@ private Q_SLOTS:
 
         // The window then closes, which still offers to start Yunque.
         run->closing();
-        QCOMPARE(s.prompter.shown.last(), RecordingPrompter::line("ask", QStringLiteral("在线升级完成，是否现在运行\"云鹊\"?")));
+        QCOMPARE(s.prompter.shown.last(),
+                 RecordingPrompter::line("ask", QStringLiteral("在线升级完成，是否现在运行\"云鹊\"?")));
         QVERIFY(s.launched.isEmpty());
     }
 
@@ -339,7 +352,8 @@ private Q_SLOTS:
         s.prompter.answers << true;
         cancel->click();
         QVERIFY(!window.isVisible());
-        QCOMPARE(s.prompter.shown, QStringList{RecordingPrompter::line("ask", QStringLiteral("在线升级完成，是否现在运行\"云鹊\"?"))});
+        QCOMPARE(s.prompter.shown,
+                 QStringList{RecordingPrompter::line("ask", QStringLiteral("在线升级完成，是否现在运行\"云鹊\"?"))});
         QCOMPARE(s.launched, QStringList{s.installed()});
     }
 };

@@ -22,7 +22,11 @@ namespace updtest {
 using FakePanel = yq::test::RecordingPanel;
 
 struct TestView : yq::MatchedViewAccess {
-    explicit TestView(yq::Database &database) : db(database) { settings.account = QStringLiteral("shop1"); }
+    explicit TestView(yq::Database &database)
+        : db(database)
+    {
+        settings.account = QStringLiteral("shop1");
+    }
     const yq::MatchedRows &rows() const override { return store; }
     void setChecked(int row, bool checked) override
     {
@@ -93,9 +97,9 @@ struct Fixture : yq::test::MarketFixture {
     {
         const int n = ++rowCount;
         const QString outer = QStringLiteral("OUT%1").arg(n);
-        db->prepare(QStringLiteral(
-                        "insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, sku_id, "
-                        "sku_properties, approve_status, bcheck) values (?,?,?,?,?,?,?,?,?,?,?,1)"))
+        db->prepare(
+              QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, num_iid, sku_id, "
+                             "sku_properties, approve_status, bcheck) values (?,?,?,?,?,?,?,?,?,?,?,1)"))
             .bindAll(seller(), QStringLiteral("宝贝"), outer, QStringLiteral("黑色"), QStringLiteral("XL"), r.num,
                      r.price, r.numIid, r.skuId, r.properties, r.state)
             .exec();
@@ -123,16 +127,15 @@ struct Fixture : yq::test::MarketFixture {
     {
         QList<qint64> ids;
         for (int i = 0; i < 3; ++i)
-            ids << add({QString::number(600 + i), QString::number(6000 + i), QStringLiteral("1627207:%1").arg(i),
-                        i + 1, i + 7});
+            ids << add({QString::number(600 + i), QString::number(6000 + i), QStringLiteral("1627207:%1").arg(i), i + 1,
+                        i + 7});
         view->load();
         return ids;
     }
 
     // Starts through `start` and waits for the chain's end; the end reason,
     // or nothing when the start sent nothing.
-    template <typename Start>
-    std::optional<yq::CallChain::EndReason> run(yq::CallChain &chain, Start start)
+    template<typename Start> std::optional<yq::CallChain::EndReason> run(yq::CallChain &chain, Start start)
     {
         QSignalSpy ended(&chain, &yq::CallChain::ended);
         if (start() != yq::StartResult::Started)

@@ -12,7 +12,8 @@ using yq::sandbox::Fault;
 
 // What every update shares: the late answer of a cancelled run, the
 // single-shot transport policy, plan mode.
-class TestUpdateChains : public QObject {
+class TestUpdateChains : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     // Rows A, B, C; A unchecked, so B's call is the one in flight when the
@@ -27,10 +28,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bAfter");
         QTest::addColumn<QString>("cText");
         QTest::addColumn<QString>("dbAfter");
-        QTest::newRow("upload") << "upload" << int(MatchedRows::Quantity) << "num" << "2" << "8" << "3" << "8";
-        QTest::newRow("price") << "price" << int(MatchedRows::Price) << "price" << "10" << "11" << "10" << "11";
-        QTest::newRow("delisting") << "delisting" << int(MatchedRows::State) << "approve_status" << "销售中"
-                                   << "已下架" << "销售中" << "instock";
+        QTest::newRow("upload") << "upload" << int(MatchedRows::Quantity) << "num"
+                                << "2"
+                                << "8"
+                                << "3"
+                                << "8";
+        QTest::newRow("price") << "price" << int(MatchedRows::Price) << "price"
+                               << "10"
+                               << "11"
+                               << "10"
+                               << "11";
+        QTest::newRow("delisting") << "delisting" << int(MatchedRows::State) << "approve_status"
+                                   << "销售中"
+                                   << "已下架"
+                                   << "销售中"
+                                   << "instock";
     }
     void lateAnswerAfterCancelAndReload()
     {
@@ -114,8 +126,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("failureText");
-        QTest::newRow("price") << "price" << "商品更新价格失败.";
-        QTest::newRow("listing") << "listing" << "商品上架失败.";
+        QTest::newRow("price") << "price"
+                               << "商品更新价格失败.";
+        QTest::newRow("listing") << "listing"
+                                 << "商品上架失败.";
     }
     void localReadBeforeCallFails()
     {
@@ -147,10 +161,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("failureText");
-        QTest::newRow("upload") << "upload" << "上传库存失败.";
-        QTest::newRow("price") << "price" << "商品更新价格失败.";
-        QTest::newRow("listing") << "listing" << "商品上架失败.";
-        QTest::newRow("delisting") << "delisting" << "商品下架失败.";
+        QTest::newRow("upload") << "upload"
+                                << "上传库存失败.";
+        QTest::newRow("price") << "price"
+                               << "商品更新价格失败.";
+        QTest::newRow("listing") << "listing"
+                                 << "商品上架失败.";
+        QTest::newRow("delisting") << "delisting"
+                                   << "商品下架失败.";
     }
     void timeStampWriteFails()
     {

@@ -23,8 +23,8 @@ QList<qint64> addItems(Fixture &f, const QList<int> &source)
 {
     QList<qint64> ids;
     for (int i = 0; i < 3; ++i)
-        ids << f.add({QStringLiteral("900"), QString::number(9000 + i), QStringLiteral("1627207:%1").arg(i), i + 1,
-                      source[i]});
+        ids << f.add(
+            {QStringLiteral("900"), QString::number(9000 + i), QStringLiteral("1627207:%1").arg(i), i + 1, source[i]});
     ids << f.add({QStringLiteral("901"), QStringLiteral("9010"), QStringLiteral("1627207:9"), 4, source[3]});
     ids << f.add({QStringLiteral("902"), QString(), QString(), 5, source[4]});
     f.view->load();
@@ -33,7 +33,8 @@ QList<qint64> addItems(Fixture &f, const QList<int> &source)
 
 } // namespace
 
-class TestBatchUpload : public QObject {
+class TestBatchUpload : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void oneCallPerItem_data()
@@ -107,7 +108,8 @@ private Q_SLOTS:
         QStringList skuIds;
         for (const auto &r : singles)
             skuIds << r.param(QStringLiteral("sku_id"));
-        QCOMPARE(skuIds, (QStringList{QStringLiteral("9000"), QStringLiteral("9001"), QStringLiteral("9002"), QStringLiteral("9010"), QStringLiteral("")}));
+        QCOMPARE(skuIds, (QStringList{QStringLiteral("9000"), QStringLiteral("9001"), QStringLiteral("9002"),
+                                      QStringLiteral("9010"), QStringLiteral("")}));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(f.skuQuantity(QStringLiteral("900"), QString::number(9000 + i)), 7 + i);
         QCOMPARE(f.objectValue(ids[2], QStringLiteral("num")).toInt(), 9);

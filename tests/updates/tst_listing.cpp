@@ -9,7 +9,8 @@ using yq::CallChain;
 using yq::MatchedRows;
 using yq::sandbox::Fault;
 
-class TestListing : public QObject {
+class TestListing : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void oneCallPerItem_data()
@@ -19,8 +20,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("stateText");
         QTest::addColumn<QString>("verb");
-        QTest::newRow("listing") << "listing" << "instock" << "onsale" << "销售中" << "上架";
-        QTest::newRow("delisting") << "delisting" << "onsale" << "instock" << "已下架" << "下架";
+        QTest::newRow("listing") << "listing"
+                                 << "instock"
+                                 << "onsale"
+                                 << "销售中"
+                                 << "上架";
+        QTest::newRow("delisting") << "delisting"
+                                   << "onsale"
+                                   << "instock"
+                                   << "已下架"
+                                   << "下架";
     }
     void oneCallPerItem()
     {
@@ -68,7 +77,8 @@ private Q_SLOTS:
         QCOMPARE(f.shopItem(QStringLiteral("921")).approveStatus, after);
         for (qint64 id : ids)
             QCOMPARE(f.objectValue(id, QStringLiteral("approve_status")).toString(), after);
-        QCOMPARE(f.panel2.captions.first(), QStringLiteral("店铺:shop1\r\n正在执行商品") + verb + QStringLiteral("...(0%)"));
+        QCOMPARE(f.panel2.captions.first(),
+                 QStringLiteral("店铺:shop1\r\n正在执行商品") + verb + QStringLiteral("...(0%)"));
         QCOMPARE(f.panel2.captions.mid(1),
                  (QStringList{QStringLiteral("正在执行商品") + verb + QStringLiteral("...(25%)"),
                               QStringLiteral("正在执行商品") + verb + QStringLiteral("...(50%)"),
@@ -123,7 +133,8 @@ private Q_SLOTS:
             QCOMPARE(f.objectValue(b, QStringLiteral("approve_status")).toString(), QStringLiteral("instock"));
             QVERIFY(f.prompter.texts().size() == 1); // the question only
         } else {
-            QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("商品下架失败.\r\n错误原因: Remote service error,")));
+            QVERIFY(
+                f.prompter.lastText().startsWith(QStringLiteral("商品下架失败.\r\n错误原因: Remote service error,")));
             QCOMPARE(f.view->store.checkedCount(), 3);
             QCOMPARE(f.objectValue(b, QStringLiteral("approve_status")).toString(), QStringLiteral("onsale"));
         }

@@ -13,7 +13,8 @@ using yq::sandbox::Fault;
 
 Q_DECLARE_METATYPE(QList<double>)
 
-class TestPriceUpdate : public QObject {
+class TestPriceUpdate : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     // One item; row 0 is sent with the new price 10.5. The other rows decide
@@ -26,12 +27,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("itemPrice"); // empty: not sent
         QTest::newRow("item without SKUs") << false << QList<int>{3} << QList<double>{10} << QString();
         QTest::newRow("one SKU with stock") << true << QList<int>{3, 0} << QList<double>{10, 10} << QString();
-        QTest::newRow("two with stock, same price") << true << QList<int>{3, 2} << QList<double>{10, 10}
-                                                    << QStringLiteral("10");
-        QTest::newRow("two with stock, other price") << true << QList<int>{3, 2} << QList<double>{10, 10.8}
-                                                     << QStringLiteral("10.5");
-        QTest::newRow("empty SKU counts for neither") << true << QList<int>{3, 0, 2} << QList<double>{10, 10, 10.8}
-                                                      << QStringLiteral("10.5");
+        QTest::newRow("two with stock, same price")
+            << true << QList<int>{3, 2} << QList<double>{10, 10} << QStringLiteral("10");
+        QTest::newRow("two with stock, other price")
+            << true << QList<int>{3, 2} << QList<double>{10, 10.8} << QStringLiteral("10.5");
+        QTest::newRow("empty SKU counts for neither")
+            << true << QList<int>{3, 0, 2} << QList<double>{10, 10, 10.8} << QStringLiteral("10.5");
     }
     void methodAndItemPrice()
     {
@@ -51,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(f.run(QStringLiteral("price")), CallChain::EndReason::Completed);
 
         QCOMPARE(f.prompter.texts(), QStringList{QString::fromUtf8(yq::kPriceQuestion)});
-        const QString method = withSku ? QStringLiteral("taobao.item.sku.update") : QStringLiteral("taobao.item.price.update");
+        const QString method =
+            withSku ? QStringLiteral("taobao.item.sku.update") : QStringLiteral("taobao.item.price.update");
         const auto calls = f.requests(method);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(f.market.received().size(), 1);
@@ -83,10 +85,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("simpleSku");
         QTest::addColumn<QString>("whitePrice");
         QTest::addColumn<QString>("itemPrice"); // sent and the item's price after
-        QTest::newRow("simple SKU mode, same prices") << true << "10.00" << "10";
-        QTest::newRow("simple SKU mode, prices differ") << true << "10.80" << "10.5";
-        QTest::newRow("full item mode, same prices") << false << "10.00" << "10";
-        QTest::newRow("full item mode, prices differ") << false << "10.80" << "10.5";
+        QTest::newRow("simple SKU mode, same prices") << true << "10.00"
+                                                      << "10";
+        QTest::newRow("simple SKU mode, prices differ") << true << "10.80"
+                                                        << "10.5";
+        QTest::newRow("full item mode, same prices") << false << "10.00"
+                                                     << "10";
+        QTest::newRow("full item mode, prices differ") << false << "10.80"
+                                                       << "10.5";
     }
     void downloadedRowsGoByTheirOwnMethod()
     {
@@ -122,14 +128,16 @@ private Q_SLOTS:
         download.setAccountSource([] { return Fixture::seller(); });
         download.setSimpleSkuOption([simpleSku] { return simpleSku; });
         yq::test::shortenCalls({yq::kPaceTargetListMs, yq::kPaceUpdateMs});
-        QCOMPARE(f.run(download, [&] {
-            download.startDownload();
-            return download.state() == CallChain::State::Idle ? yq::StartResult::Refused
-                                                               : yq::StartResult::Started;
-        }),
+        QCOMPARE(f.run(download,
+                       [&] {
+                           download.startDownload();
+                           return download.state() == CallChain::State::Idle ? yq::StartResult::Refused
+                                                                             : yq::StartResult::Started;
+                       }),
                  CallChain::EndReason::Completed);
         QCOMPARE(f.requests(simpleSku ? QStringLiteral("taobao.item.skus.get")
-                                      : QStringLiteral("taobao.items.seller.list.get")).size(),
+                                      : QStringLiteral("taobao.items.seller.list.get"))
+                     .size(),
                  1);
 
         auto uniqidOf = [&](const QString &where) {
@@ -169,7 +177,8 @@ private Q_SLOTS:
         QCOMPARE(dress.sku(QStringLiteral("9201"))->price, QStringLiteral("10.50"));
         QCOMPARE(dress.sku(QStringLiteral("9202"))->price, whitePrice);
         QCOMPARE(f.shopItem(QStringLiteral("920")).price.toDouble(), itemPrice.toDouble());
-        QCOMPARE(f.shopItem(QStringLiteral("921")).price, simpleSku ? QStringLiteral("30.00") : QStringLiteral("32.00"));
+        QCOMPARE(f.shopItem(QStringLiteral("921")).price,
+                 simpleSku ? QStringLiteral("30.00") : QStringLiteral("32.00"));
         QCOMPARE(f.objectValue(black, QStringLiteral("price")).toDouble(), 10.5);
         QCOMPARE(f.objectValue(white, QStringLiteral("price")).toDouble(), whitePrice.toDouble());
         if (!simpleSku)
@@ -186,8 +195,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<bool>("firstChecked");
         QTest::addColumn<double>("secondPrice");
-        const QString permission = QString::fromUtf8(yq::kPricePermissionText)
-                                   + QStringLiteral("Insufficient session permissions,,");
+        const QString permission =
+            QString::fromUtf8(yq::kPricePermissionText) + QStringLiteral("Insufficient session permissions,,");
         const QString business = QStringLiteral("Remote service error,isv.item-not-exist,商品不存在");
         // Every row would be refused alike: one message, one call, the run
         // ends with the rows still checked, whatever _IgnoreError says.
@@ -195,8 +204,7 @@ private Q_SLOTS:
             << false << -1 << false << int(CallChain::EndReason::MarketError) << QStringList{permission} << true
             << 10.0;
         QTest::newRow("no price scope with _IgnoreError: one message, run ends")
-            << false << -1 << true << int(CallChain::EndReason::MarketError) << QStringList{permission} << true
-            << 10.0;
+            << false << -1 << true << int(CallChain::EndReason::MarketError) << QStringList{permission} << true << 10.0;
         QTest::newRow("permission fault with _IgnoreError: one message, run ends")
             << true << int(Fault::InsufficientPermissions) << true << int(CallChain::EndReason::MarketError)
             << QStringList{permission} << true << 10.0;
@@ -208,8 +216,9 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("商品更新价格失败.\r\n错误原因: ") + business} << true << 10.0;
         QTest::newRow("Limited ends even with _IgnoreError")
             << true << int(Fault::Limited) << true << int(CallChain::EndReason::MarketError)
-            << QStringList{QStringLiteral("商品更新价格失败.\r\n错误原因: App Call Limited,"
-                                          "accesscontrol.limited-by-app-access-count,This ban will last for 1 more seconds")}
+            << QStringList{QStringLiteral(
+                   "商品更新价格失败.\r\n错误原因: App Call Limited,"
+                   "accesscontrol.limited-by-app-access-count,This ban will last for 1 more seconds")}
             << true << 10.0;
     }
     void errorsAndSkipping()

@@ -56,7 +56,8 @@ QList<int> allRows(UrlListConfig &config)
 
 } // namespace
 
-class SampleDemoTest : public QObject {
+class SampleDemoTest : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void sampleShopsReachASyncedShop()
@@ -84,17 +85,21 @@ private Q_SLOTS:
         s.overrideValue(kShopDomain, QStringLiteral("127.0.0.1:%1").arg(f.market.port()));
         s.overrideValue(kMallDomain, QStringLiteral("localhost:%1").arg(f.market.port()));
         s.overrideValue(kShopPageNextMs, QStringLiteral("0"));
-        const qint64 group = f.db->scalar(QStringLiteral("select Uniqid from TB_Groups where Tag=0 limit 1")).toLongLong();
+        const qint64 group =
+            f.db->scalar(QStringLiteral("select Uniqid from TB_Groups where Tag=0 limit 1")).toLongLong();
         {
             AddUrlDialog search(*f.db, f.prompter);
-            search.prepare(UrlGroup{group, QStringLiteral("默认组"), true}, UrlListMode::Source, QStringLiteral("搜索"));
+            search.prepare(UrlGroup{group, QStringLiteral("默认组"), true}, UrlListMode::Source,
+                           QStringLiteral("搜索"));
             search.show();
-            search.findChild<QLineEdit *>(QStringLiteral("_TaobaoURL"))->setText(QStringLiteral("http://127.0.0.1:%1").arg(f.market.port()));
+            search.findChild<QLineEdit *>(QStringLiteral("_TaobaoURL"))
+                ->setText(QStringLiteral("http://127.0.0.1:%1").arg(f.market.port()));
             search.findChild<QCheckBox *>(QStringLiteral("_delay"))->setChecked(false);
             QSignalSpy ended(&search, &AddUrlDialog::searchEnded);
             search.search();
             QVERIFY(QTest::qWaitFor([&] { return ended.count() == 1; }, 60000));
-            QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("完成搜索,共搜索到 7 个符合条件的商品.是否马上加入下载源?")});
+            QCOMPARE(f.prompter.texts(),
+                     QStringList{QStringLiteral("完成搜索,共搜索到 7 个符合条件的商品.是否马上加入下载源?")});
         }
         UrlListConfig source(*f.db, f.prompter);
         source.open(UrlListMode::Source);
@@ -103,10 +108,12 @@ private Q_SLOTS:
         source.cutOuterIdsFromTitle(allRows(source));
         source.setAllTicked(true);
         source.saveTicks();
-        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(outer_id2) from TB_URL where Tag=0 and bCheck=1")).toString(),
+        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(outer_id2) from TB_URL where Tag=0 and bCheck=1"))
+                     .toString(),
                  QStringLiteral("tx1001,nz2002,wy3003,ly4004,mj5005,dk6006,bg9009"));
 
-        QVERIFY(waitEnd(f.window->sourceView().download(), [&] { f.window->command(QStringLiteral("_FromDownload"))->trigger(); }));
+        QVERIFY(waitEnd(f.window->sourceView().download(),
+                        [&] { f.window->command(QStringLiteral("_FromDownload"))->trigger(); }));
 
         // Target list: "下载当前店铺销售中的列表", ticked and saved.
         bool listed = false;
@@ -125,7 +132,8 @@ private Q_SLOTS:
         QVERIFY(listed);
         QCOMPARE(f.db->scalar(QStringLiteral("select count(*) from TB_URL where Tag=1 and bCheck=1")).toInt(), 6);
 
-        QVERIFY(waitEnd(f.window->targetCommands().download(), [&] { f.window->command(QStringLiteral("_DownloadGroup"))->trigger(); }));
+        QVERIFY(waitEnd(f.window->targetCommands().download(),
+                        [&] { f.window->command(QStringLiteral("_DownloadGroup"))->trigger(); }));
 
         // The default key: "主商家编码+颜色+SKU(尺码)"; the differing rows are ticked.
         QCOMPARE(GetParameter(*f.db, nm::AssociationKey).toInt(), 0);
@@ -151,8 +159,9 @@ private Q_SLOTS:
                 theirs = item.outerId == mine.outerId ? &item : theirs;
             QVERIFY(theirs);
             for (const sandbox::Sku &sku : mine.skus) {
-                const auto it = std::find_if(theirs->skus.begin(), theirs->skus.end(),
-                                             [&](const sandbox::Sku &theirSku) { return theirSku.properties == sku.properties; });
+                const auto it =
+                    std::find_if(theirs->skus.begin(), theirs->skus.end(),
+                                 [&](const sandbox::Sku &theirSku) { return theirSku.properties == sku.properties; });
                 QVERIFY(it != theirs->skus.end());
                 QCOMPARE(sku.quantity, it->quantity);
                 ++synced;

@@ -11,7 +11,8 @@ using yq::CallChain;
 using yq::MatchedRows;
 using yq::StartResult;
 
-class TestStockUpload : public QObject {
+class TestStockUpload : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void fullModeThreeRows()
@@ -110,8 +111,8 @@ private Q_SLOTS:
         QList<qint64> ids;
         const QList<qint64> amounts{4, 0, -1};
         for (int i = 0; i < 3; ++i)
-            ids << f.add({QString::number(710 + i), QString::number(7100 + i), QStringLiteral("1:%1").arg(i), 5,
-                          amounts[i]});
+            ids << f.add(
+                {QString::number(710 + i), QString::number(7100 + i), QStringLiteral("1:%1").arg(i), 5, amounts[i]});
         f.view->load();
         QCOMPARE(f.view->store.checkedCount(), 3);
 
@@ -234,8 +235,8 @@ private Q_SLOTS:
         QCOMPARE(f.updates->stockUpload().start(), StartResult::NothingChecked);
         QCOMPARE(ruleC, 1);
         QCOMPARE(f.market.received().size(), 0);
-        QCOMPARE(f.prompter.texts(), planMode ? QStringList()
-                                              : QStringList{QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.")});
+        QCOMPARE(f.prompter.texts(),
+                 planMode ? QStringList() : QStringList{QStringLiteral("目标店铺没有勾选要更新新库存的宝贝.")});
     }
 
     void planModeAsksNothingAndContinues()
@@ -273,7 +274,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("readBack");
         const QString skus = QStringLiteral("taobao.item.skus.get");
         const QString items = QStringLiteral("taobao.items.seller.list.get");
-        QTest::newRow("applied, connection dropped") << int(yq::sandbox::Fault::ApplyThenDrop) << "7001" << true << skus;
+        QTest::newRow("applied, connection dropped")
+            << int(yq::sandbox::Fault::ApplyThenDrop) << "7001" << true << skus;
         QTest::newRow("applied, item without SKUs") << int(yq::sandbox::Fault::ApplyThenDrop) << "" << true << items;
         QTest::newRow("applied, answer cut") << int(yq::sandbox::Fault::CutInSku) << "7001" << true << skus;
         QTest::newRow("applied, reset mid answer") << int(yq::sandbox::Fault::ResetMidAnswer) << "7001" << true << skus;
@@ -289,12 +291,14 @@ private Q_SLOTS:
         Fixture f;
         yq::Settings::instance().overrideValue(yq::kRetryCountdown, QStringLiteral("1"));
         f.view->settings.updateMode = yq::StockUpdateMode::Increment;
-        const qint64 id = f.add({QStringLiteral("700"), skuId, skuId.isEmpty() ? QString() : QStringLiteral("1:1"), 5, 4});
+        const qint64 id =
+            f.add({QStringLiteral("700"), skuId, skuId.isEmpty() ? QString() : QStringLiteral("1:1"), 5, 4});
         const qint64 next = f.add({QStringLiteral("701"), QStringLiteral("7011"), QStringLiteral("1:2"), 1, 2});
         f.view->load();
         f.market.injectFault(yq::sandbox::Fault(fault), QStringLiteral("taobao.item.quantity.update"));
         const auto shopQuantity = [&] {
-            return skuId.isEmpty() ? f.shopItem(QStringLiteral("700")).num : f.skuQuantity(QStringLiteral("700"), skuId);
+            return skuId.isEmpty() ? f.shopItem(QStringLiteral("700")).num
+                                   : f.skuQuantity(QStringLiteral("700"), skuId);
         };
 
         QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
@@ -449,9 +453,9 @@ private Q_SLOTS:
         QCOMPARE(f.run(f.updates->stockUpload(), [&] { return f.updates->stockUpload().start(); }),
                  CallChain::EndReason::Stopped);
 
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("上传库存失败.\r\n错误原因: 商品数字ID 601 SKUID 6001 的源数量 \"")
-                                            + text + QStringLiteral("\" 不是 ") + range
-                                            + QStringLiteral(" 之间的整数,未上传."));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("上传库存失败.\r\n错误原因: 商品数字ID 601 SKUID 6001 的源数量 \"") + text
+                     + QStringLiteral("\" 不是 ") + range + QStringLiteral(" 之间的整数,未上传."));
         const auto calls = f.requests(QStringLiteral("taobao.item.quantity.update"));
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].param(QStringLiteral("num_iid")), QStringLiteral("600"));

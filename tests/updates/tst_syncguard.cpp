@@ -20,7 +20,8 @@ namespace {
 
 QString guardQuestion(const QString &reason)
 {
-    return QStringLiteral("同步前安全检查发现异常,已停止上传:\r\n") + reason + QStringLiteral("\r\n\r\n是否仍要继续上传?");
+    return QStringLiteral("同步前安全检查发现异常,已停止上传:\r\n") + reason
+           + QStringLiteral("\r\n\r\n是否仍要继续上传?");
 }
 
 // Figures of a completed download that stored `stored` rows.
@@ -33,7 +34,8 @@ void recordDownload(yq::Database &db, const QString &stored, const QString &lost
 
 } // namespace
 
-class TestSyncGuard : public QObject {
+class TestSyncGuard : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void triggerStopsTheUpload_data()
@@ -44,16 +46,25 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("newQuantities"); // of three rows holding 1, 2, 3
         QTest::addColumn<QString>("reason");
         QTest::newRow("download stored nothing")
-            << "0" << "0" << "0" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据没有保存任何SKU.");
+            << "0"
+            << "0"
+            << "0" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据没有保存任何SKU.");
         QTest::newRow("download did not complete")
-            << "-1" << "0" << "0" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据未完成.");
+            << "-1"
+            << "0"
+            << "0" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据未完成.");
         QTest::newRow("download lost SKUs")
-            << "40" << "2" << "0" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据有 2 个SKU未能保存.");
+            << "40"
+            << "2"
+            << "0" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据有 2 个SKU未能保存.");
         QTest::newRow("download could not read an answer")
-            << "40" << "0" << "1" << QList<int>{7, 8, 9}
-            << QStringLiteral("最近一次下载源宝贝库存数据有 1 个宝贝的返回数据无法读取.");
+            << "40"
+            << "0"
+            << "1" << QList<int>{7, 8, 9} << QStringLiteral("最近一次下载源宝贝库存数据有 1 个宝贝的返回数据无法读取.");
         QTest::newRow("two of three SKUs to 0")
-            << "40" << "0" << "0" << QList<int>{0, 0, 9}
+            << "40"
+            << "0"
+            << "0" << QList<int>{0, 0, 9}
             << QStringLiteral("本次上传将把 2 个SKU的库存由非零改为0,占已匹配的 3 个SKU的 67%,超过上限 30%.");
     }
     void triggerStopsTheUpload()
@@ -140,8 +151,8 @@ private Q_SLOTS:
     {
         Fixture f;
         for (int i = 0; i < 10; ++i)
-            f.add({QString::number(700 + i), QString::number(7000 + i), QStringLiteral("1:%1").arg(i), 5,
-                   i < 3 ? 0 : 5});
+            f.add(
+                {QString::number(700 + i), QString::number(7000 + i), QStringLiteral("1:%1").arg(i), 5, i < 3 ? 0 : 5});
         f.view->settings.filter = yq::DisplayFilter::StockDiffers;
         f.view->load();
         QCOMPARE(f.view->store.rowCount(), 3);
@@ -156,8 +167,8 @@ private Q_SLOTS:
         // Without the count of all matched SKUs the three rows shown are 100%.
         Fixture g;
         for (int i = 0; i < 10; ++i)
-            g.add({QString::number(700 + i), QString::number(7000 + i), QStringLiteral("1:%1").arg(i), 5,
-                   i < 3 ? 0 : 5});
+            g.add(
+                {QString::number(700 + i), QString::number(7000 + i), QStringLiteral("1:%1").arg(i), 5, i < 3 ? 0 : 5});
         g.view->settings.filter = yq::DisplayFilter::StockDiffers;
         g.view->load();
         g.prompter.answerNo();

@@ -38,16 +38,20 @@ QStringList logRows(yq::Database &db)
 
 } // namespace
 
-class TestSyncHistory : public QObject {
+class TestSyncHistory : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void acceptedChangeRecorded_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("expected"); // without the run time
-        QTest::newRow("stock") << "upload" << "shop1|600|6000|OUT1|宝贝|库存|1|7|手动|成功||";
-        QTest::newRow("price") << "price" << "shop1|600|6000|OUT1|宝贝|价格|10|10.5|手动|成功||";
-        QTest::newRow("delisting") << "delisting" << "shop1|600|6000|OUT1|宝贝|上下架|销售中|已下架|手动|成功||";
+        QTest::newRow("stock") << "upload"
+                               << "shop1|600|6000|OUT1|宝贝|库存|1|7|手动|成功||";
+        QTest::newRow("price") << "price"
+                               << "shop1|600|6000|OUT1|宝贝|价格|10|10.5|手动|成功||";
+        QTest::newRow("delisting") << "delisting"
+                                   << "shop1|600|6000|OUT1|宝贝|上下架|销售中|已下架|手动|成功||";
     }
     void acceptedChangeRecorded()
     {
@@ -69,8 +73,8 @@ private Q_SLOTS:
         f.add({QStringLiteral("700"), QStringLiteral("7001"), QStringLiteral("1:1"), 5, -2});
         f.view->load();
         QCOMPARE(f.run(QStringLiteral("upload")), CallChain::EndReason::Completed);
-        QCOMPARE(logRows(*f.db),
-                 QStringList{QStringLiteral("shop1|700|7001|OUT1|宝贝|库存|5|3|手动|成功||") + f.updates->stockUpload().startTime()});
+        QCOMPARE(logRows(*f.db), QStringList{QStringLiteral("shop1|700|7001|OUT1|宝贝|库存|5|3|手动|成功||")
+                                             + f.updates->stockUpload().startTime()});
     }
 
     // The record and the change share one transaction: a failing write-back
@@ -87,7 +91,8 @@ private Q_SLOTS:
         Fixture f;
         const qint64 id = f.add({QStringLiteral("600"), QStringLiteral("6000"), QStringLiteral("1:0"), 1, 7});
         f.view->load();
-        const QString event = failingTable == QLatin1String("TB_Object") ? QStringLiteral("update") : QStringLiteral("insert");
+        const QString event =
+            failingTable == QLatin1String("TB_Object") ? QStringLiteral("update") : QStringLiteral("insert");
         f.db->exec(QStringLiteral("create trigger t_fail before %1 on %2 begin select raise(abort, 'disk full'); end")
                        .arg(event, failingTable));
 
@@ -112,8 +117,8 @@ private Q_SLOTS:
 
         const QString error = f.prompter.lastText().mid(QStringLiteral("上传库存失败.\r\n错误原因: ").size());
         QVERIFY(error.startsWith(QStringLiteral("Remote service error,")));
-        QCOMPARE(logRows(*f.db), QStringList{QStringLiteral("shop1|600|6000|OUT1|宝贝|库存|1|7|手动|失败|") + error + QLatin1Char('|')
-                                             + f.updates->stockUpload().startTime()});
+        QCOMPARE(logRows(*f.db), QStringList{QStringLiteral("shop1|600|6000|OUT1|宝贝|库存|1|7|手动|失败|") + error
+                                             + QLatin1Char('|') + f.updates->stockUpload().startTime()});
     }
 
     void nothingRecordedWhenOff()
@@ -157,13 +162,16 @@ private Q_SLOTS:
             return e;
         };
         writer.record(entry(QStringLiteral("2026/01/01 10:00:00"), QStringLiteral("shop1"), QStringLiteral("1"), true));
-        writer.record(entry(QStringLiteral("2026/01/01 10:00:00"), QStringLiteral("shop1"), QStringLiteral("2"), false));
+        writer.record(
+            entry(QStringLiteral("2026/01/01 10:00:00"), QStringLiteral("shop1"), QStringLiteral("2"), false));
         writer.record(entry(QStringLiteral("2026/01/02 10:00:00"), QStringLiteral("shop2"), QStringLiteral("3"), true));
         // Spread the rows over three days, the newest today.
         const QDate today = QDate::currentDate();
         for (int id = 1; id <= 3; ++id)
             f.db->prepare(QStringLiteral("update TB_SyncLog set LogTime = ? where Uniqid = ?"))
-                .bindAll(today.addDays(id - 3).startOfDay().addSecs(3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), id)
+                .bindAll(
+                    today.addDays(id - 3).startOfDay().addSecs(3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                    id)
                 .exec();
 
         yq::SyncHistoryWindow window(*f.db, f.prompter);
@@ -209,7 +217,8 @@ private Q_SLOTS:
 
         // Kept for one day: the two older rows go.
         QCOMPARE(yq::PruneHistory(*f.db, 1, QDateTime::currentDateTime()), 2);
-        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num_iid) from TB_SyncLog")).toString(), QStringLiteral("3"));
+        QCOMPARE(f.db->scalar(QStringLiteral("select group_concat(num_iid) from TB_SyncLog")).toString(),
+                 QStringLiteral("3"));
     }
 };
 

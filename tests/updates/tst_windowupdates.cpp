@@ -28,7 +28,8 @@ using namespace yq::test;
 
 namespace {
 
-class WindowFixture : public ShellFixture {
+class WindowFixture : public ShellFixture
+{
 public:
     WindowFixture()
     {
@@ -41,16 +42,18 @@ public:
         // Items 600 and 601, one SKU each: 1 -> 7 and 2 -> 8.
         for (int i = 0; i < 2; ++i) {
             const QString numIid = QString::number(600 + i);
-            db->prepare(QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, bcheck, "
-                                       "approve_status, num_iid, sku_id) values ('shop1','宝贝',?,'红','XL',?,10,0,"
-                                       "'onsale',?,?)"))
+            db->prepare(
+                  QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, bcheck, "
+                                 "approve_status, num_iid, sku_id) values ('shop1','宝贝',?,'红','XL',?,10,0,"
+                                 "'onsale',?,?)"))
                 .bindAll(QStringLiteral("A%1").arg(i), i + 1, numIid, numIid + QStringLiteral("1"))
                 .exec();
             db->prepare(QStringLiteral("insert into TB_Source (outer_id, color, sku, num, price, approve_status) "
                                        "values (?,'红','XL',?,10,'onsale')"))
                 .bindAll(QStringLiteral("A%1").arg(i), i + 7)
                 .exec();
-            auto &item = market.shop(QStringLiteral("shop1")).addItem(numIid, QStringLiteral("宝贝"), QStringLiteral("10.00"));
+            auto &item =
+                market.shop(QStringLiteral("shop1")).addItem(numIid, QStringLiteral("宝贝"), QStringLiteral("10.00"));
             item.skus << sandbox::Sku{numIid + QStringLiteral("1"), QStringLiteral("1:1"), QStringLiteral("1:1"), i + 1,
                                       QStringLiteral("10.00")};
             item.recount();
@@ -83,7 +86,8 @@ public:
 
 } // namespace
 
-class TestWindowUpdates : public QObject {
+class TestWindowUpdates : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void uploadCommandWritesShopTableAndList()

@@ -7,7 +7,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
-class CrashProbe : public QObject {
+class CrashProbe : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void coreLimit()
