@@ -7,6 +7,8 @@
 #include "accounts/AccountBox.h"
 #include "accounts/AppKeyDialog.h"
 #include "accounts/LoginFlow.h"
+#include "accounts/SessionKeys.h"
+#include "api/ApiConfig.h"
 #include "api/CallChain.h"
 #include "source/AddUrlDialog.h"
 #include "source/CustomListsController.h"
@@ -137,6 +139,12 @@ void Composition::wireLogin()
     connect(m_login, &LoginFlow::loggedIn, loginStatus,
             [this, loginStatus] { loginStatus->setText(QStringLiteral("已登录: ") + currentAccount()); });
     connect(m_login, &LoginFlow::loggedOut, loginStatus, &QLabel::clear);
+
+    // The last session of each account stays for yunque-sync, which cannot log in.
+    const auto keepSession = [this] { RememberSessionKey(m_db, apiConfig().accountName, apiConfig().sessionKey); };
+    connect(m_login, &LoginFlow::loggedIn, this, keepSession);
+    connect(m_login, &LoginFlow::shortAuthorized, this, keepSession);
+    connect(m_login, &LoginFlow::loggedOut, this, [this] { ForgetSessionKey(m_db, apiConfig().accountName); });
 }
 
 // --- Source: the supplier's list, its download, the custom lists ----------------

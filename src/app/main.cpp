@@ -6,6 +6,7 @@
 #include "app/ShellApplication.h"
 #include "app/SplashWindow.h"
 #include "store/AppPaths.h"
+#include "store/DataDirLock.h"
 #include "store/DataModule.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -46,6 +47,14 @@ int main(int argc, char **argv)
 
     MessageBoxPrompter prompter;
     app.setErrorPrompter(&prompter);
+
+    // While the window is open its lists are the state of the folder: a
+    // yunque-sync run under it would change rows the window still shows.
+    DataDirLock folderLock(AppPaths::dataDir());
+    if (!folderLock.tryLock()) {
+        prompter.error(folderLock.refusalText(), QStringLiteral("错误"));
+        return 1;
+    }
 
     SplashWindow splash;
     try {
