@@ -4,12 +4,16 @@
 #include "SyncFixture.h"
 #include "TestMain.h"
 
+#include "accounts/PasswordCipher.h"
+#include "accounts/SecretStore.h"
 #include "source/SourceDownload.h"
 #include "store/DataDirLock.h"
 #include "sync/SyncRun.h"
 #include "updates/SyncGuard.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,7 +26,16 @@ namespace {
 
 const QStringList kFullSync{QStringLiteral("--steps"), QStringLiteral("download-source,download-target,upload")};
 
-enum class Setup { None, NoSession, RevokedSession, RefusedUpload, NoSourceEntries, MissingFolder, UnknownAccount };
+enum class Setup {
+    None,
+    NoSession,
+    RevokedSession,
+    SessionInDataFiles,
+    RefusedUpload,
+    NoSourceEntries,
+    MissingFolder,
+    UnknownAccount
+};
 
 } // namespace
 Q_DECLARE_METATYPE(Setup)
@@ -123,6 +136,35 @@ private Q_SLOTS:
         QVERIFY(held.tryLock());
     }
 
+    void openDesktopHoldsTheFolder()
+    {
+        Fixture f;
+        QProcess desktop;
+        desktop.setProgram(QStringLiteral(YQ_YUNQUE_PROGRAM));
+        desktop.setArguments({QStringLiteral("--data-dir"), f.dir.path()});
+        desktop.start();
+        QVERIFY(desktop.waitForStarted(10000));
+        const auto holder = [&] {
+            QLockFile lock(QDir(f.dir.path()).filePath(QString::fromLatin1(kDataDirLockName)));
+            qint64 pid = 0;
+            QString host;
+            QString program;
+            return lock.getLockInfo(&pid, &host, &program) && pid == desktop.processId() ? program : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(holder(), QStringLiteral("yunque"), 30000);
+
+        const synctest::Result r = f.run(kFullSync);
+        QCOMPARE(r.exitCode, int(kExitFolderBusy));
+        QVERIFY2(r.lastError().contains(QStringLiteral(" 正在被 yunque (进程 ") + QString::number(desktop.processId())),
+                 qPrintable(r.lastError()));
+        QCOMPARE(f.market.received().size(), 0);
+
+        // A desktop that died leaves its lock behind; the next run takes it over.
+        desktop.kill();
+        QVERIFY(desktop.waitForFinished(10000));
+        QCOMPARE(f.run({QStringLiteral("--steps"), QStringLiteral("download-source")}).exitCode, int(kExitDone));
+    }
+
     void guardStopsAnUploadThatEmptiesTheShop()
     {
         Fixture f;
@@ -159,6 +201,9 @@ private Q_SLOTS:
         QTest::newRow("no session kept") << Setup::NoSession << kFullSync << int(kExitNotLoggedIn) << notLoggedIn;
         QTest::newRow("session refused") << Setup::RevokedSession << kFullSync << int(kExitNotLoggedIn)
                                          << notLoggedIn + QStringLiteral(" (Invalid Session,,)");
+        QTest::newRow("session kept without a secret store")
+            << Setup::SessionInDataFiles << QStringList{QStringLiteral("--steps"), QStringLiteral("download-target")}
+            << int(kExitDone) << QString();
         QTest::newRow("source alone needs no login")
             << Setup::NoSession << QStringList{QStringLiteral("--steps"), QStringLiteral("download-source")}
             << int(kExitDone) << QString();
@@ -197,6 +242,16 @@ private Q_SLOTS:
             const QString key = f.market.issueSession(Fixture::seller());
             f.keepSession(key);
             f.market.revokeSession(key);
+            break;
+        }
+        case Setup::SessionInDataFiles: {
+            // A machine without a secret service (a server): the key is
+            // enciphered into the database, under the key parts of yunque.ini.
+            Settings::instance().setValue(kUseSystemSecretStore, QStringLiteral("0"));
+            f.keepSession(f.market.issueSession(Fixture::seller()));
+            QVERIFY(f.db->scalar(QStringLiteral("select Session from _Session"))
+                        .toString()
+                        .startsWith(QLatin1String(kCheckedCipherMark)));
             break;
         }
         case Setup::RefusedUpload:
