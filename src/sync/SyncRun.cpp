@@ -208,12 +208,9 @@ int SyncRun::run()
 void SyncRun::cancel()
 {
     d->cancelled = true;
-    if (d->host) {
-        if (d->host->panel(1).isPanelVisible())
-            d->host->cancel(1);
-        if (d->host->panel(2).isPanelVisible())
-            d->host->cancel(2);
-    }
+    if (d->host)
+        if (CallChain *chain = d->host->activeChain())
+            d->host->cancel(chain->options().panel);
 }
 
 int SyncRun::Private::fail(int code, const QString &text)
@@ -358,6 +355,8 @@ int SyncRun::Private::runSteps()
                  + (args.dryRun ? QStringLiteral(" (试运行)") : QString()));
 
     for (const QString &step : std::as_const(steps)) {
+        if (cancelled)
+            return fail(kExitStepFailed, QStringLiteral("已取消."));
         int code = kExitDone;
         if (step == QLatin1String(kStepDownloadSource))
             code = downloadSource();

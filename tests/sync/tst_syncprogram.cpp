@@ -165,6 +165,29 @@ private Q_SLOTS:
         QCOMPARE(f.run({QStringLiteral("--steps"), QStringLiteral("download-source")}).exitCode, int(kExitDone));
     }
 
+    void terminateCancelsTheRunningStep()
+    {
+        Fixture f;
+        // The first source batch hangs until the transport time-out.
+        f.market.injectFault(sandbox::Fault::Stall, QStringLiteral("taobao.item.skus.get"));
+        QProcess p;
+        p.setProgram(f.program());
+        p.setArguments(QStringList{QStringLiteral("--data-dir"), f.dir.path()} + kFullSync);
+        QSignalSpy finished(&p, &QProcess::finished);
+        p.start();
+        QTRY_COMPARE_WITH_TIMEOUT(f.gatewayCalls(QStringLiteral("taobao.item.skus.get")), 1, 20000);
+        p.terminate();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), int(kExitStepFailed));
+        const QStringList errors =
+            QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(errors.value(errors.size() - 1), QStringLiteral("已取消."));
+        // Nothing after the cancelled step ran.
+        QCOMPARE(f.gatewayCalls(QStringLiteral("taobao.item.skus.get")), 1);
+        QCOMPARE(f.gatewayCalls(QStringLiteral("taobao.items.seller.list.get")), 0);
+    }
+
     void guardStopsAnUploadThatEmptiesTheShop()
     {
         Fixture f;
