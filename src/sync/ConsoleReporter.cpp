@@ -67,8 +67,8 @@ void ConsoleOutput::progress(const QString &text, bool force)
 {
     if (m_quiet || text.isEmpty() || text == m_lastProgress)
         return;
-    m_lastProgress = text;
     if (m_terminal) {
+        m_lastProgress = text;
         // Carriage return, the text, then clear what a longer line left.
         write(m_out, QStringLiteral("\r") + text + QStringLiteral("\x1b[K"));
         m_progressOpen = true;
@@ -79,6 +79,8 @@ void ConsoleOutput::progress(const QString &text, bool force)
     const bool percent = text.contains(QLatin1Char('%'));
     if (!force && !newWords && !percent && m_sinceLine.isValid() && m_sinceLine.elapsed() < kPlainLineIntervalMs)
         return;
+    // Only what was written counts as said: a skipped figure is written when forced.
+    m_lastProgress = text;
     m_lastShape = shape;
     m_sinceLine.start();
     write(m_out, text + QLatin1Char('\n'));
