@@ -564,6 +564,9 @@ void SyncRun::Private::printSummary(int code)
         std::fflush(stdoutFile);
         return;
     }
+    // Nothing ran: the reason said is all there is to say.
+    if (code == kExitBadArguments || code == kExitFolderBusy)
+        return;
     const auto figure = [](qint64 n) { return n < 0 ? QStringLiteral("-") : QString::number(n); };
     console.line(QStringLiteral("汇总: 下载源 ") + figure(sourceRows) + QStringLiteral(" 行, 下载目标 ")
                  + figure(targetRows) + QStringLiteral(" 行, 匹配 ") + figure(matched) + QStringLiteral(" 个, 待上传 ")
