@@ -56,6 +56,8 @@ struct Fixture {
             const QString base = market.baseUrl();
             ini.write(QStringLiteral("[marketplace]\ngateway_url=%1/router/rest\n"
                                      "[apikey]\nbuiltin1_key=%2\nbuiltin1_secret=%3\n"
+                                     // Nothing listens there: the desktop fetches no tips.
+                                     "[maker]\nbase_url=http://127.0.0.1:1\n"
                                      "[api]\npace_source_ms=0\npace_target_list_ms=0\npace_update_ms=0\n"
                                      "retry_tick_ms=0\ntransport_timeout_ms=3000\n")
                           .arg(base, market.appKey(), market.appSecret())

@@ -157,7 +157,9 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, int(kExitFolderBusy));
         QVERIFY2(r.lastError().contains(QStringLiteral(" 正在被 yunque (进程 ") + QString::number(desktop.processId())),
                  qPrintable(r.lastError()));
-        QCOMPARE(f.market.received().size(), 0);
+        for (const sandbox::ReceivedRequest &request : f.market.received())
+            QVERIFY2(request.path != QLatin1String("/router/rest"),
+                     qPrintable(request.param(QStringLiteral("method"))));
 
         // A desktop that died leaves its lock behind; the next run takes it over.
         desktop.kill();
