@@ -4,5 +4,5 @@
 # --data-dir ~/yunque-shop2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/build.sh yunque yunque-update yunque-sandbox
+./scripts/build.sh yunque yunque-update yunque-sync yunque-sandbox
 exec build/src/app/yunque "$@"
