@@ -9,15 +9,21 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#else
+#include <io.h>
+#endif
 
 using namespace yq;
 
 namespace {
 
+#ifdef Q_OS_UNIX
 int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -25,6 +31,16 @@ void onSignal(int)
     const char byte = 1;
     // Nothing else is safe in a signal handler; the event loop does the rest.
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+#endif
+
+bool stdoutIsTerminal()
+{
+#ifdef Q_OS_UNIX
+    return isatty(STDOUT_FILENO) == 1;
+#else
+    return _isatty(_fileno(stdout)) != 0;
+#endif
 }
 
 } // namespace
@@ -84,8 +100,9 @@ int main(int argc, char **argv)
     args.dryRun = parser.isSet(dryRun);
     args.json = parser.isSet(json);
 
-    SyncRun run(args, stdout, stderr, isatty(STDOUT_FILENO) == 1);
+    SyncRun run(args, stdout, stderr, stdoutIsTerminal());
 
+#ifdef Q_OS_UNIX
     // SIGTERM (systemctl stop, a time-out) and Ctrl+C end the running step
     // as its cancel button would: the answer in flight is still written back.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
@@ -102,5 +119,6 @@ int main(int argc, char **argv)
         sigaction(SIGTERM, &action, nullptr);
         sigaction(SIGINT, &action, nullptr);
     }
+#endif
     return run.run();
 }
