@@ -224,7 +224,8 @@ private Q_SLOTS:
         const QString seller = Fixture::seller();
         const QString notLoggedIn = NotLoggedInText(seller);
         QTest::newRow("no session kept") << Setup::NoSession << kFullSync << int(kExitNotLoggedIn) << notLoggedIn;
-        QTest::newRow("session refused") << Setup::RevokedSession << kFullSync << int(kExitNotLoggedIn)
+        QTest::newRow("session refused") << Setup::RevokedSession << kFullSync + QStringList{QStringLiteral("--json")}
+                                         << int(kExitNotLoggedIn)
                                          << notLoggedIn + QStringLiteral(" (Invalid Session,,)");
         QTest::newRow("session kept without a secret store")
             << Setup::SessionInDataFiles << QStringList{QStringLiteral("--steps"), QStringLiteral("download-target")}
@@ -233,7 +234,7 @@ private Q_SLOTS:
             << Setup::NoSession << QStringList{QStringLiteral("--steps"), QStringLiteral("download-source")}
             << int(kExitDone) << QString();
         QTest::newRow("refused upload")
-            << Setup::RefusedUpload << kFullSync << int(kExitStepFailed)
+            << Setup::RefusedUpload << kFullSync + QStringList{QStringLiteral("--json")} << int(kExitStepFailed)
             << QStringLiteral("上传库存失败. 错误原因: Remote service error,isv.item-not-exist,商品不存在");
         QTest::newRow("no source entries")
             << Setup::NoSourceEntries << kFullSync << int(kExitStepFailed) << QString::fromUtf8(kNoSourceEntries);
@@ -294,6 +295,15 @@ private Q_SLOTS:
         if (!message.isEmpty())
             QCOMPARE(r.lastError(), message);
         QCOMPARE(f.sellerQuantities(), before);
+        if (args.contains(QStringLiteral("--json"))) {
+            // The summary says the same, and counts the refused calls: the
+            // item's batch, then its first SKU on its own.
+            const QJsonObject summary = QJsonDocument::fromJson(r.out.toUtf8()).object();
+            QCOMPARE(summary.value(QStringLiteral("exit_code")).toInt(), exitCode);
+            QCOMPARE(summary.value(QStringLiteral("message")).toString(), message);
+            QCOMPARE(summary.value(QStringLiteral("refused")).toInt(), setup == Setup::RefusedUpload ? 2 : 0);
+            QCOMPARE(summary.value(QStringLiteral("uploaded")).toInt(), 0);
+        }
     }
 };
 
