@@ -6,6 +6,7 @@
 // of the statement a failure is reported with.
 
 #include <QString>
+#include <QStringView>
 
 #include <utility>
 
@@ -29,8 +30,8 @@ private:
 
 // The value's number (surrounding blanks ignored); RowFailure naming the
 // value, what it is (`what`) and the item otherwise.
-qint64 IntegerOf(const QString &value, const char *what, const QString &numIid);
-double MoneyOf(const QString &value, const char *what, const QString &numIid);
+qint64 IntegerOf(QStringView value, const char *what, QStringView numIid);
+double MoneyOf(QStringView value, const char *what, QStringView numIid);
 
 // With the values bound when `expanded`; the plain text otherwise (the row
 // failed before its values were bound).

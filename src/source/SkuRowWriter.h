@@ -25,8 +25,11 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace yq {
+
+struct SkuFields; // one SKU as an answer gives it
 
 struct SkuSaveResult {
     int stored = 0;          // rows written for this answer
@@ -70,7 +73,9 @@ private:
     };
 
     SkuRowWriter(Database &db, int tag, std::optional<QString> account);
-    const UrlInfo &urlInfo(const QString &numIid);
+    const UrlInfo &urlInfo(QStringView numIid);
+    void store(const SkuFields &sku, const QString &account);
+    void bindText(int index, QStringView text);
 
     Database *m_db;
     int m_tag;
@@ -79,6 +84,9 @@ private:
     Statement m_lookup;
     Statement m_insert;
     QHash<QString, UrlInfo> m_urlCache; // per answer; entries may change between answers
+    const UrlInfo *m_lastUrl = nullptr;  // the entry of the SKU before
+    QString m_lastUrlKey;
+    std::vector<char> m_utf8[14];        // the texts bound to m_insert, by parameter
 };
 
 // Colour of a SKU from its property names ("pid:vid:name:value" joined by

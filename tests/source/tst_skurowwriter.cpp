@@ -314,6 +314,110 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*db, QStringLiteral("select bCheck from TB_Source")), QStringList{QStringLiteral("0")});
     }
 
+    // Plain answers are read by a quick scanner, anything else by the full
+    // XML reader; a comment after the root element sends an answer to the
+    // full reader without changing what it says. Every row, the result and
+    // the diagnostic pane must be the same either way, on both sides.
+    void quickReadingStoresWhatTheFullReaderStores_data()
+    {
+        QTest::addColumn<QString>("skus"); // the <sku> elements of the answer
+        QTest::addColumn<QString>("declaration");
+        const QString plain = QStringLiteral(
+            "<sku><barcode>B1</barcode><num_iid>1</num_iid><price>12.50</price><properties>1:11;2:21</properties>"
+            "<properties_name>1:11:颜色分类:红;2:21:尺码:XL</properties_name>"
+            "<property_alias>1:11:酒红</property_alias><quantity>3</quantity><sku_id>101</sku_id></sku>"
+            "<sku><barcode></barcode><num_iid>1</num_iid><price>8</price><properties>1:12</properties>"
+            "<properties_name>1:12:颜色:蓝</properties_name><property_alias/><quantity> 4 </quantity>"
+            "<sku_id>102</sku_id><outer_id> OWN </outer_id></sku>");
+        const QString decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
+        QTest::newRow("plain") << plain << decl;
+        QTest::newRow("no declaration") << plain << QString();
+        QTest::newRow("standalone, single quotes")
+            << plain << QStringLiteral("<?xml version='1.0' encoding='UTF-8' standalone='yes'?>");
+        QTest::newRow("references") << QStringLiteral(
+            "<sku><num_iid>2</num_iid><price>1e2</price><properties_name>1:1:颜色分类:黑&amp;白&lt;&gt;&quot;&apos;"
+            "&#20013;&#x4E2D;&#x1F600;;2:2:尺码:M</properties_name><quantity>+7</quantity><sku_id>&#50;</sku_id>"
+            "<title>T&amp;T</title></sku>") << decl;
+        QTest::newRow("empty and repeated fields, nested elements") << QStringLiteral(
+            "<sku/><sku><num_iid/></sku><sku><num_iid>3</num_iid><num_iid>4</num_iid><price>0.1</price>"
+            "<quantity>1</quantity><quantity>2</quantity><extra><sku><num_iid>9</num_iid></sku><b/></extra>"
+            "<sku><quantity>5</quantity></sku><properties_name>1:1:尺码:S</properties_name>"
+            "<sku_id>301</sku_id></sku>") << decl;
+        QTest::newRow("pretty printed") << QStringLiteral(
+            "\n  <sku>\n    <num_iid>5</num_iid>\n    <price>2</price>\n    <quantity>1</quantity>\n"
+            "    <properties_name>\n1:1:颜色:绿\t</properties_name>\n  </sku>\n") << decl;
+        QTest::newRow("a bad quantity") << QStringLiteral(
+            "<sku><num_iid>6</num_iid><price>1</price><quantity>1</quantity><sku_id>601</sku_id></sku>"
+            "<sku><num_iid>6</num_iid><price>1</price><quantity>x1</quantity><sku_id>602</sku_id></sku>"
+            "<sku><num_iid>7</num_iid><price>1</price><quantity>1</quantity><sku_id>701</sku_id></sku>") << decl;
+        QTest::newRow("big and odd numbers") << QStringLiteral(
+            "<sku><num_iid>8</num_iid><price>-0.0</price><quantity>-12</quantity></sku>"
+            "<sku><num_iid>8</num_iid><price>123456789012.345678</price><quantity>9999999999999999</quantity></sku>"
+            "<sku><num_iid>8</num_iid><price>007.10</price><quantity>0012</quantity></sku>") << decl;
+        // Forms the scanner leaves to the full reader.
+        QTest::newRow("field holding elements") << QStringLiteral(
+            "<sku><num_iid>1<i>0</i></num_iid><price>1</price><quantity>1</quantity>"
+            "<properties_name>1:1:颜色分类:<b>红</b></properties_name></sku>") << decl;
+        QTest::newRow("line breaks") << QStringLiteral(
+            "<sku>\r\n<num_iid>1</num_iid><price>1</price><quantity>1</quantity>"
+            "<properties_name>1:1:颜色分类:红\r\n色;2:2:尺码:\rL</properties_name></sku>") << decl;
+        QTest::newRow("CDATA and comments") << QStringLiteral(
+            "<sku><num_iid><![CDATA[1]]></num_iid><price>1</price><quantity>1<!-- q --></quantity>"
+            "<title><![CDATA[a<b&c]]></title></sku>") << decl;
+        QTest::newRow("attributes and namespaces") << QStringLiteral(
+            "<sku a=\"1\" b='2'><num_iid x=\"&amp;\">1</num_iid><price>1</price><quantity>1</quantity></sku>"
+            "<t:sku xmlns:t=\"urn:t\"><t:num_iid>2</t:num_iid><price>1</price><quantity>1</quantity></t:sku>")
+            << decl;
+        QTest::newRow("misnested tag") << QStringLiteral(
+            "<sku><num_iid>1</num_iid><price>1</price><quantity>1</quantity></sku>"
+            "<sku><num_iid>2</num_iid><price>1</quantity></sku>") << decl;
+        QTest::newRow("text outside the root") << plain << decl + QStringLiteral("x");
+    }
+    void quickReadingStoresWhatTheFullReaderStores()
+    {
+        QFETCH(QString, skus);
+        QFETCH(QString, declaration);
+        const QString answer = declaration + QStringLiteral("<item_skus_get_response><skus list=\"true\">") + skus
+                               + QStringLiteral("</skus></item_skus_get_response>");
+        struct Outcome {
+            QStringList rows, pane, unread;
+            int stored = 0, failed = 0;
+            QString error;
+        };
+        auto store = [](const QString &text, bool target) {
+            auto db = migratedDb();
+            addUrl(*db, target ? 1 : 0, QStringLiteral("1"), QStringLiteral("标题😀"), QStringLiteral("A1"), {});
+            addUrl(*db, target ? 1 : 0, QStringLiteral("3"), QString(), QString(), QStringLiteral("null"));
+            Outcome out;
+            Diagnostics::instance().setSink([&](const QString &line) { out.pane << line; });
+            SkuRowWriter writer = target ? SkuRowWriter::forTarget(*db, QStringLiteral("shop")) : SkuRowWriter::forSource(*db);
+            writer.setUseAlias(true);
+            const SkuSaveResult result = writer.ProcessXML_Save(text, {QStringLiteral("1")});
+            out.stored = result.stored;
+            out.failed = result.failed;
+            out.error = result.error;
+            out.unread = result.unreadItems;
+            const QString columns = QStringLiteral(
+                "quote(title), quote(oldcode), quote(sku_properties), quote(outer_id_sku), quote(approve_status), "
+                "quote(outer_id), quote(color), quote(sku), quote(num), quote(price), quote(num_iid), quote(sku_id), "
+                "typeof(num), typeof(price)");
+            out.rows = target ? rowsOf(*db, QStringLiteral("select %1, UserID, bcheck from TB_Object order by Uniqid").arg(columns))
+                              : rowsOf(*db, QStringLiteral("select %1, nick from TB_Source order by Uniqid").arg(columns));
+            Diagnostics::instance().setSink({});
+            return out;
+        };
+        for (bool target : {false, true}) {
+            const Outcome quick = store(answer, target);
+            const Outcome full = store(answer + QStringLiteral("<!---->"), target);
+            QCOMPARE(quick.rows, full.rows);
+            QCOMPARE(quick.stored, full.stored);
+            QCOMPARE(quick.failed, full.failed);
+            QCOMPARE(quick.error, full.error);
+            QCOMPARE(quick.unread, full.unread);
+            QCOMPARE(quick.pane, full.pane);
+        }
+    }
+
     void replacementsOfTheFinalPass()
     {
         auto db = migratedDb();
