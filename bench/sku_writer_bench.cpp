@@ -66,20 +66,19 @@ int main(int argc, char **argv)
     const QString answer = buildAnswer(20, 50);
     SkuRowWriter writer = SkuRowWriter::forSource(*db);
     writer.setUseAlias(true);
-    std::vector<double> ms;
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : benchreport::size(50, 15);
-    for (int r = 0; r < runs; ++r) {
+    auto storeAnswer = [&] {
         db->exec(QStringLiteral("delete from TB_Source"));
         QElapsedTimer timer;
         timer.start();
         const SkuSaveResult result = writer.ProcessXML_Save(answer);
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        const double elapsed = timer.nsecsElapsed() / 1e6;
         if (result.stored != 1000 || result.failed != 0) {
             std::fprintf(stderr, "unexpected result: %d stored, %d failed\n", result.stored, result.failed);
-            return 1;
+            std::exit(1);
         }
-    }
-    std::sort(ms.begin(), ms.end());
+        return elapsed;
+    };
+    storeAnswer(); // warms the caches, and gives the floor its rows
 
     // The floor: the same 1,000 rows (values taken from the table just
     // written) inserted by a bare prepared statement in one transaction.
@@ -94,8 +93,7 @@ int main(int argc, char **argv)
             stored.push_back(std::move(row));
         }
     }
-    std::vector<double> floorMs;
-    for (int r = 0; r < runs; ++r) {
+    auto bareInsert = [&] {
         db->exec(QStringLiteral("delete from TB_Source"));
         QElapsedTimer timer;
         timer.start();
@@ -110,8 +108,17 @@ int main(int argc, char **argv)
             st.exec();
         }
         tx.commit();
-        floorMs.push_back(timer.nsecsElapsed() / 1e6);
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    // Writer and floor take turns, so a busy machine weighs on both alike.
+    std::vector<double> ms, floorMs;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : benchreport::size(50, 15);
+    for (int r = 0; r < runs; ++r) {
+        ms.push_back(storeAnswer());
+        floorMs.push_back(bareInsert());
     }
+    std::sort(ms.begin(), ms.end());
     std::sort(floorMs.begin(), floorMs.end());
 
     // The cleaning pass every answer takes before it is read, on this answer
@@ -137,10 +144,11 @@ int main(int argc, char **argv)
     const double floorMedian = floorMs[floorMs.size() / 2];
     std::printf("sku_writer: answer %lld KB, 1000 SKUs, %d runs: median %.2f ms, best %.2f ms\n",
                 qlonglong(answer.toUtf8().size() / 1024), runs, median, ms.front());
-    std::printf("bare inserts of the same rows: median %.2f ms; writer/bare ratio %.2f\n", floorMedian,
-                median / floorMedian);
+    std::printf("bare inserts of the same rows: median %.2f ms, best %.2f ms; writer/bare ratio %.2f (best %.2f)\n",
+                floorMedian, floorMs.front(), median / floorMedian, ms.front() / floorMs.front());
     std::printf("cleaning the answer: median %.3f ms (%.3f ms with damaged texts in every SKU)\n", cleanPlain,
                 cleanDamaged);
     benchreport::row("store one 1,000-SKU answer (median)", median, "bare prepared insert", floorMedian);
+    benchreport::row("store one 1,000-SKU answer (best)", ms.front(), "bare prepared insert", floorMs.front());
     return 0;
 }
