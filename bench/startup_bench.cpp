@@ -1,9 +1,16 @@
-// Time from creating the main window to the end of its start-up fills (the
-// _TimerShow tick: the window's thread is busy until then), and until the
-// source totals line shows, on an empty database and on one with 500,000
-// source SKU rows (50,000 in a quick run). Start-up shows the source pane
-// collapsed, so the large table should cost no more than the empty one.
-// Prints the median and the best run.
+// Start-up on an empty database and on one with 500,000 source SKU rows
+// (50,000 in a quick run). Start-up shows the source pane collapsed, so the
+// large table should cost no more than the empty one. Prints the median and
+// the best run of:
+// - the real program, `yunque --startup-probe` started as a process on a
+//   prepared data folder: from starting the process to its main window's
+//   first exposure (the probe prints the time from main() as well, so what
+//   loading the program costs before main() shows too). The splash's delay
+//   and the tips fetch are set off in the folder's settings: the work
+//   counts, not the waits;
+// - in this process, from creating the main window to the end of its
+//   start-up fills (the _TimerShow tick: the window's thread is busy until
+//   then), and until the source totals line shows.
 //
 //     startup_bench [rows=500000] [runs=5]
 
@@ -18,10 +25,17 @@
 #include "store/Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +94,66 @@ Startup timeStartup(Database &db)
     return times;
 }
 
+struct ProcessStart {
+    double exposedMs = -1; // process started until the probe's line arrived
+    double mainMs = -1;    // main() until the exposure, as the program tells it
+};
+
+// Starts the program on `dataDir` and reads its probe line from a pipe.
+ProcessStart timeProcess(const QString &program, const QString &dataDir)
+{
+    int out[2];
+    ProcessStart result;
+    if (pipe(out) != 0)
+        return result;
+    const QByteArray programBytes = program.toLocal8Bit();
+    const QByteArray dirBytes = dataDir.toLocal8Bit();
+    char *argv[] = {const_cast<char *>(programBytes.constData()), const_cast<char *>("--data-dir"),
+                    const_cast<char *>(dirBytes.constData()), const_cast<char *>("--startup-probe"), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+        close(out[0]);
+        return result;
+    }
+    QByteArray text;
+    char buffer[512];
+    ssize_t n = 0;
+    while (!text.contains('\n') && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, n);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // "main window exposed 123.456 ms after main()"
+    const QList<QByteArray> words = text.trimmed().split(' ');
+    if (!text.startsWith("main window exposed") || words.size() < 4 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return result;
+    result.exposedMs = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    result.mainMs = words[3].toDouble();
+    return result;
+}
+
+// A data folder for the program: the database and settings without waits.
+void prepareDataDir(const QString &dir, int rows)
+{
+    QDir().mkpath(dir);
+    makeDatabase(QDir(dir).filePath(QStringLiteral("TBData.db")), rows);
+    QSettings ini(QDir(dir).filePath(QStringLiteral("yunque.ini")), QSettings::IniFormat);
+    ini.setValue(QLatin1String(kSplashDelayMs.name), 0);
+    ini.setValue(QLatin1String(kTipsDelayMs.name), 3600000);
+    ini.setValue(QLatin1String(kMakerBaseUrl.name), QStringLiteral("http://127.0.0.1:1"));
+}
+
 double report(const QString &name, std::vector<double> times)
 {
     std::sort(times.begin(), times.end());
@@ -107,6 +181,33 @@ int main(int argc, char **argv)
     fill.start();
     auto large = makeDatabase(dir.filePath(QStringLiteral("large.db")), rows);
     std::printf("filled %d TB_Source rows in %.0f ms\n", rows, fill.nsecsElapsed() / 1e6);
+
+    // The real program, from its start to its main window's first exposure.
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/app/yunque"));
+    const QString emptyDir = dir.filePath(QStringLiteral("empty-folder"));
+    const QString largeDir = dir.filePath(QStringLiteral("large-folder"));
+    prepareDataDir(emptyDir, 0);
+    prepareDataDir(largeDir, rows);
+    std::vector<double> emptyExposed, largeExposed, emptyMain, largeMain;
+    for (int i = 0; i < runs; ++i) {
+        const ProcessStart e = timeProcess(program, emptyDir);
+        const ProcessStart l = timeProcess(program, largeDir);
+        if (e.exposedMs < 0 || l.exposedMs < 0) {
+            std::fprintf(stderr, "%s --startup-probe failed\n", qPrintable(program));
+            return 1;
+        }
+        emptyExposed.push_back(e.exposedMs);
+        emptyMain.push_back(e.mainMs);
+        largeExposed.push_back(l.exposedMs);
+        largeMain.push_back(l.mainMs);
+    }
+    const QString largeFolder = QStringLiteral("%1 source rows").arg(rows);
+    const double ee = report(QStringLiteral("empty database: process start to window exposed"), emptyExposed);
+    const double le = report(largeFolder + QStringLiteral(": process start to window exposed"), largeExposed);
+    report(QStringLiteral("empty database: main() to window exposed"), emptyMain);
+    report(largeFolder + QStringLiteral(": main() to window exposed"), largeMain);
+    benchreport::row(qPrintable(QStringLiteral("start-up, process start to window shown, %1 source rows").arg(rows)),
+                     le, "empty database", ee);
 
     std::vector<double> emptyTick, largeTick, emptyTotals, largeTotals;
     for (int i = 0; i < runs; ++i) {

@@ -12,6 +12,10 @@
 #include "store/Settings.h"
 #include "store/Version.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,8 +23,29 @@
 
 using namespace yq;
 
+// --startup-probe: prints the milliseconds from main() to the main window's
+// first exposure, then quits (the start-up benchmark's measure).
+struct StartupProbe : QObject {
+    QElapsedTimer sinceMain;
+    QWidget *window = nullptr;
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && window && object == window->windowHandle()
+            && window->windowHandle()->isExposed()) {
+            std::printf("main window exposed %.3f ms after main()\n", sinceMain.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            window = nullptr;
+            // Queued: the window may show before the event loop runs.
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+};
+
 int main(int argc, char **argv)
 {
+    StartupProbe probe;
+    probe.sinceMain.start();
     // The version the executable carries, for scripts (and the updater's
     // tests) that check which build is installed; nothing else starts.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -41,6 +66,8 @@ int main(int argc, char **argv)
     // one its window is meant to show.
     app.setProperty("applicationTitle", QStringLiteral("云鹊"));
     app.loadChineseTranslations();
+    if (app.arguments().contains(QStringLiteral("--startup-probe")))
+        app.installEventFilter(&probe);
 
     AppPaths::initialise(app.arguments());
     Settings::instance().load(AppPaths::dataDir());
@@ -71,6 +98,7 @@ int main(int argc, char **argv)
         try {
             mainWindow = std::make_unique<MainWindow>(DataModule::instance().db(), prompter);
             splash.hide();
+            probe.window = mainWindow.get();
             mainWindow->showMaximized();
         } catch (const DbError &e) {
             prompter.error(e.text(), QStringLiteral("错误"));
