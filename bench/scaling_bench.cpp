@@ -13,6 +13,7 @@
 //     scaling_bench --child OP ROWS DIR RESULT  one measurement (used by the above)
 
 #include "BenchReport.h"
+#include "FakeShell.h"
 
 #include "matching/MatchedView.h"
 #include "source/SkuRowWriter.h"
@@ -202,7 +203,8 @@ int measure(const QString &op, int rows, const QString &dir, const QString &resu
         handled = loaded.rowCount();
     } else if (op == QLatin1String("sourcelist")) {
         SourceView view(*db, prompter, panel);
-        view.setHooks({[&panel] { return panel.visible; }, {}, {}});
+        test::FakeShell shell(panel);
+        view.setShell(&shell);
         SourceQuery query;
         query.outerId = SourceQuery::OuterIdFilter::All;
         wall.start();
@@ -212,7 +214,8 @@ int measure(const QString &op, int rows, const QString &dir, const QString &resu
         handled = view.model().rowCount();
     } else if (op == QLatin1String("import")) {
         SourceImport import(*db, prompter, panel);
-        import.setHooks(ImportFormat::StockList, {[&panel] { return panel.visible; }, {}, {}, {}});
+        test::FakeShell shell(panel);
+        import.setShell(&shell);
         prompter.answerFile(dir + QStringLiteral("/stock.csv"));
         prompter.answerYes();
         wall.start();
