@@ -584,6 +584,73 @@ const SkuRowWriter::UrlInfo &SkuRowWriter::urlInfo(QStringView numIid)
     return *it;
 }
 
+namespace {
+
+// SQLite's NOCASE: ASCII letters folded, nothing else.
+bool sameNocase(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SkuRowWriter::prefetchUrls(const std::vector<SkuFields> &skus)
+{
+    // One pass over the URL list for all the answer's items, where one
+    // lookup per item would scan it (num_iid has no index) once each.
+    QStringList keys;
+    for (const SkuFields &sku : skus) {
+        const QStringView key = sku.value[NumIid];
+        if ((keys.isEmpty() || keys.constLast() != key) && !keys.contains(key))
+            keys << key.toString();
+    }
+    const qsizetype chunk = 100;
+    for (qsizetype from = 0; from < keys.size(); from += chunk) {
+        const QStringList part = keys.mid(from, chunk);
+        QString sql = QStringLiteral("select num_iid, title, outer_id, outer_id2, approve_status from TB_URL "
+                                     "where Tag=?1 and num_iid in (");
+        for (qsizetype i = 0; i < part.size(); ++i)
+            sql += (i ? QStringLiteral(",?") : QStringLiteral("?")) + QString::number(i + 2);
+        sql += QStringLiteral(") order by Uniqid");
+        std::vector<UrlInfo> infos(size_t(part.size()));
+        try {
+            Statement st(*m_db, sql);
+            st.bind(1, qint64(m_tag));
+            for (qsizetype i = 0; i < part.size(); ++i)
+                st.bind(int(i + 2), part[i]);
+            while (st.step()) {
+                const QString numIid = st.text(0);
+                for (qsizetype i = 0; i < part.size(); ++i) {
+                    // The first entry (by Uniqid) of each item counts, as with one lookup each.
+                    UrlInfo &info = infos[size_t(i)];
+                    if (info.found || !sameNocase(part[i], numIid))
+                        continue;
+                    info.found = true;
+                    info.title = st.text(1);
+                    info.outerId = EffectiveOuterId(st.text(2), st.text(3));
+                    info.nulled = st.text(3).trimmed() == QLatin1String("null");
+                    info.state = st.text(4).trimmed();
+                }
+            }
+        } catch (const DbError &) {
+            continue; // each item is then looked up on its own, and a failure reported with its row
+        }
+        for (qsizetype i = 0; i < part.size(); ++i)
+            m_urlCache.insert(part[i], infos[size_t(i)]);
+    }
+}
+
 void SkuRowWriter::bindText(int index, QStringView text)
 {
     // Encoded into a buffer the writer keeps, so a row costs no allocation
@@ -731,6 +798,7 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
             }
         }
 
+        prefetchUrls(skus);
         bool failing = false; // after a failure the rest is only counted
         for (const SkuFields &sku : skus) {
             noteItem(sku.value[NumIid]);

@@ -74,6 +74,7 @@ private:
 
     SkuRowWriter(Database &db, int tag, std::optional<QString> account);
     const UrlInfo &urlInfo(QStringView numIid);
+    void prefetchUrls(const std::vector<SkuFields> &skus);
     void store(const SkuFields &sku, const QString &account);
     void bindText(int index, QStringView text);
 

@@ -418,6 +418,30 @@ private Q_SLOTS:
         }
     }
 
+    // The entries of all the answer's items are read together: each item
+    // still gets its first entry (by Uniqid) of its own side, its number
+    // matched without regard to ASCII case, also past the hundred items
+    // read at once.
+    void everyItemGetsItsFirstEntry()
+    {
+        auto db = migratedDb();
+        addUrl(*db, 1, QStringLiteral("x1"), QStringLiteral("目标"), QStringLiteral("T"), QString());
+        addUrl(*db, 0, QStringLiteral("X1"), QStringLiteral("第一"), QStringLiteral("F"), QString());
+        addUrl(*db, 0, QStringLiteral("x1"), QStringLiteral("第二"), QStringLiteral("S"), QString());
+        addUrl(*db, 0, QStringLiteral("é1"), QStringLiteral("É"), QStringLiteral("E"), QString());
+        QList<Sku> skus{{QStringLiteral("x1"), QString()}, {QStringLiteral("É1"), QString()}};
+        QStringList expected{QStringLiteral("x1|第一|F"), QStringLiteral("É1||")};
+        for (int i = 0; i < 150; ++i) {
+            const QString item = QStringLiteral("%1").arg(900 + i);
+            addUrl(*db, 0, item, QStringLiteral("标题%1").arg(i), QStringLiteral("O%1").arg(i), QString());
+            skus.append({item, QString()});
+            expected << QStringLiteral("%1|标题%2|O%2").arg(item).arg(i);
+        }
+        SkuRowWriter writer = SkuRowWriter::forSource(*db);
+        QCOMPARE(writer.ProcessXML_Save(answerOf(skus)).stored, 152);
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, title, outer_id from TB_Source order by Uniqid")), expected);
+    }
+
     void replacementsOfTheFinalPass()
     {
         auto db = migratedDb();
