@@ -89,8 +89,8 @@ void fillMatched(Database &db, int rows)
             const QString outer = QStringLiteral("HX-%1").arg(i, 6, 10, QLatin1Char('0'));
             const QString size = QString::fromLatin1(sizes[k % 2]);
             st.bindAll(QStringLiteral("2024新款女装宽松针织开衫外套 %1").arg(i), outer,
-                       QString::fromUtf8(colors[k / 2]), size, (i * 7 + k) % 50 + (target && k == 3),
-                       59.0 + (i % 40), outer + QStringLiteral("-%1").arg(k), QString::number(520000000000LL + i),
+                       QString::fromUtf8(colors[k / 2]), size, (i * 7 + k) % 50 + (target && k == 3), 59.0 + (i % 40),
+                       outer + QStringLiteral("-%1").arg(k), QString::number(520000000000LL + i),
                        QString::number(3100000000000LL + qint64(i) * 4 + k),
                        QStringLiteral("1627207:28320;20509:28380:尺码:%1").arg(size),
                        QStringLiteral("HH%1").arg(i, 6, 10, QLatin1Char('0')));
@@ -126,7 +126,8 @@ void writeStockList(const QString &path, int lines)
 // Answer `a` of the SKU answer store: 20 items of 50 SKUs, as in sku_writer_bench.
 QString skuAnswer(int a)
 {
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
+    QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><item_skus_get_response><skus list=\"true\">");
     for (int i = 0; i < 20; ++i) {
         const QString item = QString::number(520000000000LL + qint64(a) * 20 + i);
         for (int k = 0; k < 50; ++k) {
@@ -162,7 +163,8 @@ int prepare(int rows, const QString &dir)
     Transaction tx(*urls);
     auto st = urls->prepare(QStringLiteral("insert into TB_URL (Tag, num_iid, title, outer_id) values (0, ?, ?, ?)"));
     for (int i = 0; i < rows / 50; ++i)
-        st.bindAll(QString::number(520000000000LL + i), QStringLiteral("宝贝标题 %1").arg(i), QStringLiteral("A%1").arg(i))
+        st.bindAll(QString::number(520000000000LL + i), QStringLiteral("宝贝标题 %1").arg(i),
+                   QStringLiteral("A%1").arg(i))
             .exec();
     tx.commit();
     return 0;
@@ -310,8 +312,8 @@ int main(int argc, char **argv)
         freshDatabase(dir + QStringLiteral("/empty.db"));
         QElapsedTimer clock;
         clock.start();
-        const auto prepared = benchreport::runChild({QCoreApplication::applicationFilePath(),
-                                                     QStringLiteral("--prepare"), QString::number(rows), dir});
+        const auto prepared = benchreport::runChild(
+            {QCoreApplication::applicationFilePath(), QStringLiteral("--prepare"), QString::number(rows), dir});
         if (prepared.status != 0) {
             std::fprintf(stderr, "preparing %d rows failed\n", rows);
             return 1;
@@ -334,13 +336,14 @@ int main(int argc, char **argv)
             std::printf("%-40s %8lld rows  cpu %9.1f ms  wall %9.1f ms  peak %7.1f MB  cpu/row vs %s: %.2f\n",
                         caption(op), run.rows, run.cpuMs, run.wallMs, run.peakKb / 1024.0,
                         qPrintable(sizeText(int(first.rows))), firstPerRow > 0 ? perRow / firstPerRow : 0.0);
-            const QString label = QStringLiteral("scaling: %1, %2 rows").arg(QLatin1String(caption(op)), sizeText(rows));
+            const QString label =
+                QStringLiteral("scaling: %1, %2 rows").arg(QLatin1String(caption(op)), sizeText(rows));
             benchreport::row(qPrintable(label + QStringLiteral(" (cpu)")), run.cpuMs,
                              qPrintable(QStringLiteral("%1 rate, scaled").arg(sizeText(int(first.rows)))),
                              firstPerRow * rows);
             benchreport::row(qPrintable(label + QStringLiteral(", peak memory")), run.peakKb / 1024.0,
-                             qPrintable(QStringLiteral("at %1").arg(sizeText(int(first.rows)))),
-                             first.peakKb / 1024.0, "MB");
+                             qPrintable(QStringLiteral("at %1").arg(sizeText(int(first.rows)))), first.peakKb / 1024.0,
+                             "MB");
         }
     }
     return allRan ? 0 : 1;

@@ -153,10 +153,14 @@ bool isNameChar(char16_t c)
 // full reader rewrites, a field holding elements, broken markup) makes it
 // give up, and the full reader takes the answer from the start: such
 // answers, the broken ones and their errors included, are read as before.
-class PlainAnswerScanner {
+class PlainAnswerScanner
+{
 public:
     PlainAnswerScanner(QStringView text, std::vector<SkuFields> &skus, QStringList &decoded)
-        : m_s(text.utf16()), m_n(text.size()), m_skus(skus), m_decoded(decoded)
+        : m_s(text.utf16())
+        , m_n(text.size())
+        , m_skus(skus)
+        , m_decoded(decoded)
     {
     }
 
@@ -810,13 +814,13 @@ SkuSaveResult SkuRowWriter::ProcessXML_Save(const QString &answer, const QString
                 } catch (const RowFailure &e) {
                     failing = true;
                     result.error = e.text();
-                    failureLine = QStringLiteral("Error:") + e.text() + QStringLiteral("\r\n")
-                                  + StatementText(m_insert, false);
+                    failureLine =
+                        QStringLiteral("Error:") + e.text() + QStringLiteral("\r\n") + StatementText(m_insert, false);
                 } catch (const DbError &e) {
                     failing = true;
                     result.error = e.text();
-                    failureLine = QStringLiteral("Error:") + e.text() + QStringLiteral("\r\n")
-                                  + StatementText(m_insert, true);
+                    failureLine =
+                        QStringLiteral("Error:") + e.text() + QStringLiteral("\r\n") + StatementText(m_insert, true);
                 }
             }
             ++result.failed;

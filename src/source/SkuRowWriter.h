@@ -85,9 +85,9 @@ private:
     Statement m_lookup;
     Statement m_insert;
     QHash<QString, UrlInfo> m_urlCache; // per answer; entries may change between answers
-    const UrlInfo *m_lastUrl = nullptr;  // the entry of the SKU before
+    const UrlInfo *m_lastUrl = nullptr; // the entry of the SKU before
     QString m_lastUrlKey;
-    std::vector<char> m_utf8[14];        // the texts bound to m_insert, by parameter
+    std::vector<char> m_utf8[14]; // the texts bound to m_insert, by parameter
 };
 
 // Colour of a SKU from its property names ("pid:vid:name:value" joined by

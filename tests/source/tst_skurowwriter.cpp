@@ -337,7 +337,8 @@ private Q_SLOTS:
         QTest::newRow("references") << QStringLiteral(
             "<sku><num_iid>2</num_iid><price>1e2</price><properties_name>1:1:颜色分类:黑&amp;白&lt;&gt;&quot;&apos;"
             "&#20013;&#x4E2D;&#x1F600;;2:2:尺码:M</properties_name><quantity>+7</quantity><sku_id>&#50;</sku_id>"
-            "<title>T&amp;T</title></sku>") << decl;
+            "<title>T&amp;T</title></sku>")
+                                    << decl;
         QTest::newRow("empty and repeated fields, nested elements") << QStringLiteral(
             "<sku/><sku><num_iid/></sku><sku><num_iid>3</num_iid><num_iid>4</num_iid><price>0.1</price>"
             "<quantity>1</quantity><quantity>2</quantity><extra><sku><num_iid>9</num_iid></sku><b/></extra>"
@@ -345,32 +346,39 @@ private Q_SLOTS:
             "<sku_id>301</sku_id></sku>") << decl;
         QTest::newRow("pretty printed") << QStringLiteral(
             "\n  <sku>\n    <num_iid>5</num_iid>\n    <price>2</price>\n    <quantity>1</quantity>\n"
-            "    <properties_name>\n1:1:颜色:绿\t</properties_name>\n  </sku>\n") << decl;
+            "    <properties_name>\n1:1:颜色:绿\t</properties_name>\n  </sku>\n")
+                                        << decl;
         QTest::newRow("a bad quantity") << QStringLiteral(
             "<sku><num_iid>6</num_iid><price>1</price><quantity>1</quantity><sku_id>601</sku_id></sku>"
             "<sku><num_iid>6</num_iid><price>1</price><quantity>x1</quantity><sku_id>602</sku_id></sku>"
-            "<sku><num_iid>7</num_iid><price>1</price><quantity>1</quantity><sku_id>701</sku_id></sku>") << decl;
+            "<sku><num_iid>7</num_iid><price>1</price><quantity>1</quantity><sku_id>701</sku_id></sku>")
+                                        << decl;
         QTest::newRow("big and odd numbers") << QStringLiteral(
             "<sku><num_iid>8</num_iid><price>-0.0</price><quantity>-12</quantity></sku>"
             "<sku><num_iid>8</num_iid><price>123456789012.345678</price><quantity>9999999999999999</quantity></sku>"
-            "<sku><num_iid>8</num_iid><price>007.10</price><quantity>0012</quantity></sku>") << decl;
+            "<sku><num_iid>8</num_iid><price>007.10</price><quantity>0012</quantity></sku>")
+                                             << decl;
         // Forms the scanner leaves to the full reader.
-        QTest::newRow("field holding elements") << QStringLiteral(
-            "<sku><num_iid>1<i>0</i></num_iid><price>1</price><quantity>1</quantity>"
-            "<properties_name>1:1:颜色分类:<b>红</b></properties_name></sku>") << decl;
+        QTest::newRow("field holding elements")
+            << QStringLiteral("<sku><num_iid>1<i>0</i></num_iid><price>1</price><quantity>1</quantity>"
+                              "<properties_name>1:1:颜色分类:<b>红</b></properties_name></sku>")
+            << decl;
         QTest::newRow("line breaks") << QStringLiteral(
             "<sku>\r\n<num_iid>1</num_iid><price>1</price><quantity>1</quantity>"
-            "<properties_name>1:1:颜色分类:红\r\n色;2:2:尺码:\rL</properties_name></sku>") << decl;
-        QTest::newRow("CDATA and comments") << QStringLiteral(
-            "<sku><num_iid><![CDATA[1]]></num_iid><price>1</price><quantity>1<!-- q --></quantity>"
-            "<title><![CDATA[a<b&c]]></title></sku>") << decl;
+            "<properties_name>1:1:颜色分类:红\r\n色;2:2:尺码:\rL</properties_name></sku>")
+                                     << decl;
+        QTest::newRow("CDATA and comments")
+            << QStringLiteral("<sku><num_iid><![CDATA[1]]></num_iid><price>1</price><quantity>1<!-- q --></quantity>"
+                              "<title><![CDATA[a<b&c]]></title></sku>")
+            << decl;
         QTest::newRow("attributes and namespaces") << QStringLiteral(
             "<sku a=\"1\" b='2'><num_iid x=\"&amp;\">1</num_iid><price>1</price><quantity>1</quantity></sku>"
             "<t:sku xmlns:t=\"urn:t\"><t:num_iid>2</t:num_iid><price>1</price><quantity>1</quantity></t:sku>")
-            << decl;
+                                                   << decl;
         QTest::newRow("misnested tag") << QStringLiteral(
             "<sku><num_iid>1</num_iid><price>1</price><quantity>1</quantity></sku>"
-            "<sku><num_iid>2</num_iid><price>1</quantity></sku>") << decl;
+            "<sku><num_iid>2</num_iid><price>1</quantity></sku>")
+                                       << decl;
         QTest::newRow("text outside the root") << plain << decl + QStringLiteral("x");
     }
     void quickReadingStoresWhatTheFullReaderStores()
@@ -390,7 +398,8 @@ private Q_SLOTS:
             addUrl(*db, target ? 1 : 0, QStringLiteral("3"), QString(), QString(), QStringLiteral("null"));
             Outcome out;
             Diagnostics::instance().setSink([&](const QString &line) { out.pane << line; });
-            SkuRowWriter writer = target ? SkuRowWriter::forTarget(*db, QStringLiteral("shop")) : SkuRowWriter::forSource(*db);
+            SkuRowWriter writer =
+                target ? SkuRowWriter::forTarget(*db, QStringLiteral("shop")) : SkuRowWriter::forSource(*db);
             writer.setUseAlias(true);
             const SkuSaveResult result = writer.ProcessXML_Save(text, {QStringLiteral("1")});
             out.stored = result.stored;
@@ -401,8 +410,10 @@ private Q_SLOTS:
                 "quote(title), quote(oldcode), quote(sku_properties), quote(outer_id_sku), quote(approve_status), "
                 "quote(outer_id), quote(color), quote(sku), quote(num), quote(price), quote(num_iid), quote(sku_id), "
                 "typeof(num), typeof(price)");
-            out.rows = target ? rowsOf(*db, QStringLiteral("select %1, UserID, bcheck from TB_Object order by Uniqid").arg(columns))
-                              : rowsOf(*db, QStringLiteral("select %1, nick from TB_Source order by Uniqid").arg(columns));
+            out.rows =
+                target ? rowsOf(*db,
+                                QStringLiteral("select %1, UserID, bcheck from TB_Object order by Uniqid").arg(columns))
+                       : rowsOf(*db, QStringLiteral("select %1, nick from TB_Source order by Uniqid").arg(columns));
             Diagnostics::instance().setSink({});
             return out;
         };
@@ -439,7 +450,8 @@ private Q_SLOTS:
         }
         SkuRowWriter writer = SkuRowWriter::forSource(*db);
         QCOMPARE(writer.ProcessXML_Save(answerOf(skus)).stored, 152);
-        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, title, outer_id from TB_Source order by Uniqid")), expected);
+        QCOMPARE(rowsOf(*db, QStringLiteral("select num_iid, title, outer_id from TB_Source order by Uniqid")),
+                 expected);
     }
 
     void replacementsOfTheFinalPass()
