@@ -2,6 +2,7 @@
 
 #include "store/TextHelpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -37,33 +38,113 @@ int CompareSortKeys(const SortKey &a, const SortKey &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-std::vector<int> SortedRowOrder(int count, const std::function<int(int, int)> &compare, bool descending)
+namespace {
+
+bool IsDecimalBytes(QByteArrayView text)
 {
-    std::vector<int> order(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
-        order[size_t(i)] = i;
-    std::vector<int> buffer(order.size());
-    // Bottom-up merge: every index stays inside its run whatever compare says.
-    for (size_t width = 1; width < order.size(); width *= 2) {
-        for (size_t left = 0; left < order.size(); left += 2 * width) {
-            const size_t mid = std::min(left + width, order.size());
-            const size_t right = std::min(left + 2 * width, order.size());
-            size_t i = left, j = mid, out = left;
-            while (i < mid && j < right) {
-                int c = compare(order[j], order[i]);
-                if (descending)
-                    c = -c;
-                // Take from the right run only when it is strictly first: stable.
-                buffer[out++] = c < 0 ? order[j++] : order[i++];
-            }
-            while (i < mid)
-                buffer[out++] = order[i++];
-            while (j < right)
-                buffer[out++] = order[j++];
-        }
-        order.swap(buffer);
+    // IsDecimalText on the UTF-8 form: any other character is not ASCII.
+    if (text.isEmpty())
+        return false;
+    int dots = 0;
+    for (const char ch : text) {
+        if (ch == '.')
+            ++dots;
+        else if (ch < '0' || ch > '9')
+            return false;
     }
-    return order;
+    if (dots > 1 || text.front() == '.' || text.back() == '.')
+        return false;
+    if (dots == 1 && text.size() >= 2 && text[0] == '0' && text[1] == '0')
+        return false;
+    return true;
+}
+
+bool IsAscii(QByteArrayView text)
+{
+    for (const char ch : text)
+        if (uchar(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+double DecimalValue(QByteArrayView text, bool *ok)
+{
+    // Up to 15 digits every correctly rounding parser agrees; longer ones
+    // (overflow included) go the way the texts always went.
+    if (text.size() <= 15) {
+        double value = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+        *ok = result.ec == std::errc() && result.ptr == text.data() + text.size();
+        return value;
+    }
+    return QString::fromLatin1(text).toDouble(ok);
+}
+
+} // namespace
+
+ColumnSortKeys::ColumnSortKeys(TextRule rule, size_t rows)
+    : m_rule(rule)
+{
+    m_keys.reserve(rows);
+}
+
+void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
+{
+    Key key;
+    if (mayBeNumber && IsDecimalBytes(utf8)) {
+        bool ok = false;
+        const double rounded = std::nearbyint(DecimalValue(utf8, &ok)); // ties to even
+        if (m_rule == TextRule::Folded) {
+            if (ok)
+                key.kind = rounded > double(std::numeric_limits<qint32>::max()) ? Unordered : Number;
+        } else {
+            key.kind = !ok || !std::isfinite(rounded) || rounded > double(std::numeric_limits<qint32>::max())
+                           ? Unordered
+                           : Number;
+        }
+        if (key.kind == Number)
+            key.value = qint32(rounded);
+    }
+    key.offset = quint32(m_values.size());
+    if (IsAscii(utf8)) {
+        // Folding and the case-insensitive comparison agree on ASCII: A-Z as a-z.
+        for (const char ch : utf8)
+            m_values.push_back(char32_t(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch));
+    } else if (m_rule == TextRule::Folded) {
+        const QString folded = QString::fromUtf8(utf8).toCaseFolded();
+        for (const QChar ch : folded)
+            m_values.push_back(ch.unicode());
+    } else {
+        // Unit by unit as the comparison folds them: a low surrogate after a
+        // high one by the folded code point of the pair.
+        const QString text = QString::fromUtf8(utf8);
+        char16_t last = 0;
+        for (const QChar qch : text) {
+            const char16_t ch = qch.unicode();
+            char32_t ucs4 = ch;
+            if (QChar::isLowSurrogate(ch) && QChar::isHighSurrogate(last))
+                ucs4 = QChar::surrogateToUcs4(last, ch);
+            last = ch;
+            m_values.push_back(QChar::toCaseFolded(ucs4));
+        }
+    }
+    key.length = quint32(m_values.size() - key.offset);
+    for (quint32 i = 0; i < 3; ++i)
+        key.prefix = (key.prefix << 21) | (i < key.length ? quint64(m_values[key.offset + i]) : 0);
+    m_keys.push_back(key);
+}
+
+int ColumnSortKeys::compareTexts(const Key &x, const Key &y) const
+{
+    // Equal prefixes: the first three values (or the shorter text padded
+    // with zeros) agree, so start there.
+    const char32_t *a = m_values.data() + x.offset;
+    const char32_t *b = m_values.data() + y.offset;
+    const quint32 common = std::min(x.length, y.length);
+    for (quint32 i = std::min(common, 3u); i < common; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return x.length < y.length ? -1 : (x.length > y.length ? 1 : 0);
 }
 
 } // namespace yq

@@ -5,9 +5,11 @@
 // click descending). Numbers compare by value once rounded; anything else
 // compares as text, letter case ignored.
 
+#include <QByteArrayView>
 #include <QString>
 
-#include <functional>
+#include <algorithm>
+
 #include <vector>
 
 namespace yq {
@@ -27,10 +29,119 @@ SortKey MakeSortKey(const QString &text, bool captionColumn);
 // any other pair compares by folded text.
 int CompareSortKeys(const SortKey &a, const SortKey &b);
 
-// The new row order: a stable merge sort of 0..count-1 by compare(a, b),
-// reversed when descending. The comparison need not be a strict order (mixed
-// numbers and texts); the sort stays within bounds whatever it answers.
-std::vector<int> SortedRowOrder(int count, const std::function<int(int, int)> &compare, bool descending);
+// The texts and numbers of one column, prepared once for a sort: a compact
+// key per row and the comparison values of all texts in one buffer, so the
+// sort itself neither converts nor allocates. Compares exactly as the list's
+// rule does on the cells' texts.
+class ColumnSortKeys
+{
+public:
+    enum class TextRule {
+        Folded,          // CompareSortKeys: case-folded texts, compared unit by unit
+        CaseInsensitive, // QString::compare(..., Qt::CaseInsensitive)
+    };
+    ColumnSortKeys(TextRule rule, size_t rows);
+
+    // Appends the next row's cell. mayBeNumber: false for a caption column,
+    // which always compares as text.
+    void append(QByteArrayView utf8, bool mayBeNumber);
+
+    // -1, 0 or 1. Folded: CompareSortKeys(MakeSortKey(a), MakeSortKey(b)).
+    // CaseInsensitive: two numbers by their rounded value (a number that is
+    // not finite or past 2147483647 equal to every number), anything else by
+    // QString::compare(a, b, Qt::CaseInsensitive).
+    int compare(size_t a, size_t b) const
+    {
+        const Key &x = m_keys[a];
+        const Key &y = m_keys[b];
+        if (x.kind != Text && y.kind != Text) {
+            if (x.kind == Unordered || y.kind == Unordered)
+                return 0;
+            return x.value < y.value ? -1 : (x.value > y.value ? 1 : 0);
+        }
+        if (x.prefix != y.prefix)
+            return x.prefix < y.prefix ? -1 : 1;
+        return compareTexts(x, y);
+    }
+
+private:
+    enum Kind : quint8 { Text, Number, Unordered };
+    struct Key {
+        quint64 prefix = 0; // the first three values, 21 bits each
+        quint32 offset = 0; // into m_values
+        quint32 length = 0;
+        qint32 value = 0;
+        Kind kind = Text;
+    };
+    int compareTexts(const Key &x, const Key &y) const;
+
+    TextRule m_rule;
+    std::vector<Key> m_keys;
+    // Per text, the values its characters compare by.
+    std::vector<char32_t> m_values;
+};
+
+// The new row order: a stable merge sort of 0..count-1 by compare(a, b)
+// (-1, 0 or 1), reversed when descending. The comparison need not be a strict
+// order (mixed numbers and texts); the sort stays within bounds whatever it
+// answers, and the same answers give the same order.
+template<typename Compare> std::vector<int> SortedRowOrder(int count, const Compare &compare, bool descending)
+{
+    std::vector<int> order(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i;
+    std::vector<int> buffer(order.size());
+    // Bottom-up merge: every index stays inside its run whatever compare says.
+    for (size_t width = 1; width < order.size(); width *= 2) {
+        for (size_t left = 0; left < order.size(); left += 2 * width) {
+            const size_t mid = std::min(left + width, order.size());
+            const size_t right = std::min(left + 2 * width, order.size());
+            size_t i = left, j = mid, out = left;
+            while (i < mid && j < right) {
+                int c = compare(order[j], order[i]);
+                if (descending)
+                    c = -c;
+                // Take from the right run only when it is strictly first: stable.
+                buffer[out++] = c < 0 ? order[j++] : order[i++];
+            }
+            while (i < mid)
+                buffer[out++] = order[i++];
+            while (j < right)
+                buffer[out++] = order[j++];
+        }
+        order.swap(buffer);
+    }
+    return order;
+}
+
+// Puts rows in a new order where they lie: row i becomes old row order[i]
+// (a permutation). Follows the permutation's cycles, so only one row is held
+// aside at a time: save(i) keeps row i, move(to, from) copies row from over
+// row to, restore(to) writes the kept row there.
+template<typename Save, typename Move, typename Restore>
+void PermuteInPlace(const std::vector<int> &order, Save save, Move move, Restore restore)
+{
+    std::vector<bool> done(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (done[start])
+            continue;
+        done[start] = true;
+        if (size_t(order[start]) == start)
+            continue;
+        save(start);
+        size_t to = start;
+        for (;;) {
+            const size_t from = size_t(order[to]);
+            if (from == start) {
+                restore(to);
+                break;
+            }
+            move(to, from);
+            done[from] = true;
+            to = from;
+        }
+    }
+}
 
 // The direction flag of one list.
 class SortDirection

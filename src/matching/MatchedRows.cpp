@@ -1,5 +1,7 @@
 #include "matching/MatchedRows.h"
 
+#include "matching/ListSort.h"
+
 #include "store/CaptionPace.h"
 #include "store/Database.h"
 
@@ -120,17 +122,23 @@ void MatchedRows::truncateCells(size_t rows)
 
 void MatchedRows::reorder(const std::vector<int> &order)
 {
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    std::vector<std::vector<Cell>> cells;
-    cells.swap(m_cells);
-    for (int old : order) {
-        rows.push_back(m_rows[size_t(old)]);
-        const Cell *first = &cells[size_t(old) / kRowsPerBlock][(size_t(old) % kRowsPerBlock) * ColumnCount];
-        for (int c = 0; c < ColumnCount; ++c)
-            appendCell(first[c]);
-    }
-    m_rows.swap(rows);
+    // In place: a sorted view costs no second set of cells.
+    Row keptRow;
+    Cell keptCells[ColumnCount];
+    PermuteInPlace(
+        order,
+        [&](size_t i) {
+            keptRow = m_rows[i];
+            std::copy_n(&cell(int(i), 0), ColumnCount, keptCells);
+        },
+        [&](size_t to, size_t from) {
+            m_rows[to] = m_rows[from];
+            std::copy_n(&cell(int(from), 0), ColumnCount, &cell(int(to), 0));
+        },
+        [&](size_t to) {
+            m_rows[to] = keptRow;
+            std::copy_n(keptCells, ColumnCount, &cell(int(to), 0));
+        });
     m_uncheckedBelow = 0;
 }
 

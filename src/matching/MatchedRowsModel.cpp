@@ -137,14 +137,14 @@ void MatchedRowsModel::sortByColumn(int column, bool descending)
 {
     if (column < 0 || column >= MatchedRows::ColumnCount)
         return;
-    std::vector<SortKey> keys;
-    keys.reserve(size_t(m_rows.rowCount()));
-    for (int row = 0; row < m_rows.rowCount(); ++row)
-        keys.push_back(MakeSortKey(m_rows.text(row, column), column == MatchedRows::Owner));
-    const std::vector<int> order = SortedRowOrder(
-        m_rows.rowCount(), [&keys](int a, int b) { return CompareSortKeys(keys[size_t(a)], keys[size_t(b)]); },
-        descending);
-    keys = {};
+    std::vector<int> order;
+    {
+        ColumnSortKeys keys(ColumnSortKeys::TextRule::Folded, size_t(m_rows.rowCount()));
+        for (int row = 0; row < m_rows.rowCount(); ++row)
+            keys.append(m_rows.utf8(row, column), column != MatchedRows::Owner);
+        order = SortedRowOrder(
+            m_rows.rowCount(), [&keys](int a, int b) { return keys.compare(size_t(a), size_t(b)); }, descending);
+    }
     Q_EMIT layoutAboutToBeChanged();
     m_rows.reorder(order);
     Q_EMIT layoutChanged();

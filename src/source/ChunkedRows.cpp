@@ -1,5 +1,7 @@
 #include "source/ChunkedRows.h"
 
+#include "matching/ListSort.h"
+
 #include <sqlite3.h>
 
 #include <QVarLengthArray>
@@ -60,7 +62,7 @@ void ChunkedRows::append(sqlite3_stmt *st, quint32 tag)
     store(m_rows.size() - 1, cells.constData());
 }
 
-QString ChunkedRows::text(int rowIndex, int cell) const
+QByteArrayView ChunkedRows::utf8(int rowIndex, int cell) const
 {
     if (cell < 0 || cell >= m_cells)
         return {};
@@ -68,7 +70,13 @@ QString ChunkedRows::text(int rowIndex, int cell) const
     const quint32 *ends = m_ends.data() + size_t(rowIndex) * size_t(m_cells);
     const quint32 begin = cell == 0 ? 0 : ends[cell - 1];
     const quint32 end = ends[cell];
-    return QString::fromUtf8(m_chunks[row.chunk].constData() + row.start + begin, qsizetype(end - begin));
+    return QByteArrayView(m_chunks[row.chunk].constData() + row.start + begin, qsizetype(end - begin));
+}
+
+QString ChunkedRows::text(int rowIndex, int cell) const
+{
+    const QByteArrayView bytes = utf8(rowIndex, cell);
+    return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
 void ChunkedRows::setText(int rowIndex, int cell, const QString &text)
@@ -110,18 +118,25 @@ void ChunkedRows::removeRows(const QList<int> &rows)
 
 void ChunkedRows::reorder(const std::vector<int> &order)
 {
+    // In place: a sorted list costs no second copy of its rows.
     const size_t cells = size_t(m_cells);
-    std::vector<Row> rows;
-    rows.reserve(m_rows.size());
-    std::vector<quint32> ends;
-    ends.reserve(m_ends.size());
-    for (int i : order) {
-        rows.push_back(m_rows[size_t(i)]);
-        const auto from = m_ends.begin() + ptrdiff_t(size_t(i) * cells);
-        ends.insert(ends.end(), from, from + ptrdiff_t(cells));
-    }
-    m_rows.swap(rows);
-    m_ends.swap(ends);
+    Row keptRow;
+    QVarLengthArray<quint32, 16> keptEnds(m_cells);
+    quint32 *ends = m_ends.data();
+    PermuteInPlace(
+        order,
+        [&](size_t i) {
+            keptRow = m_rows[i];
+            std::copy_n(ends + i * cells, cells, keptEnds.data());
+        },
+        [&](size_t to, size_t from) {
+            m_rows[to] = m_rows[from];
+            std::copy_n(ends + from * cells, cells, ends + to * cells);
+        },
+        [&](size_t to) {
+            m_rows[to] = keptRow;
+            std::copy_n(keptEnds.constData(), cells, ends + to * cells);
+        });
 }
 
 } // namespace yq

@@ -35,6 +35,8 @@ public:
 
     // Cell `cell` (0..cellCount()-1) of a row; empty outside that range.
     QString text(int row, int cell) const;
+    // The same cell as it is held, in UTF-8.
+    QByteArrayView utf8(int row, int cell) const;
     // The row's cells are written again with the new one; the old bytes stay
     // unused in their chunk. Ignored outside 0..cellCount()-1.
     void setText(int row, int cell, const QString &text);

@@ -1,6 +1,6 @@
 #include "source/SourceViewModel.h"
 
-#include "store/TextHelpers.h"
+#include "matching/ListSort.h"
 
 #include <sqlite3.h>
 
@@ -68,50 +68,25 @@ void SourceViewRows::sortByColumn(int column, bool descending)
     // Both texts plain non-negative decimals: compared by their value rounded
     // half to even (values past the 32-bit range make the pair equal);
     // otherwise by text, letter case ignored. The caption is always text.
-    enum Kind : quint8 { Text, Number, Invalid };
-    struct Key {
-        QString text;
-        qint64 value = 0;
-        Kind kind = Text;
-    };
     const size_t count = size_t(rowCount());
-    std::vector<Key> keys(count);
+    ColumnSortKeys keys(ColumnSortKeys::TextRule::CaseInsensitive, count);
+    const int stored = storedIndex(column);
     for (size_t i = 0; i < count; ++i) {
-        Key &key = keys[i];
-        QString cell = text(int(i), column);
-        if (column != Title && IsDecimalText(cell)) {
-            // Numbers keep no text: a pair of a number and a text reads it again.
-            bool ok = false;
-            const double value = cell.toDouble(&ok);
-            const double rounded = std::nearbyint(value);
-            if (!ok || !std::isfinite(rounded) || rounded > double(std::numeric_limits<qint32>::max())) {
-                key.kind = Invalid;
-            } else {
-                key.kind = Number;
-                key.value = qint64(rounded);
-            }
+        if (stored >= 0) {
+            keys.append(m_cells.utf8(int(i), stored), column != Title);
         } else {
-            key.text = std::move(cell);
+            const QByteArray cell = text(int(i), column).toUtf8();
+            keys.append(cell, column != Title);
         }
     }
-    const auto less = [this, &keys, column](int a, int b) {
-        const Key &x = keys[size_t(a)];
-        const Key &y = keys[size_t(b)];
-        if (x.kind != Text && y.kind != Text) {
-            if (x.kind == Invalid || y.kind == Invalid)
-                return false;
-            return x.value < y.value;
-        }
-        const QString xText = x.kind == Text ? x.text : text(a, column);
-        const QString yText = y.kind == Text ? y.text : text(b, column);
-        return QString::compare(xText, yText, Qt::CaseInsensitive) < 0;
-    };
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     if (descending)
-        std::stable_sort(order.begin(), order.end(), [&less](int a, int b) { return less(b, a); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](int a, int b) { return keys.compare(size_t(b), size_t(a)) < 0; });
     else
-        std::stable_sort(order.begin(), order.end(), less);
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](int a, int b) { return keys.compare(size_t(a), size_t(b)) < 0; });
     m_cells.reorder(order);
 }
 

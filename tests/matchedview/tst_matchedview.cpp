@@ -14,6 +14,7 @@
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
 #include "store/TextCodec.h"
+#include "store/TextHelpers.h"
 #include "target/TargetCommands.h"
 #include "target/TargetDownload.h"
 
@@ -34,6 +35,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <cmath>
 #include <QTest>
 
 using namespace yq;
@@ -550,6 +553,105 @@ private Q_SLOTS:
         QFETCH(int, result);
         QCOMPARE(CompareSortKeys(MakeSortKey(a, caption), MakeSortKey(b, caption)), result);
         QCOMPARE(CompareSortKeys(MakeSortKey(b, caption), MakeSortKey(a, caption)), -result);
+    }
+
+    // The keys the lists sort by compare every pair exactly as the texts did:
+    // the matched list's rule (CompareSortKeys) and the source list's
+    // (rounded numbers, otherwise QString's case-insensitive comparison).
+    void sortKeysCompareAsTheTexts_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        const QStringList cells = {
+            QString(),
+            QStringLiteral("0"),
+            QStringLiteral("9"),
+            QStringLiteral("10"),
+            QStringLiteral("007"),
+            QStringLiteral("12.4"),
+            QStringLiteral("12.5"),
+            QStringLiteral("13.5"),
+            QStringLiteral("1.50"),
+            QStringLiteral("00.5"),
+            QStringLiteral("1."),
+            QStringLiteral(".5"),
+            QStringLiteral("1.2.3"),
+            QStringLiteral("-1"),
+            QStringLiteral("2147483647"),
+            QStringLiteral("2147483647.5"),
+            QStringLiteral("2147483648"),
+            QStringLiteral("52000000001"),
+            QStringLiteral("12345678901234567890.5"),
+            QString(400, QLatin1Char('9')),
+            QStringLiteral("abc"),
+            QStringLiteral("ABD"),
+            QStringLiteral("ab"),
+            QStringLiteral("Ab"),
+            QStringLiteral("9a"),
+            QString::fromUtf8("é"),
+            QString::fromUtf8("É"),
+            QString::fromUtf8("Straße"),
+            QStringLiteral("STRASSE"),
+            QString::fromUtf8("ß"),
+            QString::fromUtf8("\u1E9E"),
+            QString::fromUtf8("\u212A"),
+            QStringLiteral("k"),
+            QString::fromUtf8("\u017F"),
+            QStringLiteral("s"),
+            QString::fromUtf8("宝贝"),
+            QString::fromUtf8("宝贝A"),
+            QString::fromUtf8("宝贝a"),
+            QString::fromUtf8("宝贝名称"),
+            QString::fromUtf8("\U0001F600"),
+            QString::fromUtf8("\uFFFD"),
+            QString::fromUtf8("\uE000"),
+            QString::fromUtf8("\U00010400"),
+            QString::fromUtf8("\U00010428"),
+            QString::fromUtf8("x\U0001F600y"),
+            QString::fromUtf8("x\uFFFDy"),
+            QString(QChar(0)),
+            QStringLiteral("a") + QChar(0),
+            QStringLiteral("a"),
+        };
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            for (qsizetype j = 0; j < cells.size(); ++j)
+                QTest::addRow("%d-%d", int(i), int(j)) << cells[i] << cells[j];
+    }
+
+    void sortKeysCompareAsTheTexts()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+        // The source list's rule as it was written on the texts.
+        const auto sourceRule = [&sign](const QString &x, const QString &y, bool caption) {
+            const auto number = [caption](const QString &t, bool *invalid) {
+                if (caption || !IsDecimalText(t))
+                    return false;
+                bool ok = false;
+                const double rounded = std::nearbyint(t.toDouble(&ok));
+                *invalid = !ok || !std::isfinite(rounded) || rounded > 2147483647.0;
+                return true;
+            };
+            bool xInvalid = false, yInvalid = false;
+            if (number(x, &xInvalid) && number(y, &yInvalid)) {
+                if (xInvalid || yInvalid)
+                    return 0;
+                const double p = std::nearbyint(x.toDouble()), q = std::nearbyint(y.toDouble());
+                return p < q ? -1 : (p > q ? 1 : 0);
+            }
+            return sign(QString::compare(x, y, Qt::CaseInsensitive));
+        };
+        for (const bool caption : {false, true}) {
+            ColumnSortKeys folded(ColumnSortKeys::TextRule::Folded, 2);
+            ColumnSortKeys insensitive(ColumnSortKeys::TextRule::CaseInsensitive, 2);
+            for (const QString &cell : {a, b}) {
+                folded.append(cell.toUtf8(), !caption);
+                insensitive.append(cell.toUtf8(), !caption);
+            }
+            QCOMPARE(folded.compare(0, 1), CompareSortKeys(MakeSortKey(a, caption), MakeSortKey(b, caption)));
+            QCOMPARE(insensitive.compare(0, 1), sourceRule(a, b, caption));
+        }
     }
 
     void twoSortsGiveOppositeOrders()
