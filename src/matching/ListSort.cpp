@@ -86,6 +86,7 @@ ColumnSortKeys::ColumnSortKeys(TextRule rule, size_t rows)
     : m_rule(rule)
 {
     m_keys.reserve(rows);
+    m_values.reserve(rows * 8);
 }
 
 void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
@@ -114,7 +115,7 @@ void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
         const QString folded = QString::fromUtf8(utf8).toCaseFolded();
         for (const QChar ch : folded)
             m_values.push_back(ch.unicode());
-    } else {
+    } else if (!appendFoldedUnits(utf8)) {
         // Unit by unit as the comparison folds them: a low surrogate after a
         // high one by the folded code point of the pair.
         const QString text = QString::fromUtf8(utf8);
@@ -132,6 +133,45 @@ void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
     for (quint32 i = 0; i < 3; ++i)
         key.prefix = (key.prefix << 21) | (i < key.length ? quint64(m_values[key.offset + i]) : 0);
     m_keys.push_back(key);
+}
+
+bool ColumnSortKeys::appendFoldedUnits(QByteArrayView utf8)
+{
+    // The case-insensitive values straight from well-formed UTF-8 without
+    // characters past the first plane (anything else goes through QString),
+    // folded through a table of that plane built once.
+    static const std::vector<char32_t> folds = [] {
+        std::vector<char32_t> table(0x10000);
+        for (char32_t ch = 0; ch < 0x10000; ++ch)
+            table[ch] = QChar::toCaseFolded(ch);
+        return table;
+    }();
+    const size_t start = m_values.size();
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const auto *end = p + utf8.size();
+    while (p < end) {
+        char32_t ch = *p;
+        if (ch < 0x80) {
+            ++p;
+        } else if ((ch & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            ch = ((ch & 0x1F) << 6) | (p[1] & 0x3F);
+            if (ch < 0x80)
+                break;
+            p += 2;
+        } else if ((ch & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            ch = ((ch & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (ch < 0x800 || (ch >= 0xD800 && ch <= 0xDFFF))
+                break;
+            p += 3;
+        } else {
+            break;
+        }
+        m_values.push_back(folds[ch]);
+    }
+    if (p == end)
+        return true;
+    m_values.resize(start);
+    return false;
 }
 
 int ColumnSortKeys::compareTexts(const Key &x, const Key &y) const

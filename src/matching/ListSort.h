@@ -74,6 +74,7 @@ private:
         Kind kind = Text;
     };
     int compareTexts(const Key &x, const Key &y) const;
+    bool appendFoldedUnits(QByteArrayView utf8);
 
     TextRule m_rule;
     std::vector<Key> m_keys;
