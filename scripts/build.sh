@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+# YQ_JOBS caps the parallel jobs (several builds sharing one machine).
+jobs=${YQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # YUNQUE_WERROR=ON in the environment (as CI sets it) makes every warning an
 # error; without it a developer's build keeps the choice already configured.
 werror=()
