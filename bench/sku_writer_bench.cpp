@@ -1,6 +1,10 @@
 // Time to store one marketplace SKU answer (20 items, 1,000 SKUs, ~200 KB)
-// into TB_Source in a database file, as the source download does per batch.
-// Prints the median and the best of the runs; the budget is a few ms.
+// into TB_Source in a database file, as the source download does per batch,
+// with a URL list of 5,000 entries and of 1,000,000 (100,000 in a quick
+// run): the answer's items are looked up in it. Prints the median and the
+// best of the runs; the budget is a few ms.
+//
+//     sku_writer_bench [runs] [URL entries...]
 
 #include "BenchReport.h"
 
@@ -42,18 +46,17 @@ static QString buildAnswer(int items, int skusPerItem)
     return xml + QStringLiteral("</skus></item_skus_get_response>");
 }
 
-int main(int argc, char **argv)
+static int runAt(int urlEntries, int runs)
 {
-    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     auto db = Database::open(dir.filePath(QStringLiteral("bench.db")));
     CreateBaseTables(*db);
     RunMigration(*db);
     {
-        // A URL list of realistic size; the answer's 20 items are among it.
+        // A URL list; the answer's 20 items are among it.
         Transaction tx(*db);
         auto st = db->prepare(QStringLiteral("insert into TB_URL (Tag, num_iid, title, outer_id) values (0, ?, ?, ?)"));
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < urlEntries; ++i)
             st.bindAll(QStringLiteral("5200%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("宝贝标题 %1").arg(i),
                        QStringLiteral("A%1").arg(i))
                 .exec();
@@ -113,7 +116,6 @@ int main(int argc, char **argv)
 
     // Writer and floor take turns, so a busy machine weighs on both alike.
     std::vector<double> ms, floorMs;
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : benchreport::size(50, 15);
     for (int r = 0; r < runs; ++r) {
         ms.push_back(storeAnswer());
         floorMs.push_back(bareInsert());
@@ -142,13 +144,33 @@ int main(int argc, char **argv)
     const double cleanDamaged = cleaningMs(damaged);
     const double median = ms[ms.size() / 2];
     const double floorMedian = floorMs[floorMs.size() / 2];
-    std::printf("sku_writer: answer %lld KB, 1000 SKUs, %d runs: median %.2f ms, best %.2f ms\n",
-                qlonglong(answer.toUtf8().size() / 1024), runs, median, ms.front());
+    std::printf("sku_writer, %d URL entries: answer %lld KB, 1000 SKUs, %d runs: median %.2f ms, best %.2f ms\n",
+                urlEntries, qlonglong(answer.toUtf8().size() / 1024), runs, median, ms.front());
     std::printf("bare inserts of the same rows: median %.2f ms, best %.2f ms; writer/bare ratio %.2f (best %.2f)\n",
                 floorMedian, floorMs.front(), median / floorMedian, ms.front() / floorMs.front());
     std::printf("cleaning the answer: median %.3f ms (%.3f ms with damaged texts in every SKU)\n", cleanPlain,
                 cleanDamaged);
-    benchreport::row("store one 1,000-SKU answer (median)", median, "bare prepared insert", floorMedian);
-    benchreport::row("store one 1,000-SKU answer (best)", ms.front(), "bare prepared insert", floorMs.front());
+    // The 5,000 entries' rows keep the names they always had.
+    const QString list = urlEntries == 5000 ? QString() : QStringLiteral(", %1 URL entries").arg(urlEntries);
+    benchreport::row(qPrintable(QStringLiteral("store one 1,000-SKU answer (median)") + list), median,
+                     "bare prepared insert", floorMedian);
+    benchreport::row(qPrintable(QStringLiteral("store one 1,000-SKU answer (best)") + list), ms.front(),
+                     "bare prepared insert", floorMs.front());
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : benchreport::size(50, 15);
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(std::max(20, atoi(argv[i])));
+    if (sizes.empty())
+        sizes = {5000, benchreport::size(1000000, 100000)};
+    for (int entries : sizes) {
+        if (runAt(entries, runs) != 0)
+            return 1;
+    }
     return 0;
 }

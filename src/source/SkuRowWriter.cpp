@@ -515,7 +515,10 @@ bool ApplyOuterIdReplacements(Database &db, const std::function<bool(int, int)> 
 {
     QList<QPair<QString, QString>> replacements;
     {
-        auto st = db.prepare(QStringLiteral("select num_iid, outer_id2 from TB_URL where Tag=0 and outer_id2<>''"));
+        // In entry order, so of two entries of one item the later one's code
+        // stays, whatever index the planner reads the list by.
+        auto st = db.prepare(
+            QStringLiteral("select num_iid, outer_id2 from TB_URL where Tag=0 and outer_id2<>'' order by Uniqid"));
         while (st.step())
             replacements.append({st.text(0), st.text(1)});
     }
@@ -611,8 +614,8 @@ bool sameNocase(QStringView a, QStringView b)
 
 void SkuRowWriter::prefetchUrls(const std::vector<SkuFields> &skus)
 {
-    // One pass over the URL list for all the answer's items, where one
-    // lookup per item would scan it (num_iid has no index) once each.
+    // The entries of all the answer's items in one statement per hundred,
+    // through the list's index on num_iid, instead of one lookup each.
     QStringList keys;
     for (const SkuFields &sku : skus) {
         const QStringView key = sku.value[NumIid];

@@ -119,6 +119,10 @@ const IndexDef kKeyIndexes[] = {
 // number, once per mapped URL entry; without this each update scans the table.
 const IndexDef kSourceItemIndex{"IX_Source_num_iid", "TB_Source", "num_iid"};
 
+// Storing a SKU answer looks up the URL entry of each of its items, and
+// every pass over the URL lists by item number asks the same.
+const IndexDef kUrlItemIndex{"IX_URL_num_iid", "TB_URL", "num_iid"};
+
 const IndexDef kSyncLogIndex = {"IX_SyncLog_01", "TB_SyncLog", "LogTime"};
 
 const IndexDef kTmpIndexes[] = {
@@ -308,6 +312,8 @@ int RunMigration(Database &db)
     // 26
     createTableIfMissing(db, "TB_SyncLog", kCreateSyncLog);
     createIndexIfMissing(db, kSyncLogIndex);
+    // 27: built once on an older file, at the start that adds it.
+    createIndexIfMissing(db, kUrlItemIndex);
 
     return hideNonUnique;
 }

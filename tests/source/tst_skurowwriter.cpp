@@ -478,6 +478,30 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(*db, QStringLiteral("select outer_id from TB_Source order by num_iid")),
                  QStringList({QStringLiteral("R1"), QStringLiteral(""), QStringLiteral("C")}));
     }
+
+    // The replacements follow the entries' order (by Uniqid), not the item
+    // numbers': of two entries of one item the later one's code stays, and
+    // a pass stopped early has applied the first entries of the list.
+    void replacementsFollowTheEntryOrder_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::addColumn<QStringList>("outerIds"); // items 1 and 2
+        QTest::newRow("whole pass") << 0 << QStringList{QStringLiteral("A2"), QStringLiteral("B1")};
+        QTest::newRow("stopped at the third") << 3 << QStringList{QStringLiteral("A1"), QStringLiteral("B1")};
+    }
+
+    void replacementsFollowTheEntryOrder()
+    {
+        QFETCH(int, stopAt);
+        QFETCH(QStringList, outerIds);
+        auto db = migratedDb();
+        addUrl(*db, 0, QStringLiteral("2"), {}, QStringLiteral("B"), QStringLiteral("B1"));
+        addUrl(*db, 0, QStringLiteral("1"), {}, QStringLiteral("A"), QStringLiteral("A1"));
+        addUrl(*db, 0, QStringLiteral("1"), {}, QStringLiteral("A"), QStringLiteral("A2"));
+        db->exec(QStringLiteral("insert into TB_Source (num_iid, outer_id) values ('1', 'A'), ('2', 'B')"));
+        QCOMPARE(ApplyOuterIdReplacements(*db, [&](int n, int) { return n != stopAt; }), stopAt == 0);
+        QCOMPARE(rowsOf(*db, QStringLiteral("select outer_id from TB_Source order by num_iid")), outerIds);
+    }
 };
 
 YQ_REGISTER_TEST(TestSkuRowWriter)

@@ -272,6 +272,7 @@ private Q_SLOTS:
         expected << QStringLiteral("IX_Source_Tmp_01 TB_Source_Tmp(PKValue)");
         expected << QStringLiteral("IX_Source_num_iid TB_Source(num_iid)");
         expected << QStringLiteral("IX_SyncLog_01 TB_SyncLog(LogTime)");
+        expected << QStringLiteral("IX_URL_num_iid TB_URL(num_iid)");
         QCOMPARE(indexes, expected);
     }
 
@@ -395,25 +396,36 @@ private Q_SLOTS:
         QCOMPARE(GetParameter(db, nm::HideNonUnique), QStringLiteral("1"));
     }
 
+    void olderFileGainsTheItemIndexAndKeepsItsRows_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("source rows") << QStringLiteral("IX_Source_num_iid") << QStringLiteral("TB_Source");
+        QTest::newRow("URL entries") << QStringLiteral("IX_URL_num_iid") << QStringLiteral("TB_URL");
+    }
+
     void olderFileGainsTheItemIndexAndKeepsItsRows()
     {
+        QFETCH(QString, index);
+        QFETCH(QString, table);
         test::TempDataDir dir;
         const QString path = dir.filePath(QStringLiteral("TBData.db"));
         {
             auto db = Database::open(path);
             CreateBaseTables(*db);
             RunMigration(*db);
-            db->exec(QStringLiteral("drop index if exists IX_Source_num_iid;"
-                                    "insert into TB_Source (num_iid, outer_id) values ('11', 'A'), ('12', 'B')"));
+            db->exec(QStringLiteral("drop index if exists %1;"
+                                    "insert into %2 (num_iid, outer_id) values ('11', 'A'), ('12', 'B')")
+                         .arg(index, table));
         }
         auto db = Database::open(path);
         CreateBaseTables(*db);
         RunMigration(*db);
-        QVERIFY(db->indexExists(QStringLiteral("IX_Source_num_iid")));
-        QCOMPARE(count(*db, QStringLiteral("select count(*) from TB_Source indexed by IX_Source_num_iid "
-                                           "where num_iid='12' and outer_id='B'")),
+        QVERIFY(db->indexExists(index));
+        QCOMPARE(count(*db, QStringLiteral("select count(*) from %1 indexed by %2 where num_iid='12' and outer_id='B'")
+                                .arg(table, index)),
                  1);
-        QCOMPARE(count(*db, QStringLiteral("select count(*) from TB_Source")), 2);
+        QCOMPARE(count(*db, QStringLiteral("select count(*) from %1").arg(table)), 2);
     }
 
     void stockListCreatedByMigrationGainsOldcodeNextStart()
