@@ -8,11 +8,15 @@
 //   loading the program costs before main() shows too). The splash's delay
 //   and the tips fetch are set off in the folder's settings: the work
 //   counts, not the waits;
+// - the same on a folder whose account holds 200,000 target rows (20,000 in
+//   a quick run), each with its partner among the source rows: until the
+//   window shows, and until the matched list is filled (the probe's second
+//   line: the start-up tick has run and no progress panel shows);
 // - in this process, from creating the main window to the end of its
 //   start-up fills (the _TimerShow tick: the window's thread is busy until
 //   then), and until the source totals line shows.
 //
-//     startup_bench [rows=500000] [runs=5]
+//     startup_bench [rows=500000] [runs=5] [target rows=200000]
 
 #include "BenchReport.h"
 
@@ -20,6 +24,7 @@
 #include "app/ShellSettings.h"
 #include "store/AppPaths.h"
 #include "store/Database.h"
+#include "store/ParameterKeys.h"
 #include "store/Schema.h"
 #include "ScriptedPrompter.h"
 #include "store/Settings.h"
@@ -68,6 +73,23 @@ std::unique_ptr<Database> makeDatabase(const QString &path, int rows)
     return db;
 }
 
+// The account "shop1", selected, with `rows` target rows: the keys of the
+// first source rows, so each has one partner.
+void addTargetRows(Database &db, int rows)
+{
+    Transaction tx(db);
+    db.exec(QStringLiteral("insert into _Account (UserName) values ('shop1')"));
+    db.exec(QStringLiteral("update _Parameter set ParaValue='shop1' where NM=%1").arg(nm::SelectedAccount));
+    Statement insert = db.prepare(
+        QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
+                       "num_iid, sku_id, approve_status) select 'shop1', title, outer_id, color, sku, num + (Uniqid "
+                       "% 4 = 0), price, outer_id_sku, num_iid, sku_id, 'onsale' from TB_Source order by Uniqid "
+                       "limit ?"));
+    insert.bind(1, rows);
+    insert.exec();
+    tx.commit();
+}
+
 struct Startup {
     double tickMs = 0;   // construction until the start-up tick has run
     double totalsMs = 0; // construction until the source totals line shows
@@ -97,7 +119,16 @@ Startup timeStartup(Database &db)
 struct ProcessStart {
     double exposedMs = -1; // process started until the probe's line arrived
     double mainMs = -1;    // main() until the exposure, as the program tells it
+    double filledMs = -1;  // process started until the list-filled line arrived
+    int listRows = -1;     // the rows the matched list held then
 };
+
+double sinceMs(const timespec &start)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1e3 + (now.tv_nsec - start.tv_nsec) / 1e6;
+}
 
 // Starts the program on `dataDir` and reads its probe line from a pipe.
 ProcessStart timeProcess(const QString &program, const QString &dataDir)
@@ -115,7 +146,7 @@ ProcessStart timeProcess(const QString &program, const QString &dataDir)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    timespec start{}, end{};
+    timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
@@ -128,26 +159,41 @@ ProcessStart timeProcess(const QString &program, const QString &dataDir)
     QByteArray text;
     char buffer[512];
     ssize_t n = 0;
-    while (!text.contains('\n') && (n = read(out[0], buffer, sizeof buffer)) > 0)
+    double exposedMs = -1;
+    double filledMs = -1;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
         text.append(buffer, n);
-    clock_gettime(CLOCK_MONOTONIC, &end);
+        if (exposedMs < 0 && text.count('\n') >= 1)
+            exposedMs = sinceMs(start);
+        if (filledMs < 0 && text.count('\n') >= 2)
+            filledMs = sinceMs(start);
+    }
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     // "main window exposed 123.456 ms after main()"
-    const QList<QByteArray> words = text.trimmed().split(' ');
+    // "matched list filled 234.567 ms after main(), 200000 rows"
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    const QList<QByteArray> words = lines.value(0).split(' ');
     if (!text.startsWith("main window exposed") || words.size() < 4 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return result;
-    result.exposedMs = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+    result.exposedMs = exposedMs;
     result.mainMs = words[3].toDouble();
+    const QList<QByteArray> filled = lines.value(1).split(' ');
+    if (lines.value(1).startsWith("matched list filled") && filled.size() >= 8) {
+        result.filledMs = filledMs;
+        result.listRows = filled[7].toInt();
+    }
     return result;
 }
 
 // A data folder for the program: the database and settings without waits.
-void prepareDataDir(const QString &dir, int rows)
+void prepareDataDir(const QString &dir, int rows, int targetRows = 0)
 {
     QDir().mkpath(dir);
-    makeDatabase(QDir(dir).filePath(QStringLiteral("TBData.db")), rows);
+    auto db = makeDatabase(QDir(dir).filePath(QStringLiteral("TBData.db")), rows);
+    if (targetRows > 0)
+        addTargetRows(*db, targetRows);
     QSettings ini(QDir(dir).filePath(QStringLiteral("yunque.ini")), QSettings::IniFormat);
     ini.setValue(QLatin1String(kSplashDelayMs.name), 0);
     ini.setValue(QLatin1String(kTipsDelayMs.name), 3600000);
@@ -169,6 +215,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : benchreport::size(500000, 50000);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchreport::size(5, 3);
+    const int targetRows = std::min(rows, argc > 3 ? std::atoi(argv[3]) : benchreport::size(200000, 20000));
 
     QTemporaryDir dir;
     AppPaths::setDataDir(dir.path());
@@ -208,6 +255,37 @@ int main(int argc, char **argv)
     report(largeFolder + QStringLiteral(": main() to window exposed"), largeMain);
     benchreport::row(qPrintable(QStringLiteral("start-up, process start to window shown, %1 source rows").arg(rows)),
                      le, "empty database", ee);
+
+    // The window opened on an account's target rows: shown, then its list filled.
+    const QString targetDir = dir.filePath(QStringLiteral("target-folder"));
+    prepareDataDir(targetDir, rows, targetRows);
+    std::vector<double> emptyFilled, targetExposed, targetFilled;
+    for (int i = 0; i < runs; ++i) {
+        const ProcessStart e = timeProcess(program, emptyDir);
+        const ProcessStart t = timeProcess(program, targetDir);
+        if (e.filledMs < 0 || t.filledMs < 0 || t.exposedMs < 0) {
+            std::fprintf(stderr, "%s --startup-probe failed on the target rows\n", qPrintable(program));
+            return 1;
+        }
+        if (t.listRows != targetRows) {
+            std::fprintf(stderr, "the matched list held %d rows when told filled, not %d\n", t.listRows, targetRows);
+            return 1;
+        }
+        emptyFilled.push_back(e.filledMs);
+        targetExposed.push_back(t.exposedMs);
+        targetFilled.push_back(t.filledMs);
+    }
+    const QString targetFolder = QStringLiteral("%1 target x %2 source rows").arg(targetRows).arg(rows);
+    const double eF = report(QStringLiteral("empty database: process start to list filled"), emptyFilled);
+    const double tE = report(targetFolder + QStringLiteral(": process start to window exposed"), targetExposed);
+    const double tF = report(targetFolder + QStringLiteral(": process start to list filled"), targetFilled);
+    benchreport::row(
+        qPrintable(QStringLiteral("window opening, process start to window shown, %1 target rows").arg(targetRows)), tE,
+        "empty database", ee);
+    benchreport::row(
+        qPrintable(
+            QStringLiteral("window opening, process start to matched list filled, %1 target rows").arg(targetRows)),
+        tF, "empty database", eF);
 
     std::vector<double> emptyTick, largeTick, emptyTotals, largeTotals;
     for (int i = 0; i < runs; ++i) {

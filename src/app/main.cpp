@@ -12,22 +12,29 @@
 #include "store/Settings.h"
 #include "store/Version.h"
 
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
 using namespace yq;
 
 // --startup-probe: prints the milliseconds from main() to the main window's
-// first exposure, then quits (the start-up benchmark's measure).
+// first exposure, then to the end of the matched list's first fill (the
+// start-up tick has run and no progress panel shows), then quits (the
+// start-up benchmark's measure).
 struct StartupProbe : QObject {
     QElapsedTimer sinceMain;
     QWidget *window = nullptr;
+    std::function<bool()> filled;
+    std::function<int()> rows;
     bool eventFilter(QObject *object, QEvent *event) override
     {
         if (event->type() == QEvent::Expose && window && object == window->windowHandle()
@@ -35,8 +42,18 @@ struct StartupProbe : QObject {
             std::printf("main window exposed %.3f ms after main()\n", sinceMain.nsecsElapsed() / 1e6);
             std::fflush(stdout);
             window = nullptr;
-            // Queued: the window may show before the event loop runs.
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // Polled: the window may show before the event loop runs.
+            auto *poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, this, [this, poll] {
+                if (filled && !filled())
+                    return;
+                poll->stop();
+                std::printf("matched list filled %.3f ms after main(), %d rows\n", sinceMain.nsecsElapsed() / 1e6,
+                            rows ? rows() : 0);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+            poll->start(1);
         }
         return false;
     }
@@ -99,6 +116,11 @@ int main(int argc, char **argv)
             mainWindow = std::make_unique<MainWindow>(DataModule::instance().db(), prompter);
             splash.hide();
             probe.window = mainWindow.get();
+            probe.filled = [w = mainWindow.get()] {
+                const QTimer *tick = w->findChild<QTimer *>(QStringLiteral("_TimerShow"));
+                return (!tick || !tick->isActive()) && !w->isProgressShowing();
+            };
+            probe.rows = [w = mainWindow.get()] { return w->targetList()->model()->rowCount(); };
             mainWindow->showMaximized();
         } catch (const DbError &e) {
             prompter.error(e.text(), QStringLiteral("错误"));
