@@ -51,6 +51,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -72,6 +73,7 @@ const int kTargetRows = kTargetItems * 4;
 const int kSourceRows = kSourceItems * 4;
 constexpr int kBudgetMs = 50;
 constexpr int kProbeIntervalMs = 1;
+constexpr int kTimeoutMs = 120000;
 
 QString outerIdOf(int item)
 {
@@ -168,20 +170,52 @@ private:
     bool m_printSlow;
 };
 
-// Whether a model told of a change since the last reset.
-class ChangeWatch : public QObject
+// Whether the list's model told of a change since arm(). The list's model is
+// read anew each time: a list given another model (a proxy, say) has changed.
+class ListWatch : public QObject
 {
 public:
-    explicit ChangeWatch(QAbstractItemModel *model)
+    explicit ListWatch(QTableView *list)
+        : m_list(list)
     {
-        const auto seen = [this] { changed = true; };
-        connect(model, &QAbstractItemModel::modelReset, this, seen);
-        connect(model, &QAbstractItemModel::layoutChanged, this, seen);
-        connect(model, &QAbstractItemModel::rowsInserted, this, seen);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, seen);
-        connect(model, &QAbstractItemModel::dataChanged, this, seen);
+        attach();
     }
-    bool changed = false;
+    void arm()
+    {
+        attach();
+        m_changed = false;
+    }
+    bool changed()
+    {
+        if (m_list->model() != m_model)
+            attach();
+        return m_changed;
+    }
+    QAbstractItemModel *model() const { return m_list->model(); }
+    int rows() const { return m_list->model() ? m_list->model()->rowCount() : -1; }
+
+private:
+    void attach()
+    {
+        if (m_model == m_list->model())
+            return;
+        if (m_model)
+            disconnect(m_model, nullptr, this, nullptr);
+        m_model = m_list->model();
+        m_changed = true;
+        if (!m_model)
+            return;
+        const auto seen = [this] { m_changed = true; };
+        connect(m_model, &QAbstractItemModel::modelReset, this, seen);
+        connect(m_model, &QAbstractItemModel::layoutChanged, this, seen);
+        connect(m_model, &QAbstractItemModel::rowsInserted, this, seen);
+        connect(m_model, &QAbstractItemModel::rowsRemoved, this, seen);
+        connect(m_model, &QAbstractItemModel::dataChanged, this, seen);
+    }
+
+    QTableView *m_list;
+    QPointer<QAbstractItemModel> m_model;
+    bool m_changed = false;
 };
 
 void runEventsFor(int ms)
@@ -201,7 +235,7 @@ struct Measured {
 
 // Runs `trigger`, then the event loop until `done` holds (at most `timeoutMs`).
 Measured measure(StallProbe &probe, const std::function<void()> &trigger, const std::function<bool()> &done,
-                 int timeoutMs = 300000)
+                 int timeoutMs = kTimeoutMs)
 {
     runEventsFor(200); // what the operation before left queued is not this one's
     Measured m;
@@ -310,48 +344,85 @@ int main(int argc, char **argv)
     StallProbe probe(printSlow);
     MainWindow window(*db, prompter);
     const MatchedViewControls &c = window.matchedViewControls();
-    QAbstractItemModel *matched = c.list->model();
-    ChangeWatch matchedChanges(matched);
+    ListWatch matched(c.list);
     const auto listHolds = [&](int rows) {
-        return [&, rows] {
-            return matchedChanges.changed && !window.isProgressShowing() && matched->rowCount() == rows;
-        };
+        return [&, rows] { return matched.changed() && !window.isProgressShowing() && matched.rows() == rows; };
     };
 
     struct Row {
         QString operation;
-        Measured m;
+        double stallMs;
         bool ok;
     };
     QList<Row> rows;
-    const auto report = [&](const QString &operation, const Measured &m, bool ok) {
-        std::printf("%s stall %8.1f ms   wall %8.1f ms   gaps over %d ms: %d%s\n", padded(operation, 66).constData(), m.stallMs,
-                    m.wallMs, kBudgetMs, m.slowGaps, ok ? "" : "   (NOT FINISHED as expected)");
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    // Each operation `repeats` times from the state `setup` leaves (not
+    // timed); the median of the runs is reported, against a busy machine.
+    const auto timeIt = [&](const QString &operation, int repeats, const std::function<void()> &setup,
+                            const std::function<void()> &trigger, const std::function<bool()> &done,
+                            const std::function<bool()> &check) {
+        std::vector<double> stalls, walls;
+        int slow = 0;
+        bool ok = true;
+        for (int r = 0; r < repeats; ++r) {
+            if (setup)
+                setup();
+            matched.arm();
+            const Measured m = measure(probe, trigger, done);
+            stalls.push_back(m.stallMs);
+            walls.push_back(m.wallMs);
+            slow += m.slowGaps;
+            ok = ok && m.finished && (!check || check());
+        }
+        QString runs;
+        for (double stall : stalls)
+            runs += (runs.isEmpty() ? QString() : QStringLiteral(" ")) + QString::number(stall, 'f', 0);
+        std::printf("%s stall %7.1f ms (%s)   wall %7.1f ms   gaps over %d ms: %d%s\n",
+                    padded(operation, 62).constData(), median(stalls), qPrintable(runs), median(walls), kBudgetMs, slow,
+                    ok ? "" : "   NOT AS EXPECTED");
         std::fflush(stdout);
-        rows.append({operation, m, ok});
+        rows.append({operation, median(stalls), ok});
     };
     const QString n = QString::number(kTargetRows);
-
-    // The window opened on the rows: its start-up tick fills the list.
-    {
-        matchedChanges.changed = false;
-        const Measured m = measure(
-            probe,
-            [&] {
-                window.resize(1600, 900);
-                window.show();
-            },
-            listHolds(kTargetRows));
-        report(QStringLiteral("window opened, matched list filled (%1 rows)").arg(n), m, m.finished);
-    }
-    const auto run = [&](const QString &operation, const std::function<void()> &trigger, int rowsAfter) {
-        matchedChanges.changed = false;
-        const Measured m = measure(probe, trigger, listHolds(rowsAfter));
-        report(operation, m, m.finished);
+    const int repeats = 3;
+    // Waits for what an untimed step started.
+    const auto settle = [&](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < kTimeoutMs)
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    };
+    const auto untimed = [&](const std::function<void()> &step, const std::function<bool()> &done) {
+        matched.arm();
+        step();
+        settle(done);
     };
 
-    run(QStringLiteral("matched list reload (refresh), %1 rows").arg(n), [&] { c.refresh->trigger(); }, kTargetRows);
+    // The window opened on the rows: its start-up tick fills the list.
+    timeIt(QStringLiteral("window opened, matched list filled (%1 rows)").arg(n), 1, {},
+           [&] {
+               window.resize(1600, 900);
+               window.show();
+           },
+           listHolds(kTargetRows), {});
 
+    // The probe's own floor on this machine: the shown window doing nothing.
+    {
+        QElapsedTimer idle;
+        timeIt(
+            QStringLiteral("idle window, 1 s (the probe's floor)"), 1, [&] { idle.start(); }, [] {},
+            [&] { return idle.elapsed() >= 1000; }, {});
+    }
+
+    const auto refresh = [&] { c.refresh->trigger(); };
+    timeIt(QStringLiteral("matched list reload (refresh), %1 rows").arg(n), repeats, {}, refresh,
+           listHolds(kTargetRows), {});
+
+    // Searches start from the whole list, as after a refresh.
+    const auto wholeList = [&] { untimed(refresh, listHolds(kTargetRows)); };
     const auto searchFor = [&](const QString &keyword) {
         return [&, keyword] {
             c.keyword->setText(keyword);
@@ -359,75 +430,90 @@ int main(int argc, char **argv)
         };
     };
     // Contains: the outer id of one item (its 4 rows), and a word of 9 titles in 10.
-    run(QStringLiteral("keyword search, contains, 4 of %1 rows").arg(n), searchFor(outerIdOf(kTargetItems / 3)), 4);
-    run(QStringLiteral("keyword search, contains, %1 of %2 rows").arg(kTargetRows / 10 * 9).arg(n),
-        searchFor(QStringLiteral("开衫")), kTargetItems / 10 * 9 * 4);
+    timeIt(QStringLiteral("keyword search, contains, 4 of %1 rows").arg(n), repeats, wholeList,
+           searchFor(outerIdOf(kTargetItems / 3)), listHolds(4), {});
+    timeIt(QStringLiteral("keyword search, contains, %1 of %2 rows").arg(kTargetRows / 10 * 9).arg(n), repeats,
+           wholeList, searchFor(QStringLiteral("开衫")), listHolds(kTargetItems / 10 * 9 * 4), {});
 
     // "仅搜索" in the outer id with the user's pattern: 100 items.
-    c.searchOnly->setChecked(true);
-    c.fields->setCurrentIndex(int(SearchField::OuterId));
-    run(QStringLiteral("field search (仅搜索 主商家编码 HX-0012%), 400 of %1 rows").arg(n),
-        searchFor(QStringLiteral("HX-0012%")), 400);
+    timeIt(QStringLiteral("field search (仅搜索 主商家编码 HX-0012%), 400 of %1 rows").arg(n), repeats,
+           [&] {
+               c.searchOnly->setChecked(false);
+               wholeList();
+               c.searchOnly->setChecked(true);
+               c.fields->setCurrentIndex(int(SearchField::OuterId));
+           },
+           searchFor(QStringLiteral("HX-0012%")), listHolds(400), {});
     c.searchOnly->setChecked(false);
     c.keyword->clear();
 
     // A display filter and back (each a reload with the keyword box empty).
     QRadioButton *differs = c.filters[int(DisplayFilter::StockDiffers)];
-    run(QStringLiteral("display filter %1, %2 of %3 rows").arg(differs->text()).arg(kTargetRows / 4).arg(n),
-        [&] { differs->click(); }, kTargetRows / 4);
     QRadioButton *all = c.filters[int(DisplayFilter::All)];
-    run(QStringLiteral("display filter %1, %2 rows").arg(all->text(), n), [&] { all->click(); }, kTargetRows);
+    timeIt(
+        QStringLiteral("display filter %1, %2 of %3 rows").arg(differs->text()).arg(kTargetRows / 4).arg(n), repeats,
+        [&] { untimed([&] { all->click(); }, listHolds(kTargetRows)); }, [&] { differs->click(); },
+        listHolds(kTargetRows / 4), {});
+    timeIt(
+        QStringLiteral("display filter %1, %2 rows").arg(all->text(), n), repeats,
+        [&] { untimed([&] { differs->click(); }, listHolds(kTargetRows / 4)); }, [&] { all->click(); },
+        listHolds(kTargetRows), {});
 
-    // Header sorts on the whole list.
+    // Header sorts on the whole list (each click turns the order round).
     for (const auto &[column, caption, numeric] : {std::tuple{int(MatchedRows::Title), "title", false},
                                                    std::tuple{int(MatchedRows::Quantity), "quantity", true}}) {
         const int col = column;
         const bool num = numeric;
-        matchedChanges.changed = false;
-        const Measured m = measure(probe, [&] { clickHeader(c.list, col); }, [&] {
-            return matchedChanges.changed && !window.isProgressShowing();
-        });
-        report(QStringLiteral("matched list sort by %1, %2 rows").arg(QString::fromLatin1(caption), n), m,
-               m.finished && sortedBy(matched, col, num));
+        timeIt(
+            QStringLiteral("matched list sort by %1, %2 rows").arg(QString::fromLatin1(caption), n), repeats, {},
+            [&] { clickHeader(c.list, col); }, [&] { return matched.changed() && !window.isProgressShowing(); },
+            [&] { return sortedBy(matched.model(), col, num); });
     }
 
-    // The popup's check commands.
+    // The popup's check commands, each from the state of the other.
     QMenu *popup = window.matchedView().popupMenu();
-    for (const auto &[name, checked] :
-         {std::pair{names::matchedView::actObjectCheckAll, true}, std::pair{names::matchedView::actObjectUncheckAll, false}}) {
-        QAction *action = popup->findChild<QAction *>(QString(name));
+    QAction *checkAll = popup->findChild<QAction *>(QString(names::matchedView::actObjectCheckAll));
+    QAction *uncheckAll = popup->findChild<QAction *>(QString(names::matchedView::actObjectUncheckAll));
+    for (const auto &[action, other, checked] :
+         {std::tuple{checkAll, uncheckAll, true}, std::tuple{uncheckAll, checkAll, false}}) {
+        QAction *command = action;
+        QAction *opposite = other;
         const bool on = checked;
-        matchedChanges.changed = false;
-        const Measured m = measure(
-            probe, [&] { action->trigger(); },
-            [&] { return matchedChanges.changed && !window.isProgressShowing() && allChecked(matched, on); });
-        report(QStringLiteral("matched list %1, %2 rows").arg(action->text().remove(QLatin1Char('&')), n), m,
-               m.finished);
+        const auto holds = [&, on] {
+            return matched.changed() && !window.isProgressShowing() && allChecked(matched.model(), on);
+        };
+        const auto otherHolds = [&, on] {
+            return matched.changed() && !window.isProgressShowing() && allChecked(matched.model(), !on);
+        };
+        timeIt(
+            QStringLiteral("matched list %1, %2 rows").arg(command->text().remove(QLatin1Char('&')), n), repeats,
+            [&] { untimed([&] { opposite->trigger(); }, otherHolds); }, [&] { command->trigger(); }, holds, {});
     }
 
-    // The source list: shown by its tool-bar command (which loads it), then
-    // sorted by title.
+    // The source list: shown by its tool-bar command (which loads it; from
+    // hidden again each time), then sorted by title.
     QTableView *sourceList = window.sourceList();
-    QAbstractItemModel *source = sourceList->model();
-    ChangeWatch sourceChanges(source);
-    {
-        const Measured m = measure(probe, [&] { window.commands().showSourcePage->trigger(); }, [&] {
-            return sourceChanges.changed && !window.isProgressShowing() && source->rowCount() == kSourceRows;
-        });
-        report(QStringLiteral("source list load (显示源宝贝列表), %1 rows").arg(kSourceRows), m, m.finished);
-    }
-    {
-        sourceChanges.changed = false;
-        const Measured m = measure(probe, [&] { clickHeader(sourceList, 0); }, [&] {
-            return sourceChanges.changed && !window.isProgressShowing();
-        });
-        report(QStringLiteral("source list sort by title, %1 rows").arg(kSourceRows), m,
-               m.finished && sortedBy(source, 0, false));
-    }
+    ListWatch source(sourceList);
+    QAction *showSource = window.commands().showSourcePage;
+    timeIt(
+        QStringLiteral("source list load (显示源宝贝列表), %1 rows").arg(kSourceRows), repeats,
+        [&] {
+            if (window.isSourceListShown()) {
+                showSource->trigger();
+                settle([&] { return !window.isProgressShowing(); });
+            }
+            source.arm();
+        },
+        [&] { showSource->trigger(); },
+        [&] { return source.changed() && !window.isProgressShowing() && source.rows() == kSourceRows; }, {});
+    timeIt(
+        QStringLiteral("source list sort by title, %1 rows").arg(kSourceRows), repeats, [&] { source.arm(); },
+        [&] { clickHeader(sourceList, 0); }, [&] { return source.changed() && !window.isProgressShowing(); },
+        [&] { return sortedBy(source.model(), 0, false); });
 
     bool allOk = true;
     for (const Row &row : rows) {
-        benchreport::row(qPrintable(QStringLiteral("longest stall: ") + row.operation), row.m.stallMs, "budget",
+        benchreport::row(qPrintable(QStringLiteral("longest stall: ") + row.operation), row.stallMs, "budget",
                          kBudgetMs);
         allOk = allOk && row.ok;
     }
