@@ -12,16 +12,19 @@
 // gaps is the stall. A timer fires only when the thread runs its event loop
 // (the outer one, or a nested processEvents), so a gap is exactly a stretch
 // in which no queued paint, timer or posted event could run, whatever the
-// code does in it. It needs no hook into Qt: an event dispatcher hook
-// (awake/aboutToBlock) would count every processEvents call as handling
-// events, even one that returns at once with its work still queued. What
-// neither sees: a nested pass that excludes user input still runs the
-// timer, so the stall is a lower bound of what a click waits.
+// code does in it: it measures what a queued event waits, through the public
+// API only. An event dispatcher hook (awake/aboutToBlock) sees each pass of
+// the loop but not what the pass handled, so a pass that leaves timers or
+// paints queued would count as handling events. What the timer cannot see
+// either: a nested pass that excludes user input still runs it, so the
+// stall is a lower bound of what a click waits.
 //
 // The wall time runs from the trigger until the list holds the result and no
 // progress panel shows (so a reload that fills the list after it returns is
 // timed to its end); the stall runs on for another 100 ms after that, so a
-// repaint the change leaves queued is counted.
+// repaint the change leaves queued is counted. Each operation runs three
+// times from the same state (a refresh, the other filter, the opposite
+// check command, the source list hidden), and the medians are reported.
 //
 //     responsiveness_bench [--slow]   (--slow: also print each gap over 50 ms)
 
@@ -413,7 +416,7 @@ int main(int argc, char **argv)
     {
         QElapsedTimer idle;
         timeIt(
-            QStringLiteral("idle window, 1 s (the probe's floor)"), 1, [&] { idle.start(); }, [] {},
+            QStringLiteral("idle window, 1 s (the probe's floor)"), 1, {}, [&] { idle.start(); },
             [&] { return idle.elapsed() >= 1000; }, {});
     }
 
