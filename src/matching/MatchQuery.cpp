@@ -67,13 +67,13 @@ QString searchCondition(const MatchSettings &settings, SqlText &statement)
                                               "outer_id_sku", "num_iid",  "oldcode"};
         const int field = int(settings.searchField);
         const char *column = columns[field >= 0 && field < 7 ? field : 6];
-        statement.bind(QStringLiteral(":kw"), settings.keyword);
+        statement.bind(QStringLiteral(":kw"), SearchPattern(settings));
         return QStringLiteral("a.%1 like :kw").arg(QString::fromLatin1(column));
     }
     if (settings.keyword.isEmpty())
         return QString();
     // "Contains": the keyword is taken literally.
-    statement.bind(QStringLiteral(":kw"), QLatin1Char('%') + escapeLike(settings.keyword) + QLatin1Char('%'));
+    statement.bind(QStringLiteral(":kw"), SearchPattern(settings));
     QStringList terms;
     for (const char *column : {"title", "outer_id", "color", "sku", "num_iid", "sku_id"})
         terms << QStringLiteral("a.%1 like :kw escape '\\'").arg(QString::fromLatin1(column));
@@ -83,6 +83,13 @@ QString searchCondition(const MatchSettings &settings, SqlText &statement)
 const char *const kTrimmed = "trim(%1, ' '||char(9,10,13))";
 
 } // namespace
+
+QString SearchPattern(const MatchSettings &settings)
+{
+    if (settings.searchInField)
+        return settings.keyword;
+    return QLatin1Char('%') + escapeLike(settings.keyword) + QLatin1Char('%');
+}
 
 bool RunsDuplicateKeyCheck(const MatchSettings &s)
 {

@@ -62,6 +62,12 @@ inline const QString kDuplicateKeyWarning =
     QStringLiteral("检查到目标店铺过多关联值不是唯一的，请维护或改变关联值设定,确保商品可以一一对应.\r\n\r\n"
                    "(可通过“关联值自动检查工具”查看哪些关联值不唯一)");
 
+// The text bound to the keyword's LIKE: in a field search the user's own
+// pattern ("%" and "_" wildcards, no escape), else "%keyword%" with the
+// backslash, "%" and "_" escaped by a backslash (used only when the keyword
+// is not empty).
+QString SearchPattern(const MatchSettings &settings);
+
 // Whether a reload runs the duplicate key check for these settings.
 bool RunsDuplicateKeyCheck(const MatchSettings &settings);
 // Whether the formula applies (not with the custom price or stock list).

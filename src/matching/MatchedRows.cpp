@@ -165,6 +165,18 @@ void MatchedRows::removeRows(QList<int> rows)
     m_uncheckedBelow = 0;
 }
 
+void MatchedRows::appendCopy(const MatchedRows &from, int row, bool checked)
+{
+    for (int column = 0; column < ColumnCount; ++column) {
+        const QByteArrayView text = from.utf8(row, column);
+        appendCell(store(text.data(), text.size()));
+    }
+    Row r = from.m_rows[size_t(row)];
+    r.checked = checked;
+    m_uncheckedBelow = std::min(m_uncheckedBelow, m_rows.size());
+    m_rows.push_back(r);
+}
+
 int MatchedRows::QuantityText(sqlite3_stmt *st, int column, char *buffer, const char **text)
 {
     *text = buffer;
@@ -234,6 +246,7 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*p
         }
         Row r;
         r.uniqid = sqlite3_column_int64(st, Uniqid);
+        r.ordinal = quint32(m_rows.size());
         r.image = sqlite3_column_int(st, ColumnCount) != 0 ? 1 : 0;
         r.pending = sqlite3_column_int(st, ColumnCount + 1) != 0;
         // A missing quantity compares as unknown: neither differs nor equals.

@@ -80,6 +80,12 @@ public:
     int rowOfUniqid(qint64 uniqid) const;
     // The target row's bcheck, read with the row.
     bool pendingMark(int row) const { return m_rows[size_t(row)].pending; }
+    // The row's place in the load that read it (appendFrom counts from 0);
+    // sorting and removing rows keep it, so the query's order can be restored.
+    quint32 ordinal(int row) const { return m_rows[size_t(row)].ordinal; }
+    // Appends a copy of row `row` of `from` (texts, flags, identity, image,
+    // bcheck and ordinal) with the given check mark.
+    void appendCopy(const MatchedRows &from, int row, bool checked);
 
     // Removes the given rows (any order, duplicates ignored).
     void removeRows(QList<int> rows);
@@ -114,6 +120,7 @@ private:
     };
     struct Row {
         qint64 uniqid = 0;
+        quint32 ordinal = 0;
         bool checked = false;
         bool quantityDiffers = false;
         bool priceDiffers = false;

@@ -65,6 +65,15 @@ void MatchedRowsModel::replaceRows(MatchedRows &&rows)
     ReturnFreedMemory();
 }
 
+MatchedRows MatchedRowsModel::takeRows()
+{
+    beginResetModel();
+    MatchedRows rows = std::move(m_rows);
+    m_rows = MatchedRows();
+    endResetModel();
+    return rows;
+}
+
 void MatchedRowsModel::clearRows()
 {
     beginResetModel();
@@ -99,6 +108,7 @@ void MatchedRowsModel::setText(int row, int column, const QString &text)
     if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= MatchedRows::ColumnCount)
         return;
     m_rows.setText(row, column, text);
+    ++m_textEdits;
     rowChanged(row);
 }
 

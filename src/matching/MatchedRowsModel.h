@@ -47,6 +47,11 @@ public:
     const MatchedRows &rows() const { return m_rows; }
     // Takes over a freshly loaded store.
     void replaceRows(MatchedRows &&rows);
+    // Hands the store over and leaves the list empty.
+    MatchedRows takeRows();
+    // How many texts setText() has written into the rows so far: a row
+    // changed this way no longer shows what the database gave it.
+    quint64 textEdits() const { return m_textEdits; }
     void clearRows();
     // How rows are coloured: by the stock update mode and, in full mode,
     // by the price difference when the custom price list is shown.
@@ -89,6 +94,7 @@ private:
     bool isRed(int row) const;
 
     MatchedRows m_rows;
+    quint64 m_textEdits = 0;
     StockUpdateMode m_mode = StockUpdateMode::Full;
     bool m_priceList = false;
 };

@@ -230,6 +230,8 @@ bool MatchedViewController::reload(const QString &keyword)
         m_c.keyword->setText(keyword);
     const MatchSettings settings = currentSettings(keyword);
     m_inForce = settings;
+    if (serveLoaded(settings))
+        return true;
     ReloadScope scope(m_shell);
     // The old rows go first: the view must never paint a store being filled.
     m_model->clearRows();
@@ -243,6 +245,7 @@ bool MatchedViewController::reload(const QString &keyword)
         m_model->replaceRows(std::move(rows));
         setTotals(outcome.totalsLine);
         m_c.updateLabel->setText(TargetUpdateLabel(m_db));
+        m_loaded.remember(m_db, settings, CurrentGeneration(m_db, m_model->textEdits()), m_model->rowCount());
     } else {
         // Stopped early: the list stays empty, and its line must not keep
         // counting the rows that were there before.
@@ -251,8 +254,25 @@ bool MatchedViewController::reload(const QString &keyword)
     return true;
 }
 
+bool MatchedViewController::serveLoaded(const MatchSettings &settings)
+{
+    if (m_loaded.answer(settings, CurrentGeneration(m_db, m_model->textEdits()), m_model->rows())
+        == LoadedRows::Answer::Fresh) {
+        m_loaded.forget();
+        return false;
+    }
+    // As a reload ends, without its panel: nothing is read or written.
+    MatchedRows rows = m_loaded.serve(settings, m_model->takeRows());
+    m_model->setColouring(settings.updateMode, settings.filter == DisplayFilter::PriceList);
+    m_model->replaceRows(std::move(rows));
+    setTotals(TotalsLine(m_model->rows(), settings.filter));
+    m_c.updateLabel->setText(TargetUpdateLabel(m_db));
+    return true;
+}
+
 void MatchedViewController::clearList()
 {
+    m_loaded.forget();
     m_model->clearRows();
     // A download that fails after this leaves the list empty until the next reload.
     setTotals(TotalsLine(m_model->rows(), currentSettings(QString()).filter));

@@ -9,6 +9,7 @@
 
 #include "matching/Formula.h"
 #include "matching/ListSort.h"
+#include "matching/LoadedRows.h"
 #include "matching/MatchModes.h"
 #include "matching/MatchQuery.h"
 #include "matching/MatchedView.h"
@@ -171,6 +172,9 @@ private:
     bool busy() const;
     void setTotals(const QString &line);
     void showFiltersInForce();
+    // Shows the rows for `settings` from those already loaded when they are
+    // exactly what a reload would show (LoadedRows); false: reload.
+    bool serveLoaded(const MatchSettings &settings);
 
     MatchedViewControls m_c;
     Database &m_db;
@@ -181,6 +185,7 @@ private:
     std::optional<MatchSettings> m_inForce;
     MatchedView m_view;
     MatchedRowsModel *m_model;
+    LoadedRows m_loaded;
     FormulaEditor m_formula;
     SortDirection m_sortDirection;
     bool m_syncingFormula = false;
