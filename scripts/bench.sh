@@ -12,7 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 all=(startup_bench finalpass_bench import_bench sku_writer_bench matching_bench matchedview_bench sourceview_bench responsiveness_bench
-     upload_bench sync_bench scaling_bench)
+     upload_bench sync_bench scaling_bench search_bench)
 chosen=()
 for arg in "$@"; do
   case "$arg" in

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <numeric>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,23 @@ constexpr quint32 asciiLower(quint32 c)
 constexpr quint32 asciiUpper(quint32 c)
 {
     return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
+// The shortest form of a character (a scalar value).
+void appendUtf8(QByteArray &out, char32_t c)
+{
+    if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+    } else {
+        if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+        }
+        out += char(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += char(0x80 | (c & 0x3F));
 }
 
 enum { Match, NoMatch, NoWildcardMatch };
@@ -193,6 +211,10 @@ std::vector<int> searchedColumns(const MatchSettings &s)
             MatchedRows::Sku,   MatchedRows::NumIid,  MatchedRows::SkuId};
 }
 
+// Every column a search reads.
+const int kSearchColumns[] = {MatchedRows::Title,      MatchedRows::OuterId, MatchedRows::Color, MatchedRows::Sku,
+                              MatchedRows::SkuOuterId, MatchedRows::NumIid,  MatchedRows::SkuId, MatchedRows::OldCode};
+
 LikeMatcher matcherFor(const MatchSettings &s)
 {
     return LikeMatcher(SearchPattern(s).toUtf8(), s.searchInField ? 0 : U'\\');
@@ -295,11 +317,85 @@ LikeMatcher::LikeMatcher(QByteArrayView pattern, char32_t escape)
     : m_pattern(untilNul(pattern).toByteArray())
     , m_escape(escape)
 {
+    prepareSubstring();
+}
+
+void LikeMatcher::prepareSubstring()
+{
+    // For "%" c1..ck "%" (k >= 1, no "_", escapes resolved) SQLite answers
+    // whether k consecutive characters of the text match c1..ck, each the
+    // same character or ASCII letters alike. In valid UTF-8 characters are
+    // their shortest byte forms, so that is a byte search once ASCII letters
+    // are folded; U+FFFD..U+FFFF are left out, since SQLite reads malformed
+    // bytes and the two non-characters as U+FFFD.
+    const auto *p = reinterpret_cast<const Byte *>(m_pattern.constData());
+    const Byte *end = p + m_pattern.size();
+    char32_t c = nextChar(p, end);
+    if (c != '%')
+        return;
+    while ((c = nextChar(p, end)) == '%') {}
+    QByteArray literal;
+    bool letters = false;
+    while (c != 0 && c != '%') {
+        if (c == '_')
+            return;
+        if (c == m_escape && (c = nextChar(p, end)) == 0)
+            return;
+        if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFFFD && c <= 0xFFFF) || c > 0x10FFFF)
+            return;
+        if (c < 0x80) {
+            letters = letters || asciiLower(c) != asciiUpper(c);
+            literal += char(asciiLower(c));
+        } else {
+            appendUtf8(literal, c);
+        }
+        c = nextChar(p, end);
+    }
+    if (c != '%')
+        return;
+    while ((c = nextChar(p, end)) == '%') {}
+    if (c != 0)
+        return;
+    m_literal = literal;
+    m_letters = letters;
+    m_substring = true;
+}
+
+bool LikeMatcher::containsLiteral(QByteArrayView text) const
+{
+    const std::string_view s(text.data(), size_t(text.size()));
+    const std::string_view literal(m_literal.constData(), size_t(m_literal.size()));
+    if (!m_letters)
+#if defined(__GLIBC__)
+        return !s.empty() && memmem(s.data(), s.size(), literal.data(), literal.size()) != nullptr;
+#else
+        return s.find(literal) != std::string_view::npos;
+#endif
+    const size_t k = literal.size();
+    for (size_t i = 0; i + k <= s.size(); ++i) {
+        size_t j = 0;
+        while (j < k && char(asciiLower(Byte(s[i + j]))) == literal[j])
+            ++j;
+        if (j == k)
+            return true;
+    }
+    return false;
+}
+
+bool LikeMatcher::matchesPlain(QByteArrayView text) const
+{
+    if (m_substring)
+        return containsLiteral(text);
+    const auto *p = reinterpret_cast<const Byte *>(m_pattern.constData());
+    const auto *t = reinterpret_cast<const Byte *>(text.data());
+    return compare(p, p + m_pattern.size(), t, t + text.size(), m_escape) == Match;
 }
 
 bool LikeMatcher::matches(QByteArrayView text) const
 {
     const QByteArrayView s = untilNul(text);
+    if (m_substring && s.isValidUtf8())
+        return containsLiteral(s);
     const auto *p = reinterpret_cast<const Byte *>(m_pattern.constData());
     const auto *t = reinterpret_cast<const Byte *>(s.data());
     return compare(p, p + m_pattern.size(), t, t + s.size(), m_escape) == Match;
@@ -320,7 +416,7 @@ void LoadedRows::remember(Database &db, const MatchSettings &settings, const Dat
     forget();
     m_settings = settings;
     m_generation = generation;
-    m_rowCount = rowCount;
+    m_shownCount = rowCount;
     m_patternLimit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
     try {
         m_semantics = likeAsMatcher(db) && quantityHasNumericAffinity(db);
@@ -335,20 +431,46 @@ void LoadedRows::forget()
 {
     m_known = false;
     m_aside = false;
+    m_asideWhole = false;
     m_load = MatchedRows();
+    m_plain = std::vector<bool>();
 }
 
-LoadedRows::Plan LoadedRows::plan(const MatchSettings &wanted, const MatchedRows &load) const
+void LoadedRows::notePlainRows(const MatchedRows &load)
+{
+    if (!m_plain.empty() || load.isEmpty())
+        return;
+    quint32 last = 0;
+    for (int row = 0; row < load.rowCount(); ++row)
+        last = std::max(last, load.ordinal(row));
+    m_plain.assign(size_t(last) + 1, false);
+    for (int row = 0; row < load.rowCount(); ++row)
+        m_plain[load.ordinal(row)] = std::all_of(std::begin(kSearchColumns), std::end(kSearchColumns), [&](int c) {
+            const QByteArrayView text = load.utf8(row, c);
+            return text.isValidUtf8() && !text.contains('\0');
+        });
+}
+
+bool LoadedRows::anyEmptyInLoad(const MatchedRows &shown, const std::vector<int> &columns) const
+{
+    if (!m_aside)
+        return anyEmpty(shown, columns);
+    if (m_asideWhole)
+        return anyEmpty(m_load, columns);
+    return anyEmpty(shown, columns) || anyEmpty(m_load, columns);
+}
+
+LoadedRows::Plan LoadedRows::plan(const MatchSettings &wanted, const MatchedRows &shown) const
 {
     Plan p;
     if (!sameQuery(m_settings, wanted))
         return p;
     const DisplayFilter loaded = rowsOfFilter(m_settings);
-    const DisplayFilter shown = rowsOfFilter(wanted);
-    if (loaded == shown) {
+    const DisplayFilter wantedRows = rowsOfFilter(wanted);
+    if (loaded == wantedRows) {
         p.filter = FilterStep::Same;
     } else if (loaded == DisplayFilter::All && wanted.updateMode == StockUpdateMode::Full
-               && (shown == DisplayFilter::StockDiffers || shown == DisplayFilter::StockEqual)) {
+               && (wantedRows == DisplayFilter::StockDiffers || wantedRows == DisplayFilter::StockEqual)) {
         // "有库存差异" is the quantity texts differing (both texts as the
         // list shows them, compared as bytes) and not "源数量 is '0' while
         // num = 0": num = 0 holds only for the integer 0 in a column of
@@ -358,8 +480,9 @@ LoadedRows::Plan LoadedRows::plan(const MatchSettings &wanted, const MatchedRows
         // does (appendFrom tells NULL from ''). "无库存差异" is the texts
         // equal, a NULL again keeping the row out: the flag cannot say that,
         // and the list keeps NULL and '' alike, so no cell may be empty.
-        p.filter = shown == DisplayFilter::StockDiffers ? FilterStep::KeepDiffering : FilterStep::KeepEqual;
-        if (p.filter == FilterStep::KeepEqual && anyEmpty(load, {MatchedRows::Quantity, MatchedRows::NewQuantity}))
+        p.filter = wantedRows == DisplayFilter::StockDiffers ? FilterStep::KeepDiffering : FilterStep::KeepEqual;
+        if (p.filter == FilterStep::KeepEqual
+            && anyEmptyInLoad(shown, {MatchedRows::Quantity, MatchedRows::NewQuantity}))
             return p;
     } else {
         return p;
@@ -372,7 +495,7 @@ LoadedRows::Plan LoadedRows::plan(const MatchSettings &wanted, const MatchedRows
         p.search = true;
         if (SearchPattern(wanted).toUtf8().size() > m_patternLimit)
             return p; // SQLite refuses it: the reload reports that
-        if (matcherFor(wanted).matchesEmpty() && anyEmpty(load, searchedColumns(wanted)))
+        if (matcherFor(wanted).matchesEmpty() && anyEmptyInLoad(shown, searchedColumns(wanted)))
             return p;
     }
     p.answer = p.search || p.filter != FilterStep::Same ? Answer::Subset : Answer::Whole;
@@ -382,51 +505,96 @@ LoadedRows::Plan LoadedRows::plan(const MatchSettings &wanted, const MatchedRows
 LoadedRows::Answer LoadedRows::answer(const MatchSettings &wanted, const DataGeneration &now,
                                       const MatchedRows &shown) const
 {
-    if (!m_known || !(now == m_generation))
+    if (!m_known || !(now == m_generation) || shown.rowCount() != m_shownCount)
         return Answer::Fresh;
-    if (!m_aside && shown.rowCount() != m_rowCount)
-        return Answer::Fresh;
-    return plan(wanted, m_aside ? m_load : shown).answer;
+    return plan(wanted, shown).answer;
 }
 
 MatchedRows LoadedRows::serve(const MatchSettings &wanted, MatchedRows &&shown)
 {
-    const Plan p = plan(wanted, m_aside ? m_load : shown);
-    const MatchedRows::CheckedWhen rule = CheckedRule(wanted);
+    const Plan p = plan(wanted, shown);
     if (p.answer == Answer::Fresh)
         return std::move(shown);
-    if (p.answer == Answer::Whole) {
-        MatchedRows rows = m_aside ? std::exchange(m_load, MatchedRows()) : std::move(shown);
-        m_aside = false;
-        const std::vector<int> order = queryOrder(rows);
-        bool inOrder = true;
-        for (size_t i = 0; i < order.size() && inOrder; ++i)
-            inOrder = order[i] == int(i);
-        if (!inOrder)
-            rows.reorder(order);
+    const MatchedRows::CheckedWhen rule = CheckedRule(wanted);
+
+    // The whole load in one store again, in the query's order.
+    MatchedRows load;
+    if (!m_aside) {
+        load = std::move(shown);
+    } else if (m_asideWhole) {
+        load = std::exchange(m_load, MatchedRows());
+    } else {
+        load = std::move(shown);
+        for (int row = 0; row < m_load.rowCount(); ++row)
+            load.appendCopy(m_load, row, false);
+        m_load = MatchedRows();
+    }
+    m_aside = false;
+    const std::vector<int> order = queryOrder(load);
+    bool inOrder = true;
+    for (size_t i = 0; i < order.size() && inOrder; ++i)
+        inOrder = order[i] == int(i);
+    if (!inOrder)
+        load.reorder(order);
+
+    const int n = load.rowCount();
+    std::vector<bool> keep(size_t(n), true);
+    int kept = n;
+    if (p.answer == Answer::Subset) {
+        if (p.search)
+            notePlainRows(load);
+        const std::vector<int> columns = searchedColumns(wanted);
+        const LikeMatcher matcher = matcherFor(wanted);
+        for (int row = 0; row < n; ++row) {
+            bool shows = true;
+            if (p.filter == FilterStep::KeepDiffering)
+                shows = load.quantityDiffers(row);
+            else if (p.filter == FilterStep::KeepEqual)
+                shows = !load.quantityDiffers(row);
+            if (shows && p.search) {
+                const quint32 ordinal = load.ordinal(row);
+                const bool plain = ordinal < m_plain.size() && m_plain[ordinal];
+                shows = std::any_of(columns.begin(), columns.end(), [&](int column) {
+                    const QByteArrayView text = load.utf8(row, column);
+                    return plain ? matcher.matchesPlain(text) : matcher.matches(text);
+                });
+            }
+            keep[size_t(row)] = shows;
+            kept -= shows ? 0 : 1;
+        }
+    }
+
+    // At most half the load is copied: the rows shown when they are few
+    // (the load waits whole), else the rows hidden (the load, less them,
+    // is shown).
+    MatchedRows rows;
+    if (kept == n) {
+        rows = std::move(load);
+    } else if (kept <= n / 2) {
+        for (int row = 0; row < n; ++row)
+            if (keep[size_t(row)])
+                rows.appendCopy(load, row, freshMark(load, row, rule));
+        m_load = std::move(load);
+        m_aside = true;
+        m_asideWhole = true;
+    } else {
+        QList<int> hidden;
+        hidden.reserve(n - kept);
+        for (int row = 0; row < n; ++row) {
+            if (!keep[size_t(row)]) {
+                m_load.appendCopy(load, row, false);
+                hidden << row;
+            }
+        }
+        load.removeRows(hidden);
+        rows = std::move(load);
+        m_aside = true;
+        m_asideWhole = false;
+    }
+    if (!m_aside || !m_asideWhole)
         for (int row = 0; row < rows.rowCount(); ++row)
             rows.setChecked(row, freshMark(rows, row, rule));
-        return rows;
-    }
-    if (!m_aside) {
-        m_load = std::move(shown);
-        m_aside = true;
-    }
-    const MatchedRows &load = m_load;
-    const std::vector<int> columns = searchedColumns(wanted);
-    const LikeMatcher matcher = matcherFor(wanted);
-    MatchedRows rows;
-    for (int row : queryOrder(load)) {
-        if (p.filter == FilterStep::KeepDiffering && !load.quantityDiffers(row))
-            continue;
-        if (p.filter == FilterStep::KeepEqual && load.quantityDiffers(row))
-            continue;
-        if (p.search && std::none_of(columns.begin(), columns.end(), [&](int column) {
-                return matcher.matches(load.utf8(row, column));
-            }))
-            continue;
-        rows.appendCopy(load, row, freshMark(load, row, rule));
-    }
+    m_shownCount = rows.rowCount();
     return rows;
 }
 

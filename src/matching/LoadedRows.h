@@ -17,14 +17,17 @@
 //     empty, since the list keeps NULL and '' alike.
 //   - L's keyword and W's the same: the same rows again.
 //   - L's filter "显示所有" in full stock mode, W's "仅显示有/无库存差异":
-//     the quantity difference flag is the filters' text comparison (cells
-//     that might be NULL excluded). The price filters compare numbers the
-//     list holds only as rounded texts, and the incremental mode's filters
-//     compare bcheck, which the list holds only as a flag: never served.
+//     the quantity difference flag is the filters' text comparison ("无"
+//     only where no quantity cell may be NULL). The price filters compare
+//     numbers the list holds only as rounded texts, and the incremental
+//     mode's filters compare bcheck, which the list holds only as a flag:
+//     never served.
 //   - In incremental mode the price filters add no condition: they show the
 //     rows of "显示所有".
-// While a subset shows, the whole load is kept aside; back to the load's own
-// settings it is shown again.
+// While part of the load shows, the rest is kept aside, copying at most half
+// of it: a small part is copied and the whole load waits; a large part is
+// the load itself less the hidden rows, which are copied aside. Back to the
+// load's own settings it shows whole again.
 //
 // The database must be as it was right after the load (DataGeneration), and
 // no text of the rows written since (an upload's write-back).
@@ -34,6 +37,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+
+#include <vector>
 
 namespace yq {
 
@@ -51,10 +56,20 @@ public:
     // A text value (not NULL) like the pattern.
     bool matches(QByteArrayView text) const;
     bool matchesEmpty() const { return matches({}); }
+    // The same for a text known to be valid UTF-8 without a NUL byte.
+    bool matchesPlain(QByteArrayView text) const;
 
 private:
+    void prepareSubstring();
+    bool containsLiteral(QByteArrayView text) const;
+
     QByteArray m_pattern;
     char32_t m_escape;
+    // "%literal%", the literal as UTF-8 with ASCII letters in lower case:
+    // in a text of valid UTF-8 a plain byte search answers as SQLite does.
+    QByteArray m_literal;
+    bool m_substring = false;
+    bool m_letters = false;
 };
 
 // What changes whenever the rows a reload reads may change: this
@@ -90,7 +105,8 @@ public:
     // is what the list held (kept aside when it is the whole load).
     MatchedRows serve(const MatchSettings &wanted, MatchedRows &&shown);
 
-    bool holdsLoadAside() const { return m_aside; }
+    // Rows of the load are kept aside: what shows is part of it.
+    bool keepsRowsAside() const { return m_aside; }
 
 private:
     enum class FilterStep { Same, KeepDiffering, KeepEqual, Refused };
@@ -99,18 +115,26 @@ private:
         FilterStep filter = FilterStep::Same;
         bool search = false; // W's keyword is tested on the texts
     };
-    Plan plan(const MatchSettings &wanted, const MatchedRows &load) const;
+    Plan plan(const MatchSettings &wanted, const MatchedRows &shown) const;
+    bool anyEmptyInLoad(const MatchedRows &shown, const std::vector<int> &columns) const;
 
     bool m_known = false;
     MatchSettings m_settings;
     DataGeneration m_generation;
-    int m_rowCount = 0;
+    int m_shownCount = 0;
     // LIKE behaves as LikeMatcher does, and TB_Object.num has integer
     // affinity (see the quantity filters in LoadedRows.cpp).
     bool m_semantics = false;
     int m_patternLimit = 0;
+    // While part of the load shows, the rest is kept aside: the whole load
+    // (m_asideWhole) or the rows not shown.
     bool m_aside = false;
-    MatchedRows m_load; // the whole load while a subset shows
+    bool m_asideWhole = false;
+    MatchedRows m_load;
+    // By ordinal: the row's searched texts are all valid UTF-8 without a
+    // NUL byte (found out at the first search of a load).
+    std::vector<bool> m_plain;
+    void notePlainRows(const MatchedRows &load);
 };
 
 } // namespace yq

@@ -167,9 +167,38 @@ void MatchedRows::removeRows(QList<int> rows)
 
 void MatchedRows::appendCopy(const MatchedRows &from, int row, bool checked)
 {
+    QByteArrayView texts[ColumnCount];
+    qsizetype total = 0;
     for (int column = 0; column < ColumnCount; ++column) {
-        const QByteArrayView text = from.utf8(row, column);
-        appendCell(store(text.data(), text.size()));
+        texts[column] = from.utf8(row, column);
+        total += texts[column].size();
+    }
+    constexpr qsizetype block = qsizetype(1) << kBlockShift;
+    if (total > block) {
+        for (const QByteArrayView &text : texts)
+            appendCell(store(text.data(), text.size()));
+    } else {
+        // The row's texts in one piece of the last block: one append, not
+        // one per cell.
+        if (m_arena.empty() || m_arena.back().size() + total > block) {
+            m_arena.emplace_back();
+            m_arena.back().reserve(block);
+        }
+        QByteArray &last = m_arena.back();
+        const qsizetype start = last.size();
+        last.resize(start + total);
+        char *out = last.data() + start;
+        const quint32 first = quint32((m_arena.size() - 1) << kBlockShift) | quint32(start);
+        quint32 at = 0;
+        for (const QByteArrayView &text : texts) {
+            if (text.isEmpty()) {
+                appendCell({0, 0});
+                continue;
+            }
+            std::memcpy(out + at, text.data(), size_t(text.size()));
+            appendCell({first + at, quint32(text.size())});
+            at += quint32(text.size());
+        }
     }
     Row r = from.m_rows[size_t(row)];
     r.checked = checked;

@@ -126,6 +126,11 @@ public:
         target({text("shop3"), text("abc"), text("B1"), text(""), text(""), text(""), 1.0, text(""), text("5002"),
                 text("5003"), on, text(""), 0, 0});
 
+        // A title SQLite reads as "café" though its é is an overlong form.
+        target({s1, text("placeholder"), text("I1"), text("Red"), text("M"), 4, 5.0, text("I1-M"), text("1011"),
+                text("2011"), on, text("HH11"), 0, 0});
+        db->exec(QStringLiteral("update TB_Object set title = cast(x'436166E083A9' as text) where outer_id = 'I1'"));
+        source({text("I1"), text("Red"), text("M"), 6, 5.0, on});
         source({text("A1"), text("RED"), text("m"), 8, 10.0, on});
         source({text("A2"), text("Red"), text("xl"), 3, 20.0, on});
         source({text("b1"), text(""), text(""), 0, 0.3, text("instock")});
@@ -432,7 +437,7 @@ private Q_SLOTS:
 
         MatchedRows served = cache.serve(wanted, std::move(shown));
         QCOMPARE(dump(served), wantedRows);
-        QCOMPARE(cache.holdsLoadAside(), answer == Answer::Subset);
+        QCOMPARE(cache.keepsRowsAside(), served.rowCount() < loadedRows.size());
 
         // Back to the load's own settings: the whole load again, in the
         // query's order with its marks, however the subset was handled.
@@ -440,22 +445,33 @@ private Q_SLOTS:
         QCOMPARE(cache.answer(loaded, f.generation(), served), Answer::Whole);
         const MatchedRows again = cache.serve(loaded, std::move(served));
         QCOMPARE(dump(again), loadedRows);
-        QVERIFY(!cache.holdsLoadAside());
+        QVERIFY(!cache.keepsRowsAside());
     }
 
     void subsetAfterSubsetComesFromTheLoad()
     {
+        // Large and small parts in turn (the hidden rows or the whole load
+        // kept aside), each as a fresh query shows it.
         Fixture f;
-        const MatchSettings all = settings();
-        MatchedRows shown = f.fresh(all);
+        const QList<MatchSettings> steps = {settings(contains(QStringLiteral("red"))),
+                                            settings(contains(QStringLiteral("shirt abc xl"))),
+                                            settings(filter(DisplayFilter::StockDiffers)),
+                                            settings(contains(QStringLiteral("e"))),
+                                            settings(filter(DisplayFilter::StockEqual, contains(QStringLiteral("e")))),
+                                            settings()};
+        QList<QStringList> expected;
+        for (const MatchSettings &step : steps)
+            expected << dump(f.fresh(step));
+        MatchedRows shown = f.fresh(settings());
         LoadedRows cache;
-        cache.remember(*f.db, all, f.generation(), shown.rowCount());
-        const MatchSettings narrow = settings(contains(QStringLiteral("shirt abc xl")));
-        const MatchSettings wide = settings(filter(DisplayFilter::StockDiffers, contains(QStringLiteral("a"))));
-        shown = cache.serve(narrow, std::move(shown));
-        QCOMPARE(shown.rowCount(), 1);
-        QCOMPARE(cache.answer(wide, f.generation(), shown), Answer::Subset);
-        QCOMPARE(dump(cache.serve(wide, std::move(shown))), dump(f.fresh(wide)));
+        cache.remember(*f.db, settings(), f.generation(), shown.rowCount());
+        for (int i = 0; i < steps.size(); ++i) {
+            sortAndTick(shown);
+            QVERIFY(cache.answer(steps[i], f.generation(), shown) != Answer::Fresh);
+            shown = cache.serve(steps[i], std::move(shown));
+            QCOMPARE(dump(shown), expected[i]);
+        }
+        QVERIFY(!cache.keepsRowsAside());
     }
 
     void nothingServedWithoutALoad()
@@ -562,8 +578,30 @@ private Q_SLOTS:
     {
         // Short texts and patterns over the characters that matter, many
         // more combinations than a table lists.
-        static const QByteArray pieces[] = {
-            "a", "A", "b", "%", "_", "\\", "\xC3\xA9", "\xC3\x89", QByteArray("\0", 1), "\xC3", "\x80"};
+        // Characters, LIKE's own, and malformed or unusual UTF-8: a lone
+        // lead or continuation byte, an overlong é, a surrogate, U+FFFD, a
+        // non-character, a lead with too few and too many continuations,
+        // four bytes in and beyond range.
+        static const QByteArray pieces[] = {"a",
+                                            "A",
+                                            "b",
+                                            "%",
+                                            "_",
+                                            "\\",
+                                            "\xC3\xA9",
+                                            "\xC3\x89",
+                                            QByteArray("\0", 1),
+                                            "\xC3",
+                                            "\x80",
+                                            "\xE0\x83\xA9",
+                                            "\xED\xA0\x80",
+                                            "\xEF\xBF\xBD",
+                                            "\xEF\xBF\xBE",
+                                            "\xE7\xBB",
+                                            "\xE7\xBB\x87",
+                                            "\xE7\xBB\x87\x80",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xF4\x90\x80\x80"};
         QRandomGenerator random(12);
         const auto make = [&] {
             QByteArray s;
@@ -580,9 +618,12 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_prepare_v2(db, "select ? like ? escape '\\'", -1, &escaped, nullptr), SQLITE_OK);
         int mismatches = 0;
         QString first;
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 40000; ++i) {
             const QByteArray text = make();
-            const QByteArray pattern = make();
+            // Half of them in the form a contains search binds: "%literal%".
+            QByteArray literal = make();
+            literal.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
+            const QByteArray pattern = i % 2 ? make() : "%" + literal + "%";
             for (sqlite3_stmt *st : {plain, escaped}) {
                 sqlite3_reset(st);
                 sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
