@@ -415,6 +415,7 @@ void LoadedRows::remember(Database &db, const MatchSettings &settings, const Dat
 {
     forget();
     m_settings = settings;
+    m_shownSettings = settings;
     m_generation = generation;
     m_shownCount = rowCount;
     m_patternLimit = sqlite3_limit(db.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
@@ -507,6 +508,11 @@ LoadedRows::Answer LoadedRows::answer(const MatchSettings &wanted, const DataGen
 {
     if (!m_known || !(now == m_generation) || shown.rowCount() != m_shownCount)
         return Answer::Fresh;
+    // Asked again for what shows (the refresh command, the same search
+    // once more): the user means the database to be read again.
+    if (sameQuery(m_shownSettings, wanted) && searchKey(m_shownSettings) == searchKey(wanted)
+        && m_shownSettings.filter == wanted.filter)
+        return Answer::Fresh;
     return plan(wanted, shown).answer;
 }
 
@@ -595,6 +601,7 @@ MatchedRows LoadedRows::serve(const MatchSettings &wanted, MatchedRows &&shown)
         for (int row = 0; row < rows.rowCount(); ++row)
             rows.setChecked(row, freshMark(rows, row, rule));
     m_shownCount = rows.rowCount();
+    m_shownSettings = wanted;
     return rows;
 }
 

@@ -15,7 +15,9 @@
 //     values as SQLite converts them to text for LIKE). A pattern that
 //     matches the empty text is served only where no searched cell is
 //     empty, since the list keeps NULL and '' alike.
-//   - L's keyword and W's the same: the same rows again.
+//   - L's keyword and W's the same, W not what shows now (back from a part
+//     of the load): the load again. What shows now, asked again (the
+//     refresh command, the same search once more), is read afresh.
 //   - L's filter "显示所有" in full stock mode, W's "仅显示有/无库存差异":
 //     the quantity difference flag is the filters' text comparison ("无"
 //     only where no quantity cell may be NULL). The price filters compare
@@ -119,7 +121,8 @@ private:
     bool anyEmptyInLoad(const MatchedRows &shown, const std::vector<int> &columns) const;
 
     bool m_known = false;
-    MatchSettings m_settings;
+    MatchSettings m_settings;      // the load's
+    MatchSettings m_shownSettings; // what the list shows now
     DataGeneration m_generation;
     int m_shownCount = 0;
     // LIKE behaves as LikeMatcher does, and TB_Object.num has integer

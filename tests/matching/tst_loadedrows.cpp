@@ -343,11 +343,13 @@ private Q_SLOTS:
                 s.keyword = QStringLiteral("shirt");
             }),
             Answer::Subset);
-        // The same settings again: the load, in the query's order and marks.
-        row("same", all, all, Answer::Whole);
-        row("same keyword", S(contains(QStringLiteral("abc"))), S(contains(QStringLiteral("abc"))), Answer::Whole);
-        row("same field search", S(field(SearchField::Title, QStringLiteral("%a%"))),
-            S(field(SearchField::Title, QStringLiteral("%a%"))), Answer::Whole);
+        // Back from a part of the load, below: the load, in the query's
+        // order with its marks. What shows, asked again, is read afresh.
+        row("same (refresh)", all, all, Answer::Fresh);
+        row("same keyword again", S(contains(QStringLiteral("abc"))), S(contains(QStringLiteral("abc"))),
+            Answer::Fresh);
+        row("same filter again", S(filter(DisplayFilter::StockDiffers)), S(filter(DisplayFilter::StockDiffers)),
+            Answer::Fresh);
 
         // Not served: what the loaded texts cannot tell, or another query.
         row("price above compares numbers", all, S(filter(DisplayFilter::SourcePriceAbove)), Answer::Fresh);
@@ -393,7 +395,7 @@ private Q_SLOTS:
             QStringLiteral("pragma case_sensitive_like = 1"));
         row("data changed", all, S(contains(QStringLiteral("abc"))), Answer::Fresh, QString(),
             QStringLiteral("update TB_Object set title = 'abc' where outer_id = 'G1'"));
-        row("data changed, same settings", all, all, Answer::Fresh, QString(),
+        row("data changed, filter", all, S(filter(DisplayFilter::StockDiffers)), Answer::Fresh, QString(),
             QStringLiteral("update TB_Source set num = 4 where outer_id = 'G1'"));
         row("row deleted", all, S(contains(QStringLiteral("a"))), Answer::Fresh, QString(),
             QStringLiteral("delete from TB_Object where outer_id = 'A1'"));
