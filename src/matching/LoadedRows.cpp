@@ -198,6 +198,20 @@ SearchKey searchKey(const MatchSettings &s)
     return {1, 0, s.keyword};
 }
 
+// Whether every row the wanted contains search finds, the loaded one found
+// too: the loaded keyword is part of the wanted one. Both are valid UTF-16
+// without NUL, so in UTF-8 the one is a run of whole characters of the
+// other, and a text with characters matching the longer keyword's has a
+// run of them matching the shorter one's, in the same column.
+bool refines(const SearchKey &loaded, const SearchKey &wanted)
+{
+    const auto plain = [](const QString &keyword) {
+        return !keyword.isEmpty() && !keyword.contains(QChar(0)) && keyword.isValidUtf16();
+    };
+    return loaded.kind == 1 && wanted.kind == 1 && plain(loaded.keyword) && plain(wanted.keyword)
+           && wanted.keyword.contains(loaded.keyword);
+}
+
 // The list columns holding the values the search's LIKE reads.
 std::vector<int> searchedColumns(const MatchSettings &s)
 {
@@ -491,7 +505,7 @@ LoadedRows::Plan LoadedRows::plan(const MatchSettings &wanted, const MatchedRows
     const SearchKey loadedSearch = searchKey(m_settings);
     const SearchKey wantedSearch = searchKey(wanted);
     if (!(loadedSearch == wantedSearch)) {
-        if (loadedSearch.kind != 0)
+        if (loadedSearch.kind != 0 && !refines(loadedSearch, wantedSearch))
             return p;
         p.search = true;
         if (SearchPattern(wanted).toUtf8().size() > m_patternLimit)

@@ -15,6 +15,8 @@
 //     values as SQLite converts them to text for LIKE). A pattern that
 //     matches the empty text is served only where no searched cell is
 //     empty, since the list keeps NULL and '' alike.
+//   - L's keyword part of W's (contains mode both): W's keyword told on
+//     the rows L found, which hold every row W finds.
 //   - L's keyword and W's the same, W not what shows now (back from a part
 //     of the load): the load again. What shows now, asked again (the
 //     refresh command, the same search once more), is read afresh.

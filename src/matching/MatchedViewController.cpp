@@ -261,7 +261,7 @@ bool MatchedViewController::serveLoaded(const MatchSettings &settings)
         m_loaded.forget();
         return false;
     }
-    // As a reload ends, without its panel: nothing is read or written.
+    // As a reload ends, without its panel and writing nothing.
     MatchedRows rows = m_loaded.serve(settings, m_model->takeRows());
     m_model->setColouring(settings.updateMode, settings.filter == DisplayFilter::PriceList);
     m_model->replaceRows(std::move(rows));

@@ -343,6 +343,12 @@ private Q_SLOTS:
                 s.keyword = QStringLiteral("shirt");
             }),
             Answer::Subset);
+        // A keyword made longer: found among the rows the shorter one found.
+        row("keyword longer", S(contains(QStringLiteral("ab"))), S(contains(QStringLiteral("abc xl"))), Answer::Subset);
+        row("keyword longer, é", S(contains(QStringLiteral("é"))), S(contains(QStringLiteral("fé"))), Answer::Subset);
+        row("keyword longer, %", S(contains(QStringLiteral("%"))), S(contains(QStringLiteral("0% o"))), Answer::Subset);
+        row("keyword longer within differs", S(filter(DisplayFilter::StockDiffers, contains(QStringLiteral("r")))),
+            S(filter(DisplayFilter::StockDiffers, contains(QStringLiteral("re")))), Answer::Subset);
         // Back from a part of the load, below: the load, in the query's
         // order with its marks. What shows, asked again, is read afresh.
         row("same (refresh)", all, all, Answer::Fresh);
@@ -372,7 +378,9 @@ private Q_SLOTS:
         row("unique keys option", all, S([](MatchSettings &s) { s.uniqueKeysOnly = true; }), Answer::Fresh);
         row("key check option", all, S([](MatchSettings &s) { s.ignoreKeyCheck = true; }), Answer::Fresh);
         row("keyword removed", S(contains(QStringLiteral("abc"))), all, Answer::Fresh);
-        row("keyword longer", S(contains(QStringLiteral("ab"))), S(contains(QStringLiteral("abc"))), Answer::Fresh);
+        row("keyword other case", S(contains(QStringLiteral("ab"))), S(contains(QStringLiteral("ABC"))), Answer::Fresh);
+        row("keyword to field pattern", S(contains(QStringLiteral("a"))),
+            S(field(SearchField::Title, QStringLiteral("%a%"))), Answer::Fresh);
         row("contains to field", S(contains(QStringLiteral("abc"))),
             S(field(SearchField::Title, QStringLiteral("abc"))), Answer::Fresh);
         row("field empty pattern, empty oldcode", all, S(field(SearchField::OldCode, QString())), Answer::Fresh);
