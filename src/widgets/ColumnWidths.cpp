@@ -82,8 +82,12 @@ int ColumnWidths::neededWidth(int column) const
     const QString caption = m_view->model()->headerData(column, Qt::Horizontal).toString();
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     int need = header->fontMetrics().horizontalAdvance(caption) + 4 * margin;
-    // The rows a reload shows first: enough to judge, bounded for large lists.
-    const int rows = qMin(m_view->model()->rowCount(), 200);
+    // The rows a reload shows first, those on screen (at least a screenful
+    // of a list not laid out yet): each costs a text layout, so a list of
+    // any length is judged by what the user sees.
+    const int rowHeight = qMax(1, m_view->verticalHeader()->defaultSectionSize());
+    const int onScreen = qBound(kFirstRows, m_view->viewport()->height() / rowHeight + 1, kMostRows);
+    const int rows = qMin(m_view->model()->rowCount(), onScreen);
     for (int r = 0; r < rows; ++r)
         need = qMax(need, m_view->sizeHintForIndex(m_view->model()->index(r, column)).width() + 2);
     return need;

@@ -2,7 +2,7 @@
 
 // Column widths of a list view that fit what the columns hold, and that the
 // user's own widths override. After every reload each shown column grows to
-// its header and the rows on screen (up to a limit), unless it is a nearly
+// its header and the rows on screen (within kFirstRows..kMostRows), unless it is a nearly
 // hidden one (narrower than kNarrowColumn): those stay narrow and elide. Once
 // the user has resized a column, the list keeps the user's widths, saved in
 // yunque.ini under "ui/columns/<list>" and applied when the list is made again.
@@ -26,6 +26,9 @@ class ColumnWidths : public QObject
 public:
     static constexpr int kNarrowColumn = 30;
     static constexpr int kWidestFit = 360;
+    // Rows judged for a fit: those on screen, within these bounds.
+    static constexpr int kFirstRows = 30;
+    static constexpr int kMostRows = 200;
 
     // Follows `view`'s current model (set it first); owned by the view.
     static ColumnWidths *attach(QTableView *view, const QString &listName, int stretchColumn = -1);
