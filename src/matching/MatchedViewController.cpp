@@ -246,9 +246,10 @@ void MatchedViewController::loadFromDatabase(const MatchSettings &settings)
     const QScopedValueRollback reloading(m_reloading, true);
     // What a reload replaces is never served again, whatever its end.
     m_loaded.forget();
-    ReloadScope scope(m_shell);
-    // The old rows go first: the view must never paint a store being filled.
+    // The old rows go first: the view must never paint a store being filled,
+    // and the window repaints its disabled controls over an empty list.
     m_model->clearRows();
+    ReloadScope scope(m_shell);
     MatchedRows rows;
     const ReloadOutcome outcome = m_view.reload(settings, rows, [this](const QString &caption) {
         m_shell.progress(ShellServices::Side::Target).setCaption(caption);

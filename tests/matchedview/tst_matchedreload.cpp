@@ -300,8 +300,7 @@ private Q_SLOTS:
         QCOMPARE(before.shown().size(), 1);
 
         bool onWorker = false;
-        f.view().reloader().setWorkerHook(
-            [&](sqlite3 *) { onWorker = QThread::currentThread() != qApp->thread(); });
+        f.view().reloader().setWorkerHook([&](sqlite3 *) { onWorker = QThread::currentThread() != qApp->thread(); });
         f.prompter.clear();
         QVERIFY(f.view().reload());
         QVERIFY(onWorker);
@@ -361,7 +360,8 @@ private Q_SLOTS:
         QCOMPARE(worker.option, here.option);
         QCOMPARE(worker.scratch, here.scratch);
         QCOMPARE(here.rows.size(), status == int(ReloadStatus::Shown) ? 3 : 0);
-        QCOMPARE(here.option, status == int(ReloadStatus::Shown) ? QString::number(uniqueKeysOnly) : QStringLiteral("-"));
+        QCOMPARE(here.option,
+                 status == int(ReloadStatus::Shown) ? QString::number(uniqueKeysOnly) : QStringLiteral("-"));
         QCOMPARE(here.scratch.isEmpty(), !uniqueKeysOnly);
     }
 
