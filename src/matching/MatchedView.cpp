@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <optional>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -214,7 +214,7 @@ MatchedView::StepsEnd MatchedView::runOnWorker(std::unique_ptr<Database> reader,
     QEventLoop loop;
     bool finished = false;
     StepsEnd end = StepsEnd::Cancelled;
-    std::optional<DbError> failure;
+    std::exception_ptr failure;
     const auto post = [&receiver](std::function<void()> report) {
         QMetaObject::invokeMethod(&receiver, std::move(report), Qt::QueuedConnection);
     };
@@ -247,8 +247,9 @@ MatchedView::StepsEnd MatchedView::runOnWorker(std::unique_ptr<Database> reader,
             if (m_workerHook)
                 m_workerHook(db.handle());
             end = runSteps(db, settings, rows, steps);
-        } catch (const DbError &e) {
-            failure = e;
+        } catch (...) {
+            // Rethrown on the caller's thread, as if it had run there.
+            failure = std::current_exception();
         }
         post([&] {
             finished = true;
@@ -271,7 +272,7 @@ MatchedView::StepsEnd MatchedView::runOnWorker(std::unique_ptr<Database> reader,
     // Reports the loop did not get to still reach the pane.
     QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
     if (failure)
-        throw *failure;
+        std::rethrow_exception(failure);
     return end;
 }
 
