@@ -244,8 +244,6 @@ bool MatchedViewController::reload(const QString &keyword)
 void MatchedViewController::loadFromDatabase(const MatchSettings &settings)
 {
     const QScopedValueRollback reloading(m_reloading, true);
-    // What a reload replaces is never served again, whatever its end.
-    m_loaded.forget();
     // The old rows go first: the view must never paint a store being filled,
     // and the window repaints its disabled controls over an empty list.
     m_model->clearRows();
