@@ -177,7 +177,7 @@ void Composition::wireTarget()
     connect(&download, &TargetDownload::viewClearRequested, this, [this] { m_matchedView->clearList(); });
     connect(&download, &TargetDownload::viewReloadRequested, this, [this] { m_matchedView->reload(); });
     connect(&download, &TargetDownload::quotaRefreshRequested, this, [this] { refreshQuota(); });
-    m_chainHost->setCancelRefresh(2, [this] { m_matchedView->reload(); });
+    m_chainHost->setCancelRefresh(2, [this] { m_matchedView->cancelRefresh(); });
     for (QAction *action : {c.targetDownloadTool, c.targetDownload})
         connect(action, &QAction::triggered, &download, &TargetDownload::startDownload);
     for (QAction *action : {c.targetConfigTool, c.targetConfig})

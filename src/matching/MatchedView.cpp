@@ -7,16 +7,26 @@
 #include "store/Parameters.h"
 #include "store/Prompter.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace yq {
 
 namespace {
+
+// How long a connection of the reload waits for the other one's write lock.
+constexpr int kReaderBusyTimeoutMs = 10000;
+// Program steps of the worker's statements between two looks at the cancel flag.
+constexpr int kCancelCheckSteps = 1000;
 
 // Appends a value so that two values land on the same bytes exactly when
 // NOCASE calls them equal: same length, and the same bytes with ASCII
@@ -122,21 +132,154 @@ MatchedView::MatchedView(Database &db, Prompter &prompter)
 {
 }
 
-void MatchedView::note(const SqlText &statement)
+// reload() joins its worker before it returns, so none outlives this object.
+MatchedView::~MatchedView() = default;
+
+// What the statements tell while they run: the text each one shows in the
+// diagnostic pane before it runs, and panel 2's captions.
+struct MatchedView::Steps {
+    std::function<void(const QString &)> note;
+    std::function<void(const QString &)> caption;
+};
+
+void MatchedView::note(const QString &diagnosticText)
 {
-    const QString text = statement.diagnosticText();
-    m_statements << text;
+    m_statements << diagnosticText;
     if (Diagnostics::instance().active())
-        Diagnostics::instance().append(text);
+        Diagnostics::instance().append(diagnosticText);
+}
+
+void MatchedView::cancel()
+{
+    m_cancel = true;
+    std::lock_guard lock(m_readerMutex);
+    if (m_reader)
+        sqlite3_interrupt(m_reader);
+}
+
+MatchedView::StepsEnd MatchedView::runSteps(Database &db, const MatchSettings &settings, MatchedRows &rows,
+                                            const Steps &steps) const
+{
+    if (m_cancel)
+        return StepsEnd::Cancelled;
+    if (RunsDuplicateKeyCheck(settings)) {
+        steps.caption(QStringLiteral("读取数据中...(检查关联值)"));
+        steps.note(DuplicateKeySql(settings).diagnosticText());
+        if (CountDuplicateKeys(db, settings) > kDuplicateKeyLimit)
+            return StepsEnd::TooManyDuplicateKeys;
+        if (m_cancel)
+            return StepsEnd::Cancelled;
+    }
+    if (settings.uniqueKeysOnly) {
+        for (const SqlText &statement : UniqueKeySql(settings))
+            steps.note(statement.diagnosticText());
+        FillUniqueKeyTables(db, settings);
+        if (m_cancel)
+            return StepsEnd::Cancelled;
+    }
+    steps.caption(QStringLiteral("读取数据中..."));
+    steps.note(MatchedViewSql(settings).diagnosticText());
+    LoadMatchedRows(db, settings, rows,
+                    [&](int read) { steps.caption(QStringLiteral("读取数据中...(%1)").arg(read)); });
+    return StepsEnd::Loaded;
+}
+
+std::unique_ptr<Database> MatchedView::openReader() const
+{
+    if (!m_offThread || !QCoreApplication::instance())
+        return nullptr;
+    const char *file = sqlite3_db_filename(m_db.handle(), "main");
+    if (!file || !*file)
+        return nullptr;
+    // Rows written in an open transaction are visible to this connection
+    // only, and its write lock would hold up the scratch tables.
+    if (!sqlite3_get_autocommit(m_db.handle()))
+        return nullptr;
+    try {
+        std::unique_ptr<Database> reader = Database::open(QString::fromUtf8(file));
+        sqlite3_busy_timeout(reader->handle(), kReaderBusyTimeoutMs);
+        return reader;
+    } catch (const DbError &) {
+        // Read on this connection then, which reports what is wrong itself.
+        return nullptr;
+    }
+}
+
+MatchedView::StepsEnd MatchedView::runOnWorker(std::unique_ptr<Database> reader, const MatchSettings &settings,
+                                               MatchedRows &rows, const CaptionSink &caption)
+{
+    // The worker's reports are queued to this object, so they run on this
+    // thread in the order sent, the last one ending the loop.
+    QObject receiver;
+    QEventLoop loop;
+    bool finished = false;
+    StepsEnd end = StepsEnd::Cancelled;
+    std::exception_ptr failure;
+    const auto post = [&receiver](std::function<void()> report) {
+        QMetaObject::invokeMethod(&receiver, std::move(report), Qt::QueuedConnection);
+    };
+    const Steps steps{[this, post](const QString &text) { post([this, text] { note(text); }); },
+                      [post, &caption](const QString &text) {
+                          post([&caption, text] {
+                              if (caption)
+                                  caption(text);
+                          });
+                      }};
+    // Once cancel() is called a statement of the worker gives way within a
+    // thousand steps of its program, however long the statement runs.
+    sqlite3_progress_handler(
+        reader->handle(), kCancelCheckSteps,
+        [](void *flag) { return static_cast<std::atomic<bool> *>(flag)->load(std::memory_order_relaxed) ? 1 : 0; },
+        &m_cancel);
+    // The worker may fill the scratch tables: a write of this connection
+    // meanwhile (an answer still in flight) waits for it instead of failing.
+    const bool writes = settings.uniqueKeysOnly;
+    if (writes)
+        sqlite3_busy_timeout(m_db.handle(), kReaderBusyTimeoutMs);
+    {
+        std::lock_guard lock(m_readerMutex);
+        m_reader = reader->handle();
+    }
+    m_onWorker = true;
+    Database &db = *reader;
+    std::thread worker([&, settings] {
+        try {
+            if (m_workerHook)
+                m_workerHook(db.handle());
+            end = runSteps(db, settings, rows, steps);
+        } catch (...) {
+            // Rethrown on the caller's thread, as if it had run there.
+            failure = std::current_exception();
+        }
+        post([&] {
+            finished = true;
+            loop.quit();
+        });
+    });
+    loop.exec();
+    // The loop ends early only when the application quits: stop the worker.
+    if (!finished)
+        cancel();
+    worker.join();
+    {
+        std::lock_guard lock(m_readerMutex);
+        m_reader = nullptr;
+    }
+    reader.reset();
+    if (writes)
+        sqlite3_busy_timeout(m_db.handle(), 0);
+    m_onWorker = false;
+    // Reports the loop did not get to still reach the pane.
+    QCoreApplication::sendPostedEvents(&receiver, QEvent::MetaCall);
+    if (failure)
+        std::rethrow_exception(failure);
+    return end;
 }
 
 ReloadOutcome MatchedView::reload(const MatchSettings &settings, MatchedRows &rows, const CaptionSink &caption)
 {
-    auto show = [&](const QString &text) {
-        if (caption)
-            caption(text);
-    };
     m_statements.clear();
+    m_cancel = false;
     rows.clear();
     ReloadOutcome outcome;
     if (AppliesFormula(settings)) {
@@ -151,32 +294,39 @@ ReloadOutcome MatchedView::reload(const MatchSettings &settings, MatchedRows &ro
         }
     }
     try {
-        if (RunsDuplicateKeyCheck(settings)) {
-            show(QStringLiteral("读取数据中...(检查关联值)"));
-            note(DuplicateKeySql(settings));
-            if (CountDuplicateKeys(m_db, settings) > kDuplicateKeyLimit) {
-                m_prompter.warn(kDuplicateKeyWarning, QStringLiteral("提示"));
-                outcome.status = ReloadStatus::TooManyDuplicateKeys;
-                return outcome;
-            }
+        std::unique_ptr<Database> reader = openReader();
+        const StepsEnd end = reader ? runOnWorker(std::move(reader), settings, rows, caption)
+                                    : runSteps(m_db, settings, rows,
+                                               {[this](const QString &text) { note(text); },
+                                                [&caption](const QString &text) {
+                                                    if (caption)
+                                                        caption(text);
+                                                }});
+        // A cancel that came after the last row still leaves the list empty.
+        if (end == StepsEnd::Cancelled || m_cancel) {
+            rows.clear();
+            outcome.status = ReloadStatus::Cancelled;
+            return outcome;
         }
-        if (settings.uniqueKeysOnly) {
-            for (const SqlText &statement : UniqueKeySql(settings))
-                note(statement);
-            FillUniqueKeyTables(m_db, settings);
+        if (end == StepsEnd::TooManyDuplicateKeys) {
+            m_prompter.warn(kDuplicateKeyWarning, QStringLiteral("提示"));
+            outcome.status = ReloadStatus::TooManyDuplicateKeys;
+            return outcome;
         }
-        show(QStringLiteral("读取数据中..."));
-        note(MatchedViewSql(settings));
-        LoadMatchedRows(m_db, settings, rows, [&](int read) { show(QStringLiteral("读取数据中...(%1)").arg(read)); });
         outcome.totalsLine = TotalsLine(rows, settings.filter);
         const int option = settings.uniqueKeysOnly ? 1 : 0;
         SetParameter(m_db, nm::HideNonUnique, QString::number(option));
         DataModule::instance().setHideNonUniqueOption(option);
     } catch (const DbError &e) {
         rows.clear();
+        outcome.totalsLine.clear();
+        // An interrupted statement is the cancel's doing, not a fault.
+        if (m_cancel) {
+            outcome.status = ReloadStatus::Cancelled;
+            return outcome;
+        }
         m_prompter.error(e.text(), QStringLiteral("错误"));
         outcome.status = ReloadStatus::Failed;
-        outcome.totalsLine.clear();
     }
     return outcome;
 }

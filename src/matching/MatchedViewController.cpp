@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -143,6 +144,8 @@ MatchedViewController::MatchedViewController(const MatchedViewControls &controls
     , m_model(new MatchedRowsModel(this))
 {
     requireAll(m_c);
+    // The list is read off the window's thread: a reload never freezes the window.
+    m_view.setReadsOffThread(true);
     m_formulaTab = m_c.pages->indexOf(m_c.formulaPage);
     m_otherFunctionWasEnabled = m_c.otherFunction->isEnabled();
     connect(&m_modes, &MatchModes::keyModeChanged, this, &MatchedViewController::showKeyMode);
@@ -222,7 +225,9 @@ MatchSettings MatchedViewController::currentSettings(const QString &keyword) con
 
 bool MatchedViewController::reload(const QString &keyword)
 {
-    if (busy())
+    // A reload waiting for its worker runs the window's events, one of which
+    // may ask for another: refused, as while a panel shows.
+    if (busy() || m_reloading)
         return false;
     // The keyword box shows the keyword the list is filtered by: a reload
     // without keyword empties it, so an unfiltered list never looks filtered.
@@ -232,13 +237,24 @@ bool MatchedViewController::reload(const QString &keyword)
     m_inForce = settings;
     if (serveLoaded(settings))
         return true;
-    ReloadScope scope(m_shell);
-    // The old rows go first: the view must never paint a store being filled.
+    loadFromDatabase(settings);
+    return true;
+}
+
+void MatchedViewController::loadFromDatabase(const MatchSettings &settings)
+{
+    const QScopedValueRollback reloading(m_reloading, true);
+    // The old rows go first: the view must never paint a store being filled,
+    // and the window repaints its disabled controls over an empty list.
     m_model->clearRows();
+    ReloadScope scope(m_shell);
     MatchedRows rows;
     const ReloadOutcome outcome = m_view.reload(settings, rows, [this](const QString &caption) {
         m_shell.progress(ShellServices::Side::Target).setCaption(caption);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Read on this thread, the window gets its turn at each caption;
+        // off it, the reload's own loop runs the window's events.
+        if (!m_view.isReadingOffThread())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (outcome.status == ReloadStatus::Shown) {
         m_model->setColouring(settings.updateMode, settings.filter == DisplayFilter::PriceList);
@@ -251,7 +267,19 @@ bool MatchedViewController::reload(const QString &keyword)
         // counting the rows that were there before.
         setTotals(TotalsLine(m_model->rows(), settings.filter));
     }
-    return true;
+}
+
+void MatchedViewController::cancelRefresh()
+{
+    if (!m_reloading) {
+        reload();
+        return;
+    }
+    // The host has hidden panel 2 already; it shows again until the worker
+    // has stopped (within one step), so nothing else starts in between, and
+    // the reload ends with the list empty.
+    m_view.cancel();
+    m_shell.progress(ShellServices::Side::Target).showPanel();
 }
 
 bool MatchedViewController::serveLoaded(const MatchSettings &settings)

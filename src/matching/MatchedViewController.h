@@ -120,8 +120,16 @@ public:
     const MatchModes &modes() const { return m_modes; }
 
     // Rebuilds the list from the database and the controls. Refused (false)
-    // while a progress panel shows.
+    // while a progress panel shows or a reload runs. Returns when the list is
+    // filled (or the reload stopped); meanwhile the statements run off the
+    // window's thread and the window's events go on.
     bool reload(const QString &keyword = QString());
+    // Panel 2's cancel button, after the host hid the panel: a reload in
+    // progress stops with the list empty; otherwise the list is read again
+    // (a cancelled target chain).
+    void cancelRefresh();
+    // The reload without the window, for tests.
+    MatchedView &reloader() { return m_view; }
     // Empties the list (a target download has removed the account's rows)
     // and its totals line.
     void clearList();
@@ -170,6 +178,7 @@ private:
     void showKeyMode(KeyMode mode);
     void showStockMode(StockUpdateMode mode);
     bool busy() const;
+    void loadFromDatabase(const MatchSettings &settings);
     void setTotals(const QString &line);
     void showFiltersInForce();
     // Shows the rows for `settings` from those already loaded when they are
@@ -189,6 +198,7 @@ private:
     FormulaEditor m_formula;
     SortDirection m_sortDirection;
     bool m_syncingFormula = false;
+    bool m_reloading = false;
     bool m_otherFunctionWasEnabled = false;
     int m_lastTab = 0;
 
