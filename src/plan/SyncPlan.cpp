@@ -118,7 +118,8 @@ void SyncPlan::start()
         prompter.warn(QString::fromUtf8(kPlanNoSteps), caption);
         return;
     }
-    if (db.scalar(QStringLiteral("select count(*) from TB_URL where bcheck=1 and trim(ifnull(num_iid,''))<>''"))
+    // Whether any row exists, not how many: a count reads the whole table.
+    if (db.scalar(QStringLiteral("select exists(select 1 from TB_URL where bcheck=1 and trim(ifnull(num_iid,''))<>'')"))
             .toLongLong()
         == 0) {
         prompter.warn(QString::fromUtf8(kPlanNoSource), caption);
@@ -129,7 +130,7 @@ void SyncPlan::start()
             prompter.warn(QString::fromUtf8(kPlanNoPermission), caption);
             return;
         }
-        if (db.scalar(QStringLiteral("select count(*) from TB_Object")).toLongLong() == 0) {
+        if (db.scalar(QStringLiteral("select exists(select 1 from TB_Object)")).toLongLong() == 0) {
             prompter.warn(QString::fromUtf8(kPlanNoTargetRows), caption);
             return;
         }
