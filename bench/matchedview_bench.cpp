@@ -1,6 +1,7 @@
 // Memory of a 200,000-row matched target list: the rows loaded by one reload
 // into the list's model, shown in a table view, then the whole process's
-// peak resident size. The budget is 200 MB for the process.
+// peak resident size. The budget is 200 MB for the process, and the rows'
+// store at most 1.5 times the bytes of its texts.
 //
 // Usage: matchedview_bench [--window]   (offscreen unless told otherwise)
 //   --window  the whole main window at start-up instead of a bare table view
@@ -173,11 +174,8 @@ int main(int argc, char **argv)
     timer.start();
     MatchedRows rows;
     const ReloadOutcome outcome = matched.reload(settings, rows);
-    qint64 textBytes = 0;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        for (int c = 0; c < MatchedRows::ColumnCount; ++c)
-            textBytes += rows.utf8(r, c).size();
-    const double cellMb = double(rows.rowCount()) * int(MatchedRows::ColumnCount) * 8 / 1048576.0;
+    const qint64 textBytes = rows.textBytes();
+    const qint64 heldBytes = rows.heldBytes();
     const long loadedKb = residentKb();
     std::printf("peak after the query %.1f MB; sqlite now %.1f MB, its high water %.1f MB\n", peakKb() / 1024.0,
                 sqlite3_memory_used() / 1048576.0, sqlite3_memory_highwater(0) / 1048576.0);
@@ -190,18 +188,28 @@ int main(int argc, char **argv)
     model.sortByColumn(MatchedRows::Quantity, true);
     app.processEvents();
     const qint64 sortMs = timer.elapsed();
+    timer.restart();
+    model.sortByColumn(MatchedRows::Title, false);
+    app.processEvents();
+    const qint64 sortTitleMs = timer.elapsed();
 
     std::printf("rows %d (%s)\n", model.rowCount(), qPrintable(outcome.totalsLine));
-    std::printf("reload and fill %lld ms, sort by quantity %lld ms\n", qint64(loadMs), qint64(sortMs));
-    std::printf("store: %.1f MB of text, %.1f MB of cells; resident after the query %.1f MB\n", textBytes / 1048576.0,
-                cellMb, loadedKb / 1024.0);
+    std::printf("reload and fill %lld ms, sort by quantity %lld ms, by title %lld ms\n", qint64(loadMs), qint64(sortMs),
+                qint64(sortTitleMs));
+    std::printf("store: %.1f MB held for %.1f MB of text (%.1f and %.1f bytes per row), ratio %.2f; resident after "
+                "the query %.1f MB\n",
+                heldBytes / 1048576.0, textBytes / 1048576.0, heldBytes / double(model.rowCount()),
+                textBytes / double(model.rowCount()), double(heldBytes) / double(textBytes), loadedKb / 1024.0);
     std::printf("resident before load %.1f MB, after %.1f MB, process peak %.1f MB (budget 200 MB)\n",
                 beforeKb / 1024.0, residentKb() / 1024.0, peakKb() / 1024.0);
     const QString rowsText = QStringLiteral("%1 rows").arg(model.rowCount());
     benchreport::row(qPrintable(QStringLiteral("matched list memory, ") + rowsText), (residentKb() - beforeKb) / 1024.0,
                      "its texts", textBytes / 1048576.0, "MB");
+    benchreport::row(qPrintable(QStringLiteral("matched list store, ") + rowsText), heldBytes / 1048576.0,
+                     "its texts x 1.5", textBytes * 1.5 / 1048576.0, "MB");
     benchreport::row(qPrintable(QStringLiteral("matched reload and fill, ") + rowsText), loadMs, "budget", 1000);
     benchreport::row(qPrintable(QStringLiteral("matched list sort by quantity, ") + rowsText), sortMs, "budget", 100);
+    benchreport::row(qPrintable(QStringLiteral("matched list sort by title, ") + rowsText), sortTitleMs, "budget", 100);
 
     // After the memory figures: best of three, the duplicate key check
     // included, against the bare join.

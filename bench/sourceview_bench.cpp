@@ -1,7 +1,8 @@
 // The source list over 500,000 TB_Source rows: time to fill the view (one
 // load with the "显示所有" filter, the model shown in a QTableView), the
 // longest stretch without window events during the fill (the list must stay
-// responsive), the time of a column sort, and the peak resident memory.
+// responsive), the bytes the list's store holds against its texts' bytes,
+// the time of column sorts, and the peak resident memory.
 //
 //     sourceview_bench [rows=500000] [runs=3]
 
@@ -142,17 +143,36 @@ int main(int argc, char **argv)
     benchreport::row(qPrintable(QStringLiteral("source list fill, longest stall, ") + rowsText),
                      *std::max_element(gaps.begin(), gaps.end()), "budget", 50);
 
-    clock.restart();
-    view.sortByColumn(4); // 数量
-    const double sortQuantity = clock.nsecsElapsed() / 1e6;
+    // The list's store against the bytes of the texts it holds.
+    const SourceViewRows &stored = view.model().rows();
+    const double heldMb = stored.heldBytes() / 1048576.0;
+    const double textMb = stored.textBytes() / 1048576.0;
+    std::printf("store: %.1f MB held for %.1f MB of text (%.1f and %.1f bytes per row), ratio %.2f\n", heldMb, textMb,
+                stored.heldBytes() / double(rows), stored.textBytes() / double(rows), heldMb / textMb);
+    benchreport::row(qPrintable(QStringLiteral("source list store, ") + rowsText), heldMb, "its texts x 1.5",
+                     textMb * 1.5, "MB");
+
+    const auto timedSort = [&view, &clock](int column) {
+        clock.restart();
+        view.sortByColumn(column);
+        return clock.nsecsElapsed() / 1e6;
+    };
+    const double sortQuantity = timedSort(SourceViewRows::Quantity); // first click: descending
     std::printf("sort by 数量: %.0f ms\n", sortQuantity);
-    clock.restart();
-    view.sortByColumn(0); // 宝贝名称
-    const double sortTitle = clock.nsecsElapsed() / 1e6;
+    const double sortTitle = timedSort(SourceViewRows::Title); // ascending
     std::printf("sort by 宝贝名称: %.0f ms\n", sortTitle);
+    const double sortTitleBack = timedSort(SourceViewRows::Title); // descending
+    std::printf("sort by 宝贝名称 again (descending): %.0f ms\n", sortTitleBack);
+    // Texts that are all distinct and share their first character.
+    const double sortSkuOuterId = timedSort(SourceViewRows::SkuOuterId);
+    std::printf("sort by SKU商家编码 (all distinct): %.0f ms\n", sortSkuOuterId);
     benchreport::row(qPrintable(QStringLiteral("source list sort by quantity, ") + rowsText), sortQuantity, "budget",
                      100);
     benchreport::row(qPrintable(QStringLiteral("source list sort by title, ") + rowsText), sortTitle, "budget", 100);
+    benchreport::row(qPrintable(QStringLiteral("source list sort by title descending, ") + rowsText), sortTitleBack,
+                     "budget", 100);
+    benchreport::row(qPrintable(QStringLiteral("source list sort by distinct SKU outer ids, ") + rowsText),
+                     sortSkuOuterId, "budget", 100);
     std::printf("peak RSS %ld MB\n", peakRssMb());
     return 0;
 }

@@ -22,6 +22,26 @@ void MatchedRows::clear()
     m_uncheckedBelow = 0;
 }
 
+qint64 MatchedRows::heldBytes() const
+{
+    qint64 bytes = qint64(m_rows.capacity() * sizeof(Row) + m_cells.capacity() * sizeof(m_cells[0])
+                          + m_arena.capacity() * sizeof(QByteArray));
+    for (const auto &block : m_cells)
+        bytes += qint64(block.capacity() * sizeof(Cell));
+    for (const QByteArray &block : m_arena)
+        bytes += block.capacity();
+    return bytes;
+}
+
+qint64 MatchedRows::textBytes() const
+{
+    qint64 bytes = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        for (int column = 0; column < ColumnCount; ++column)
+            bytes += utf8(row, column).size();
+    return bytes;
+}
+
 MatchedRows::Cell MatchedRows::store(const char *data, qsizetype length)
 {
     if (length <= 0)

@@ -46,6 +46,11 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     void clear();
+    // The bytes the store holds (texts, cell places and row records, as
+    // allocated) and the bytes of the texts alone: the memory budget is the
+    // ratio of the two.
+    qint64 heldBytes() const;
+    qint64 textBytes() const;
 
     QString text(int row, int column) const;
     QByteArrayView utf8(int row, int column) const;

@@ -26,6 +26,24 @@ void ChunkedRows::reserve(int rows)
     m_ends.reserve(size_t(rows) * size_t(m_cells));
 }
 
+qint64 ChunkedRows::heldBytes() const
+{
+    qint64 bytes = qint64(m_rows.capacity() * sizeof(Row) + m_ends.capacity() * sizeof(quint32)
+                          + m_chunks.capacity() * sizeof(QByteArray));
+    for (const QByteArray &chunk : m_chunks)
+        bytes += chunk.capacity();
+    return bytes;
+}
+
+qint64 ChunkedRows::textBytes() const
+{
+    qint64 bytes = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        for (int cell = 0; cell < m_cells; ++cell)
+            bytes += utf8(row, cell).size();
+    return bytes;
+}
+
 void ChunkedRows::store(size_t rowIndex, const QByteArrayView *cells)
 {
     Row &row = m_rows[rowIndex];

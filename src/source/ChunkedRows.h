@@ -29,6 +29,11 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     void clear();
     void reserve(int rows);
+    // The bytes the store holds (texts, cell places and row records, as
+    // allocated) and the bytes of the texts alone: the memory budget is the
+    // ratio of the two.
+    qint64 heldBytes() const;
+    qint64 textBytes() const;
     // Appends the current row of a statement: columns 0..cellCount()-1 are
     // the texts (null reads as empty), the next one the Uniqid.
     void append(sqlite3_stmt *statement, quint32 tag);

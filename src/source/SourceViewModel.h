@@ -44,6 +44,9 @@ public:
     int rowCount() const { return m_cells.rowCount(); }
     void clear() { m_cells.clear(); }
     void reserve(int rows) { m_cells.reserve(rows); }
+    // The store's bytes and its texts' bytes (ChunkedRows).
+    qint64 heldBytes() const { return m_cells.heldBytes(); }
+    qint64 textBytes() const { return m_cells.textBytes(); }
     // Appends the current row of a statement whose columns are selectList().
     void append(sqlite3_stmt *statement);
 
