@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace yq {
 
@@ -82,16 +84,116 @@ double DecimalValue(QByteArrayView text, bool *ok)
 
 } // namespace
 
+namespace {
+
+quint64 TextHash(QByteArrayView text, bool mayBeNumber)
+{
+    // Eight bytes at a time, multiplied and mixed: only to find equal texts.
+    constexpr quint64 k = 0x9E3779B97F4A7C15ull;
+    quint64 h = (quint64(text.size()) << 1 | (mayBeNumber ? 1 : 0)) * k;
+    const char *p = text.data();
+    qsizetype left = text.size();
+    for (; left >= 8; left -= 8, p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ (word * 0xFF51AFD7ED558CCDull)) * k;
+        h ^= h >> 29;
+    }
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, p, size_t(left));
+        h = (h ^ (word * 0xFF51AFD7ED558CCDull)) * k;
+    }
+    h ^= h >> 32;
+    return h * k;
+}
+
+} // namespace
+
 ColumnSortKeys::ColumnSortKeys(TextRule rule, size_t rows)
     : m_rule(rule)
 {
+    // Reserved, not touched: only what the texts fill costs pages.
+    m_rowKey.reserve(rows);
     m_keys.reserve(rows);
     m_values.reserve(rows * 8);
+    m_raw.reserve(rows * 16);
+    m_table.assign(1024, 0);
+}
+
+bool ColumnSortKeys::sameText(const Key &key, QByteArrayView utf8, bool mayBeNumber) const
+{
+    return key.mayBeNumber == mayBeNumber && key.rawLength == quint32(utf8.size())
+           && (utf8.isEmpty() || std::memcmp(m_raw.data() + key.raw, utf8.data(), size_t(utf8.size())) == 0);
+}
+
+void ColumnSortKeys::growTable()
+{
+    std::vector<quint64> table(m_table.size() * 2, 0);
+    const size_t mask = table.size() - 1;
+    for (const quint64 entry : m_table) {
+        if (entry == 0)
+            continue;
+        size_t slot = size_t(m_keys[size_t(quint32(entry)) - 1].hash) & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = entry;
+    }
+    m_table.swap(table);
 }
 
 void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
 {
+    // Rows sharing a text share its key: a list's SKUs of one item repeat its
+    // title, and most columns hold few distinct values.
+    if (!m_rowKey.empty() && sameText(m_keys[m_rowKey.back()], utf8, mayBeNumber)) {
+        m_rowKey.push_back(m_rowKey.back());
+        return;
+    }
+    // Mostly distinct texts (item numbers, SKU codes): once nearly every row
+    // of a stretch brings a new text, looking them up costs more than it
+    // saves (rows of equal texts rank equal anyway).
+    constexpr size_t kStretch = 16384;
+    if (!m_table.empty() && m_rowKey.size() % kStretch == 0) {
+        if ((m_keys.size() - m_keysBefore) * 10 > kStretch * 9) {
+            m_table.clear();
+            m_table.shrink_to_fit();
+        }
+        m_keysBefore = m_keys.size();
+    }
+    if (m_table.empty()) {
+        m_rowKey.push_back(quint32(m_keys.size()));
+        addKey(utf8, mayBeNumber, 0);
+        return;
+    }
+    const quint32 hash = quint32(TextHash(utf8, mayBeNumber) >> 32);
+    const size_t mask = m_table.size() - 1;
+    size_t slot = size_t(hash) & mask;
+    for (; m_table[slot] != 0; slot = (slot + 1) & mask) {
+        const quint64 entry = m_table[slot];
+        if (quint32(entry >> 32) != hash)
+            continue;
+        const quint32 key = quint32(entry) - 1;
+        if (sameText(m_keys[key], utf8, mayBeNumber)) {
+            m_rowKey.push_back(key);
+            return;
+        }
+    }
+    m_table[slot] = (quint64(hash) << 32) | quint64(m_keys.size() + 1);
+    m_rowKey.push_back(quint32(m_keys.size()));
+    addKey(utf8, mayBeNumber, hash);
+    if (m_keys.size() * 2 > m_table.size())
+        growTable();
+}
+
+void ColumnSortKeys::addKey(QByteArrayView utf8, bool mayBeNumber, quint32 hash)
+{
     Key key;
+    key.hash = hash;
+    key.mayBeNumber = mayBeNumber;
+    key.raw = quint32(m_raw.size());
+    key.rawLength = quint32(utf8.size());
+    m_raw.insert(m_raw.end(), utf8.begin(), utf8.end());
     if (mayBeNumber && IsDecimalBytes(utf8)) {
         bool ok = false;
         const double rounded = std::nearbyint(DecimalValue(utf8, &ok)); // ties to even
@@ -106,11 +208,14 @@ void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
         if (key.kind == Number)
             key.value = qint32(rounded);
     }
+    ++m_kinds[key.kind];
     key.offset = quint32(m_values.size());
     if (IsAscii(utf8)) {
         // Folding and the case-insensitive comparison agree on ASCII: A-Z as a-z.
+        m_values.resize(m_values.size() + size_t(utf8.size()));
+        char32_t *out = m_values.data() + key.offset;
         for (const char ch : utf8)
-            m_values.push_back(char32_t(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch));
+            *out++ = char32_t(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
     } else if (m_rule == TextRule::Folded) {
         const QString folded = QString::fromUtf8(utf8).toCaseFolded();
         for (const QChar ch : folded)
@@ -147,6 +252,9 @@ bool ColumnSortKeys::appendFoldedUnits(QByteArrayView utf8)
         return table;
     }();
     const size_t start = m_values.size();
+    // A character takes at least one byte: room for them all, trimmed after.
+    m_values.resize(start + size_t(utf8.size()));
+    char32_t *out = m_values.data() + start;
     const auto *p = reinterpret_cast<const uchar *>(utf8.data());
     const auto *end = p + utf8.size();
     while (p < end) {
@@ -166,12 +274,10 @@ bool ColumnSortKeys::appendFoldedUnits(QByteArrayView utf8)
         } else {
             break;
         }
-        m_values.push_back(folds[ch]);
+        *out++ = folds[ch];
     }
-    if (p == end)
-        return true;
-    m_values.resize(start);
-    return false;
+    m_values.resize(p == end ? size_t(out - m_values.data()) : start);
+    return p == end;
 }
 
 int ColumnSortKeys::compareTexts(const Key &x, const Key &y) const
@@ -185,6 +291,141 @@ int ColumnSortKeys::compareTexts(const Key &x, const Key &y) const
         if (a[i] != b[i])
             return a[i] < b[i] ? -1 : 1;
     return x.length < y.length ? -1 : (x.length > y.length ? 1 : 0);
+}
+
+bool ColumnSortKeys::ordersTotally() const
+{
+    const bool texts = m_kinds[Text] > 0;
+    const bool numbers = m_kinds[Number] > 0;
+    const bool unordered = m_kinds[Unordered] > 0;
+    // A text compares with a number as text, and an unordered number equals
+    // every number: either mix breaks transitivity.
+    return !(texts && (numbers || unordered)) && !(numbers && unordered);
+}
+
+quint32 ColumnSortKeys::rankNumbers(std::vector<quint32> &ranks) const
+{
+    // Numbers only, all ordered or all unordered (then all equal).
+    std::vector<quint32> keys(m_keys.size());
+    std::iota(keys.begin(), keys.end(), 0u);
+    std::sort(keys.begin(), keys.end(), [this](quint32 a, quint32 b) { return m_keys[a].value < m_keys[b].value; });
+    quint32 rank = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && compareKeys(m_keys[keys[i - 1]], m_keys[keys[i]]) != 0)
+            ++rank;
+        ranks[keys[i]] = rank;
+    }
+    return keys.empty() ? 0 : rank + 1;
+}
+
+quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
+{
+    // A radix sort on the values from the front, three at a time: at each
+    // depth the keys of one group (equal so far) are sorted by their next
+    // three values packed in 63 bits (value + 1, 0 past the end, so a shorter
+    // text comes first), and each run of equal packs becomes a group one
+    // depth further on, until its texts end. A long common start costs a pass
+    // per three values, not a long comparison per pair. Groups are taken
+    // first to last, so ranks are handed out in order.
+    struct Item {
+        quint64 pack;
+        quint32 key;
+    };
+    struct Group {
+        size_t begin, end;
+        quint32 depth;
+        bool equal; // the texts are equal: one rank
+    };
+    const auto packAt = [this](quint32 k, quint32 depth) {
+        const Key &key = m_keys[k];
+        const char32_t *values = m_values.data() + key.offset;
+        quint64 pack = 0;
+        for (quint32 i = depth; i < depth + 3; ++i)
+            pack = (pack << 21) | (i < key.length ? quint64(values[i]) + 1 : 0);
+        return pack;
+    };
+    // Small groups by comparison, from the depth where they are known equal.
+    const auto compareFrom = [this](quint32 a, quint32 b, quint32 depth) {
+        const Key &x = m_keys[a];
+        const Key &y = m_keys[b];
+        const char32_t *p = m_values.data() + x.offset;
+        const char32_t *q = m_values.data() + y.offset;
+        const quint32 common = std::min(x.length, y.length);
+        for (quint32 i = depth; i < common; ++i)
+            if (p[i] != q[i])
+                return p[i] < q[i] ? -1 : 1;
+        return x.length < y.length ? -1 : (x.length > y.length ? 1 : 0);
+    };
+    constexpr size_t kSmall = 16;
+    constexpr quint64 kLastValue = (quint64(1) << 21) - 1;
+
+    std::vector<Item> items(m_keys.size());
+    for (quint32 k = 0; k < items.size(); ++k)
+        items[k] = {0, k};
+    std::vector<Group> groups;
+    if (!items.empty())
+        groups.push_back({0, items.size(), 0, false});
+    quint32 rank = 0;
+    while (!groups.empty()) {
+        const Group g = groups.back();
+        groups.pop_back();
+        Item *first = items.data() + g.begin;
+        Item *last = items.data() + g.end;
+        if (g.equal || g.end - g.begin == 1) {
+            for (Item *it = first; it != last; ++it)
+                ranks[it->key] = rank;
+            ++rank;
+            continue;
+        }
+        if (g.end - g.begin <= kSmall) {
+            for (Item *it = first + 1; it != last; ++it)
+                for (Item *at = it; at != first && compareFrom(at[-1].key, at->key, g.depth) > 0; --at)
+                    std::swap(at[-1], at[0]);
+            for (Item *it = first; it != last; ++it) {
+                if (it != first && compareFrom(it[-1].key, it->key, g.depth) != 0)
+                    ++rank;
+                ranks[it->key] = rank;
+            }
+            ++rank;
+            continue;
+        }
+        for (Item *it = first; it != last; ++it)
+            it->pack = packAt(it->key, g.depth);
+        const auto byPack = [](const Item &a, const Item &b) { return a.pack < b.pack; };
+        if (!std::is_sorted(first, last, byPack))
+            std::sort(first, last, byPack);
+        // The runs, pushed last first so the first is taken next.
+        for (size_t end = g.end; end > g.begin;) {
+            size_t begin = end - 1;
+            const quint64 pack = items[begin].pack;
+            while (begin > g.begin && items[begin - 1].pack == pack)
+                --begin;
+            // The third value past the end: the texts of the run end here.
+            const bool ended = (pack & kLastValue) == 0;
+            groups.push_back({begin, end, g.depth + 3, ended});
+            end = begin;
+        }
+    }
+    return rank;
+}
+
+std::vector<int> ColumnSortKeys::rankedOrder(bool descending) const
+{
+    std::vector<quint32> ranks(m_keys.size());
+    const quint32 rankCount = m_kinds[Text] > 0 ? rankTexts(ranks) : rankNumbers(ranks);
+    if (descending)
+        for (quint32 &rank : ranks)
+            rank = rankCount - 1 - rank;
+    // Rows placed by rank, each rank's rows in their order (a stable sort).
+    std::vector<quint32> start(size_t(rankCount) + 1, 0);
+    for (const quint32 key : m_rowKey)
+        ++start[ranks[key] + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<int> order(m_rowKey.size());
+    for (size_t row = 0; row < m_rowKey.size(); ++row)
+        order[start[ranks[m_rowKey[row]]]++] = int(row);
+    return order;
 }
 
 } // namespace yq

@@ -29,10 +29,11 @@ SortKey MakeSortKey(const QString &text, bool captionColumn);
 // any other pair compares by folded text.
 int CompareSortKeys(const SortKey &a, const SortKey &b);
 
-// The texts and numbers of one column, prepared once for a sort: a compact
-// key per row and the comparison values of all texts in one buffer, so the
-// sort itself neither converts nor allocates. Compares exactly as the list's
-// rule does on the cells' texts.
+// The texts and numbers of one column, prepared once for a sort: one compact
+// key per distinct text (rows with the same text share it) and the
+// comparison values of those texts in one buffer, so the sort itself neither
+// converts nor allocates. Compares exactly as the list's rule does on the
+// cells' texts.
 class ColumnSortKeys
 {
 public:
@@ -45,15 +46,40 @@ public:
     // Appends the next row's cell. mayBeNumber: false for a caption column,
     // which always compares as text.
     void append(QByteArrayView utf8, bool mayBeNumber);
+    size_t rowCount() const { return m_rowKey.size(); }
 
     // -1, 0 or 1. Folded: CompareSortKeys(MakeSortKey(a), MakeSortKey(b)).
     // CaseInsensitive: two numbers by their rounded value (a number that is
     // not finite or past 2147483647 equal to every number), anything else by
     // QString::compare(a, b, Qt::CaseInsensitive).
-    int compare(size_t a, size_t b) const
+    int compare(size_t a, size_t b) const { return compareKeys(m_keys[m_rowKey[a]], m_keys[m_rowKey[b]]); }
+
+    // Whether compare() orders the rows totally: every cell a text, or every
+    // cell a number (all of them ordered, or none). Then every stable sort by
+    // compare() gives the same order, and rankedOrder() gives it fast.
+    bool ordersTotally() const;
+    // When ordersTotally(): the order of a stable sort of the rows by
+    // compare(), descending by the reversed comparison (equal rows keep their
+    // order either way); row i of the result is old row order[i]. The
+    // distinct texts are ranked once (by value, or character by character
+    // from the longest common start on), then the rows are placed by rank.
+    std::vector<int> rankedOrder(bool descending) const;
+
+private:
+    enum Kind : quint8 { Text, Number, Unordered };
+    struct Key {
+        quint64 prefix = 0; // the first three values, 21 bits each
+        quint32 offset = 0; // into m_values
+        quint32 length = 0;
+        qint32 value = 0;
+        quint32 raw = 0; // the text as given, into m_raw
+        quint32 rawLength = 0;
+        quint32 hash = 0;
+        Kind kind = Text;
+        bool mayBeNumber = false;
+    };
+    int compareKeys(const Key &x, const Key &y) const
     {
-        const Key &x = m_keys[a];
-        const Key &y = m_keys[b];
         if (x.kind != Text && y.kind != Text) {
             if (x.kind == Unordered || y.kind == Unordered)
                 return 0;
@@ -63,23 +89,27 @@ public:
             return x.prefix < y.prefix ? -1 : 1;
         return compareTexts(x, y);
     }
-
-private:
-    enum Kind : quint8 { Text, Number, Unordered };
-    struct Key {
-        quint64 prefix = 0; // the first three values, 21 bits each
-        quint32 offset = 0; // into m_values
-        quint32 length = 0;
-        qint32 value = 0;
-        Kind kind = Text;
-    };
     int compareTexts(const Key &x, const Key &y) const;
+    bool sameText(const Key &key, QByteArrayView utf8, bool mayBeNumber) const;
+    void addKey(QByteArrayView utf8, bool mayBeNumber, quint32 hash);
     bool appendFoldedUnits(QByteArrayView utf8);
+    void growTable();
+    // The rank of every key in the order of compare(), equal keys sharing
+    // one; returns the number of ranks.
+    quint32 rankTexts(std::vector<quint32> &ranks) const;
+    quint32 rankNumbers(std::vector<quint32> &ranks) const;
 
     TextRule m_rule;
     std::vector<Key> m_keys;
-    // Per text, the values its characters compare by.
+    std::vector<quint32> m_rowKey; // per row, its key
+    // Per key, the values its characters compare by.
     std::vector<char32_t> m_values;
+    std::vector<char> m_raw;
+    // Open addressing over the keys: hash << 32 | key + 1, 0 when free;
+    // empty once the texts proved mostly distinct.
+    std::vector<quint64> m_table;
+    size_t m_keysBefore = 0;       // keys at the start of the stretch of rows
+    size_t m_kinds[3] = {0, 0, 0}; // keys of each kind
 };
 
 // The new row order: a stable merge sort of 0..count-1 by compare(a, b)

@@ -16,21 +16,17 @@ namespace yq {
 
 void MatchedRows::clear()
 {
-    m_arena.clear();
-    m_cells.clear();
+    m_texts.clear();
     m_rows.clear();
+    m_rows.shrink_to_fit();
     m_uncheckedBelow = 0;
 }
 
 qint64 MatchedRows::heldBytes() const
 {
-    qint64 bytes = qint64(m_rows.capacity() * sizeof(Row) + m_cells.capacity() * sizeof(m_cells[0])
-                          + m_arena.capacity() * sizeof(QByteArray));
-    for (const auto &block : m_cells)
-        bytes += qint64(block.capacity() * sizeof(Cell));
-    for (const QByteArray &block : m_arena)
-        bytes += block.capacity();
-    return bytes;
+    // The record a row costs beside its texts; it grows only on purpose.
+    static_assert(sizeof(Row) == 24);
+    return qint64(m_rows.capacity() * sizeof(Row)) + m_texts.heldBytes();
 }
 
 qint64 MatchedRows::textBytes() const
@@ -42,31 +38,6 @@ qint64 MatchedRows::textBytes() const
     return bytes;
 }
 
-MatchedRows::Cell MatchedRows::store(const char *data, qsizetype length)
-{
-    if (length <= 0)
-        return {0, 0};
-    constexpr qsizetype block = qsizetype(1) << kBlockShift;
-    if (m_arena.empty() || m_arena.back().size() + length > block) {
-        // A text longer than a block gets one of its own.
-        m_arena.emplace_back();
-        m_arena.back().reserve(std::max(block, length));
-    }
-    QByteArray &last = m_arena.back();
-    const Cell c{quint32((m_arena.size() - 1) << kBlockShift) | quint32(last.size()), quint32(length)};
-    last.append(data, length);
-    return c;
-}
-
-QByteArrayView MatchedRows::utf8(int row, int column) const
-{
-    const Cell &c = cell(row, column);
-    if (c.length == 0)
-        return {};
-    const QByteArray &block = m_arena[c.offset >> kBlockShift];
-    return QByteArrayView(block.constData() + (c.offset & ((1u << kBlockShift) - 1)), qsizetype(c.length));
-}
-
 QString MatchedRows::text(int row, int column) const
 {
     const QByteArrayView bytes = utf8(row, column);
@@ -76,10 +47,34 @@ QString MatchedRows::text(int row, int column) const
 void MatchedRows::setText(int row, int column, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    cell(row, column) = store(bytes.constData(), bytes.size());
+    Row &r = m_rows[size_t(row)];
+    r.place = m_texts.replace(r.place, column, bytes);
     if (column == Uniqid)
-        m_rows[size_t(row)].uniqid = text.toLongLong();
+        r.uniqid = text.toLongLong();
     refreshFlags(row);
+    compactTexts();
+}
+
+void MatchedRows::compactTexts()
+{
+    if (!m_texts.wantsCompaction())
+        return;
+    std::vector<PackedTexts::Place> places(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        places[i] = m_rows[i].place;
+    m_texts.compact(places);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i].place = places[i];
+}
+
+void MatchedRows::appendCopy(const MatchedRows &from, int row, bool checked)
+{
+    // The row's texts are copied in one piece.
+    Row r = from.m_rows[size_t(row)];
+    r.place = m_texts.appendCopy(from.m_texts, r.place);
+    r.checked = checked;
+    m_uncheckedBelow = std::min(m_uncheckedBelow, m_rows.size());
+    m_rows.push_back(r);
 }
 
 void MatchedRows::refreshFlags(int row)
@@ -123,42 +118,14 @@ int MatchedRows::rowOfUniqid(qint64 uniqid) const
     return -1;
 }
 
-void MatchedRows::appendCell(Cell c)
-{
-    if (m_cells.empty() || m_cells.back().size() == kBlockCells) {
-        m_cells.emplace_back();
-        m_cells.back().reserve(kBlockCells);
-    }
-    m_cells.back().push_back(c);
-}
-
-void MatchedRows::truncateCells(size_t rows)
-{
-    const size_t blocks = (rows + kRowsPerBlock - 1) / kRowsPerBlock;
-    m_cells.resize(blocks);
-    if (blocks > 0)
-        m_cells.back().resize((rows - (blocks - 1) * kRowsPerBlock) * ColumnCount);
-}
-
 void MatchedRows::reorder(const std::vector<int> &order)
 {
-    // In place: a sorted view costs no second set of cells.
+    // In place, and only the row records move: a sorted view costs no
+    // second copy of anything.
     Row keptRow;
-    Cell keptCells[ColumnCount];
     PermuteInPlace(
-        order,
-        [&](size_t i) {
-            keptRow = m_rows[i];
-            std::copy_n(&cell(int(i), 0), ColumnCount, keptCells);
-        },
-        [&](size_t to, size_t from) {
-            m_rows[to] = m_rows[from];
-            std::copy_n(&cell(int(from), 0), ColumnCount, &cell(int(to), 0));
-        },
-        [&](size_t to) {
-            m_rows[to] = keptRow;
-            std::copy_n(keptCells, ColumnCount, &cell(int(to), 0));
-        });
+        order, [&](size_t i) { keptRow = m_rows[i]; }, [&](size_t to, size_t from) { m_rows[to] = m_rows[from]; },
+        [&](size_t to) { m_rows[to] = keptRow; });
     m_uncheckedBelow = 0;
 }
 
@@ -171,59 +138,17 @@ void MatchedRows::removeRows(QList<int> rows)
             gone[size_t(row)] = true;
     size_t kept = 0;
     for (size_t row = 0; row < m_rows.size(); ++row) {
-        if (gone[row])
+        if (gone[row]) {
+            m_texts.release(m_rows[row].place);
             continue;
-        if (kept != row) {
-            m_rows[kept] = m_rows[row];
-            for (int c = 0; c < ColumnCount; ++c)
-                cell(int(kept), c) = cell(int(row), c);
         }
+        if (kept != row)
+            m_rows[kept] = m_rows[row];
         ++kept;
     }
     m_rows.resize(kept);
-    truncateCells(kept);
     m_uncheckedBelow = 0;
-}
-
-void MatchedRows::appendCopy(const MatchedRows &from, int row, bool checked)
-{
-    QByteArrayView texts[ColumnCount];
-    qsizetype total = 0;
-    for (int column = 0; column < ColumnCount; ++column) {
-        texts[column] = from.utf8(row, column);
-        total += texts[column].size();
-    }
-    constexpr qsizetype block = qsizetype(1) << kBlockShift;
-    if (total > block) {
-        for (const QByteArrayView &text : texts)
-            appendCell(store(text.data(), text.size()));
-    } else {
-        // The row's texts in one piece of the last block: one append, not
-        // one per cell.
-        if (m_arena.empty() || m_arena.back().size() + total > block) {
-            m_arena.emplace_back();
-            m_arena.back().reserve(block);
-        }
-        QByteArray &last = m_arena.back();
-        const qsizetype start = last.size();
-        last.resize(start + total);
-        char *out = last.data() + start;
-        const quint32 first = quint32((m_arena.size() - 1) << kBlockShift) | quint32(start);
-        quint32 at = 0;
-        for (const QByteArrayView &text : texts) {
-            if (text.isEmpty()) {
-                appendCell({0, 0});
-                continue;
-            }
-            std::memcpy(out + at, text.data(), size_t(text.size()));
-            appendCell({first + at, quint32(text.size())});
-            at += quint32(text.size());
-        }
-    }
-    Row r = from.m_rows[size_t(row)];
-    r.checked = checked;
-    m_uncheckedBelow = std::min(m_uncheckedBelow, m_rows.size());
-    m_rows.push_back(r);
+    compactTexts();
 }
 
 int MatchedRows::QuantityText(sqlite3_stmt *st, int column, char *buffer, const char **text)
@@ -272,6 +197,7 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*p
     char newQuantity[64];
     char price[64];
     char newPrice[64];
+    QByteArrayView cells[ColumnCount];
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const char *quantityText = nullptr;
         const char *newQuantityText = nullptr;
@@ -281,21 +207,21 @@ void MatchedRows::appendFrom(sqlite3_stmt *st, CheckedWhen checkedWhen, void (*p
         const int newPriceLength = PriceText(st, NewPrice, newPrice);
         for (int column = 0; column < ColumnCount; ++column) {
             switch (column) {
-            case Quantity: appendCell(store(quantityText, quantityLength)); break;
-            case NewQuantity: appendCell(store(newQuantityText, newQuantityLength)); break;
-            case Price: appendCell(store(price, priceLength)); break;
-            case NewPrice: appendCell(store(newPrice, newPriceLength)); break;
+            case Quantity: cells[column] = QByteArrayView(quantityText, std::max(quantityLength, 0)); break;
+            case NewQuantity: cells[column] = QByteArrayView(newQuantityText, std::max(newQuantityLength, 0)); break;
+            case Price: cells[column] = QByteArrayView(price, priceLength); break;
+            case NewPrice: cells[column] = QByteArrayView(newPrice, newPriceLength); break;
             default: {
                 const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-                const int length = sqlite3_column_bytes(st, column);
-                appendCell(store(data, length));
+                cells[column] = QByteArrayView(data, data ? sqlite3_column_bytes(st, column) : 0);
                 break;
             }
             }
         }
         Row r;
-        r.uniqid = sqlite3_column_int64(st, Uniqid);
+        r.place = m_texts.append(cells);
         r.ordinal = quint32(m_rows.size());
+        r.uniqid = sqlite3_column_int64(st, Uniqid);
         r.image = sqlite3_column_int(st, ColumnCount) != 0 ? 1 : 0;
         r.pending = sqlite3_column_int(st, ColumnCount + 1) != 0;
         // A missing quantity compares as unknown: neither differs nor equals.

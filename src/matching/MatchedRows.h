@@ -2,11 +2,13 @@
 
 // The rows of the matched target view, as the reload query delivers them.
 // Columns follow the list: column 0 is the item caption (the owning account),
-// column n+1 is sub-item n (0 title ... 16 Uniqid). Texts live in UTF-8
-// blocks of 1 MB, so a 200,000-row view costs a few tens of megabytes and
+// column n+1 is sub-item n (0 title ... 16 Uniqid). A row's texts lie
+// together in UTF-8 with a length byte per cell (PackedTexts), its flags in a
+// 24-byte record: the view costs its texts and about 42 bytes a row, and
 // growing it never copies what is already there.
 
-#include <QByteArray>
+#include "matching/PackedTexts.h"
+
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -53,7 +55,8 @@ public:
     qint64 textBytes() const;
 
     QString text(int row, int column) const;
-    QByteArrayView utf8(int row, int column) const;
+    // Valid until the rows next change.
+    QByteArrayView utf8(int row, int column) const { return m_texts.cell(m_rows[size_t(row)].place, column); }
     // Replaces one cell (an upload writing back "数量"); the difference flags
     // follow the texts.
     void setText(int row, int column, const QString &text);
@@ -119,40 +122,21 @@ public:
     static int PriceText(sqlite3_stmt *statement, int column, char *buffer);
 
 private:
-    struct Cell {
-        quint32 offset;
-        quint32 length;
-    };
     struct Row {
         qint64 uniqid = 0;
+        PackedTexts::Place place;
         quint32 ordinal = 0;
-        bool checked = false;
-        bool quantityDiffers = false;
-        bool priceDiffers = false;
-        bool pending = false;
-        quint8 image = 0;
+        bool checked : 1 = false;
+        bool quantityDiffers : 1 = false;
+        bool priceDiffers : 1 = false;
+        bool pending : 1 = false;
+        quint8 image : 1 = 0;
     };
-    // Cells live in fixed blocks of rows: a growing view never copies them
-    // into a buffer twice their size.
-    static constexpr size_t kRowsPerBlock = 4096;
-    static constexpr size_t kBlockCells = kRowsPerBlock * ColumnCount;
-    Cell &cell(int row, int column)
-    {
-        return m_cells[size_t(row) / kRowsPerBlock][(size_t(row) % kRowsPerBlock) * ColumnCount + size_t(column)];
-    }
-    const Cell &cell(int row, int column) const
-    {
-        return m_cells[size_t(row) / kRowsPerBlock][(size_t(row) % kRowsPerBlock) * ColumnCount + size_t(column)];
-    }
-    void appendCell(Cell c);
-    // Stores a text and returns its cell.
-    Cell store(const char *data, qsizetype length);
-    static constexpr int kBlockShift = 20;
-    void truncateCells(size_t rows);
     void refreshFlags(int row);
+    // Gives back the bytes of replaced and removed rows once enough lie unused.
+    void compactTexts();
 
-    std::vector<QByteArray> m_arena;
-    std::vector<std::vector<Cell>> m_cells;
+    PackedTexts m_texts{ColumnCount};
     std::vector<Row> m_rows;
     // No row below this index is checked: every change of a check mark goes
     // through setChecked()/setAllChecked(), which lower it; the rows moving

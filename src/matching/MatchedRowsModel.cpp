@@ -152,8 +152,11 @@ void MatchedRowsModel::sortByColumn(int column, bool descending)
         ColumnSortKeys keys(ColumnSortKeys::TextRule::Folded, size_t(m_rows.rowCount()));
         for (int row = 0; row < m_rows.rowCount(); ++row)
             keys.append(m_rows.utf8(row, column), column != MatchedRows::Owner);
-        order = SortedRowOrder(
-            m_rows.rowCount(), [&keys](int a, int b) { return keys.compare(size_t(a), size_t(b)); }, descending);
+        order = keys.ordersTotally()
+                    ? keys.rankedOrder(descending)
+                    : SortedRowOrder(
+                        m_rows.rowCount(), [&keys](int a, int b) { return keys.compare(size_t(a), size_t(b)); },
+                        descending);
     }
     Q_EMIT layoutAboutToBeChanged();
     m_rows.reorder(order);

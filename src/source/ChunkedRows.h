@@ -1,10 +1,12 @@
 #pragma once
 
 // The lean row store under the source list and the custom lists: a fixed
-// number of UTF-8 text cells per row, kept in chunks of about a megabyte
-// with only offsets per row, so half a million rows cost tens of megabytes
-// and no widget item. Each row also keeps its Uniqid and one 32-bit tag the
-// owning list gives a meaning of its own.
+// number of UTF-8 text cells per row, each row's cells together with a length
+// byte per cell (PackedTexts), so half a million rows cost their texts and
+// about 32 bytes a row, and no widget item. Each row also keeps its Uniqid and
+// one 32-bit tag the owning list gives a meaning of its own.
+
+#include "matching/PackedTexts.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,11 +23,11 @@ class ChunkedRows
 {
 public:
     explicit ChunkedRows(int cells = 0)
-        : m_cells(cells)
+        : m_texts(cells)
     {
     }
 
-    int cellCount() const { return m_cells; }
+    int cellCount() const { return m_texts.cellCount(); }
     int rowCount() const { return int(m_rows.size()); }
     void clear();
     void reserve(int rows);
@@ -40,12 +42,19 @@ public:
 
     // Cell `cell` (0..cellCount()-1) of a row; empty outside that range.
     QString text(int row, int cell) const;
-    // The same cell as it is held, in UTF-8.
-    QByteArrayView utf8(int row, int cell) const;
-    // The row's cells are written again with the new one; the old bytes stay
-    // unused in their chunk. Ignored outside 0..cellCount()-1.
+    // The same cell as it is held, in UTF-8; valid until the rows next change.
+    QByteArrayView utf8(int row, int cell) const
+    {
+        if (cell < 0 || cell >= cellCount())
+            return {};
+        return m_texts.cell(m_rows[size_t(row)].place, cell);
+    }
+    // Replaces one cell. Ignored outside 0..cellCount()-1.
     void setText(int row, int cell, const QString &text);
-    qint64 uniqid(int row) const { return m_rows[size_t(row)].uniqid; }
+    qint64 uniqid(int row) const
+    {
+        return qint64(quint64(m_rows[size_t(row)].uniqidHigh) << 32 | m_rows[size_t(row)].uniqidLow);
+    }
     quint32 tag(int row) const { return m_rows[size_t(row)].tag; }
 
     // Removes the given rows (any order, duplicates ignored).
@@ -55,23 +64,18 @@ public:
     void reorder(const std::vector<int> &order);
 
 private:
-    // Texts live in chunks of about a megabyte, each row's cells together in
-    // one chunk, so growing the store never copies what it holds.
-    static constexpr qsizetype kChunkBytes = 1 << 20;
+    // Four-byte fields only, so the record takes 20 bytes.
     struct Row {
-        qint64 uniqid = 0;
-        quint32 chunk = 0;
-        quint32 start = 0; // the row's cells lie together from here
+        quint32 uniqidLow = 0;
+        quint32 uniqidHigh = 0;
+        PackedTexts::Place place;
         quint32 tag = 0;
     };
-    void store(size_t row, const QByteArrayView *cells);
+    // Gives back the bytes of replaced and removed rows once enough lie unused.
+    void compactTexts();
 
-    int m_cells;
+    PackedTexts m_texts;
     std::vector<Row> m_rows;
-    // Row i's m_cells cell ends, relative to its start, from i * m_cells: kept
-    // in row order so reading the rows in order reads their ends in order.
-    std::vector<quint32> m_ends;
-    std::vector<QByteArray> m_chunks;
 };
 
 } // namespace yq

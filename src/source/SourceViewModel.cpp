@@ -79,6 +79,10 @@ void SourceViewRows::sortByColumn(int column, bool descending)
             keys.append(cell, column != Title);
         }
     }
+    if (keys.ordersTotally()) {
+        m_cells.reorder(keys.rankedOrder(descending));
+        return;
+    }
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     if (descending)

@@ -1,0 +1,162 @@
+#include "matching/PackedTexts.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace yq {
+
+PackedTexts::PackedTexts(int cells)
+    : m_cells(std::max(cells, 0))
+{
+}
+
+PackedTexts::PackedTexts(const PackedTexts &other)
+    : m_cells(other.m_cells)
+    , m_used(other.m_used)
+    , m_unused(other.m_unused)
+{
+    m_chunks.reserve(other.m_chunks.size());
+    for (const Chunk &c : other.m_chunks) {
+        Chunk copy;
+        copy.capacity = c.size;
+        copy.size = c.size;
+        copy.bytes.reset(new char[std::max<size_t>(c.size, 1)]);
+        std::memcpy(copy.bytes.get(), c.bytes.get(), c.size);
+        m_chunks.push_back(std::move(copy));
+    }
+}
+
+PackedTexts &PackedTexts::operator=(const PackedTexts &other)
+{
+    if (this != &other)
+        *this = PackedTexts(other);
+    return *this;
+}
+
+void PackedTexts::clear()
+{
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_used = 0;
+    m_unused = 0;
+}
+
+PackedTexts::Place PackedTexts::reserve(std::vector<Chunk> &chunks, size_t bytes)
+{
+    if (chunks.empty() || chunks.back().capacity - chunks.back().size < bytes) {
+        // A row longer than a chunk gets one of its own.
+        Chunk c;
+        c.capacity = std::max(kChunkBytes, bytes);
+        // Not initialised: the pages are only touched as rows are written.
+        c.bytes.reset(new char[c.capacity]);
+        chunks.push_back(std::move(c));
+    }
+    Chunk &last = chunks.back();
+    const Place place{quint32(chunks.size() - 1), quint32(last.size)};
+    last.size += bytes;
+    return place;
+}
+
+PackedTexts::Place PackedTexts::append(const QByteArrayView *cells)
+{
+    size_t bytes = size_t(m_cells);
+    for (int i = 0; i < m_cells; ++i)
+        bytes += size_t(cells[i].size()) + (cells[i].size() >= kLong ? kLengthBytes : 0);
+    const Place place = reserve(m_chunks, bytes);
+    m_used += bytes;
+    auto *lengths = reinterpret_cast<uchar *>(at(place));
+    char *text = reinterpret_cast<char *>(lengths) + m_cells;
+    for (int i = 0; i < m_cells; ++i) {
+        const size_t length = size_t(cells[i].size());
+        if (length < kLong) {
+            lengths[i] = uchar(length);
+        } else {
+            lengths[i] = kLong;
+            const auto stored = quint32(length);
+            std::memcpy(text, &stored, kLengthBytes);
+            text += kLengthBytes;
+        }
+        if (length > 0)
+            std::memcpy(text, cells[i].data(), length);
+        text += length;
+    }
+    return place;
+}
+
+size_t PackedTexts::rowBytes(Place place) const
+{
+    const auto *lengths = reinterpret_cast<const uchar *>(m_chunks[place.chunk].bytes.get() + place.start);
+    const char *text = reinterpret_cast<const char *>(lengths) + m_cells;
+    for (int i = 0; i < m_cells; ++i)
+        text += lengths[i] != kLong ? lengths[i] : kLengthBytes + longLength(text);
+    return size_t(text - reinterpret_cast<const char *>(lengths));
+}
+
+PackedTexts::Place PackedTexts::appendCopy(const PackedTexts &from, Place place)
+{
+    const size_t bytes = from.rowBytes(place);
+    const Place copy = reserve(m_chunks, bytes);
+    m_used += bytes;
+    std::memcpy(at(copy), from.m_chunks[place.chunk].bytes.get() + place.start, bytes);
+    return copy;
+}
+
+PackedTexts::Place PackedTexts::replace(Place place, int cell, QByteArrayView text)
+{
+    const QByteArrayView old = this->cell(place, cell);
+    if (old.size() == text.size()) {
+        if (!text.isEmpty())
+            std::memcpy(const_cast<char *>(old.data()), text.data(), size_t(text.size()));
+        return place;
+    }
+    std::vector<QByteArrayView> cells(static_cast<size_t>(m_cells));
+    for (int i = 0; i < m_cells; ++i)
+        cells[size_t(i)] = i == cell ? text : this->cell(place, i);
+    // The old row stays where it is until compact(), so the views above stay
+    // valid while the new one is written.
+    const Place moved = append(cells.data());
+    release(place);
+    return moved;
+}
+
+bool PackedTexts::wantsCompaction() const
+{
+    return m_unused > kChunkBytes && m_unused > m_used / 8;
+}
+
+void PackedTexts::compact(std::vector<Place> &places)
+{
+    std::vector<quint32> order(places.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&places](quint32 a, quint32 b) {
+        const Place &x = places[a];
+        const Place &y = places[b];
+        return x.chunk != y.chunk ? x.chunk < y.chunk : x.start < y.start;
+    });
+    std::vector<Chunk> fresh;
+    size_t used = 0;
+    quint32 passed = 0; // chunks below this one are freed
+    for (const quint32 row : order) {
+        const Place old = places[row];
+        for (; passed < old.chunk; ++passed)
+            m_chunks[passed] = Chunk();
+        const size_t bytes = rowBytes(old);
+        const Place now = reserve(fresh, bytes);
+        std::memcpy(fresh[now.chunk].bytes.get() + now.start, m_chunks[old.chunk].bytes.get() + old.start, bytes);
+        places[row] = now;
+        used += bytes;
+    }
+    m_chunks = std::move(fresh);
+    m_used = used;
+    m_unused = 0;
+}
+
+qint64 PackedTexts::heldBytes() const
+{
+    qint64 bytes = qint64(m_chunks.capacity() * sizeof(Chunk));
+    for (const Chunk &c : m_chunks)
+        bytes += qint64(c.capacity);
+    return bytes;
+}
+
+} // namespace yq
