@@ -216,11 +216,15 @@ void ColumnSortKeys::addKey(QByteArrayView utf8, bool mayBeNumber, quint32 hash)
         char32_t *out = m_values.data() + key.offset;
         for (const char ch : utf8)
             *out++ = char32_t(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
+    } else if (appendFoldedUnits(utf8)) {
+        // Within the first plane both rules fold character by character
+        // through the same table: QString::toCaseFolded folds each of those
+        // characters as QChar::toCaseFolded does.
     } else if (m_rule == TextRule::Folded) {
         const QString folded = QString::fromUtf8(utf8).toCaseFolded();
         for (const QChar ch : folded)
             m_values.push_back(ch.unicode());
-    } else if (!appendFoldedUnits(utf8)) {
+    } else {
         // Unit by unit as the comparison folds them: a low surrogate after a
         // high one by the folded code point of the pair.
         const QString text = QString::fromUtf8(utf8);
@@ -242,9 +246,9 @@ void ColumnSortKeys::addKey(QByteArrayView utf8, bool mayBeNumber, quint32 hash)
 
 bool ColumnSortKeys::appendFoldedUnits(QByteArrayView utf8)
 {
-    // The case-insensitive values straight from well-formed UTF-8 without
-    // characters past the first plane (anything else goes through QString),
-    // folded through a table of that plane built once.
+    // The folded values straight from well-formed UTF-8 without characters
+    // past the first plane (anything else goes through QString), folded
+    // through a table of that plane built once.
     static const std::vector<char32_t> folds = [] {
         std::vector<char32_t> table(0x10000);
         for (char32_t ch = 0; ch < 0x10000; ++ch)

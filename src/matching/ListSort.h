@@ -61,8 +61,8 @@ public:
     // When ordersTotally(): the order of a stable sort of the rows by
     // compare(), descending by the reversed comparison (equal rows keep their
     // order either way); row i of the result is old row order[i]. The
-    // distinct texts are ranked once (by value, or character by character
-    // from the longest common start on), then the rows are placed by rank.
+    // distinct texts are ranked once (numbers by value, texts by a radix sort
+    // on their values, three at a time), then the rows are placed by rank.
     std::vector<int> rankedOrder(bool descending) const;
 
 private:

@@ -180,6 +180,34 @@ private Q_SLOTS:
         QCOMPARE(copy.text(0, MatchedRows::Owner), QStringLiteral("shop2"));
     }
 
+    // Every character of the first plane (and a few past it) sorts as the
+    // rules compare the texts: the fold table agrees with QString's folding.
+    void everyCharacterSortsAsTheTextsCompare()
+    {
+        QStringList texts;
+        for (char32_t ch = 0; ch < 0x10000; ++ch)
+            if (!QChar::isSurrogate(ch))
+                texts << QString(QChar(char16_t(ch)));
+        for (const char32_t ch : {0x10400, 0x10428, 0x1F600, 0x10FFFF})
+            texts << QString::fromUcs4(&ch, 1);
+        const auto order = [&texts](bool folded) {
+            std::vector<int> o(size_t(texts.size()));
+            std::iota(o.begin(), o.end(), 0);
+            std::stable_sort(o.begin(), o.end(), [&](int a, int b) {
+                return folded ? texts[a].toCaseFolded() < texts[b].toCaseFolded()
+                              : QString::compare(texts[a], texts[b], Qt::CaseInsensitive) < 0;
+            });
+            return o;
+        };
+        for (const bool folded : {true, false}) {
+            ColumnSortKeys keys(folded ? ColumnSortKeys::TextRule::Folded : ColumnSortKeys::TextRule::CaseInsensitive,
+                                size_t(texts.size()));
+            for (const QString &text : texts)
+                keys.append(text.toUtf8(), false);
+            QCOMPARE(keys.rankedOrder(false), order(folded));
+        }
+    }
+
     // The ranked order equals a stable sort by the comparison wherever the
     // comparison orders the rows totally, under both rules and for the
     // caption column; where numbers mix with texts (or unordered numbers) it
@@ -241,8 +269,8 @@ private Q_SLOTS:
                 scrambled << tricky[(i * 7 + copy * 5) % tricky.size()];
         // Many texts of a small alphabet that share long starts.
         QRandomGenerator random(12);
-        const QList<QByteArray> letters = {"a", "A", "b", QByteArray(1, '\0'), "é", "É", "ß", "s", "\xF0\x90\x90\x80",
-                                           "\xF0\x90\x90\xA8", "宝", "-"};
+        const QList<QByteArray> letters = {
+            "a", "A", "b", QByteArray(1, '\0'), "é", "É", "ß", "s", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "宝", "-"};
         QList<QByteArray> generated;
         for (int i = 0; i < 3000; ++i) {
             QByteArray text = i % 3 ? QByteArray("春季新款宝贝名称 ") : QByteArray();

@@ -100,7 +100,6 @@ private Q_SLOTS:
         QCOMPARE(rows.tag(1), quint32(2));
         QCOMPARE(rows.utf8(1, 0), QByteArrayView(Filled(300)));
     }
-
 };
 
 YQ_REGISTER_TEST(TestChunkedRows)
