@@ -2,6 +2,7 @@
 
 #include "store/TextHelpers.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -324,13 +325,15 @@ quint32 ColumnSortKeys::rankNumbers(std::vector<quint32> &ranks) const
 
 quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
 {
-    // A radix sort on the values from the front, three at a time: at each
-    // depth the keys of one group (equal so far) are sorted by their next
-    // three values packed in 63 bits (value + 1, 0 past the end, so a shorter
-    // text comes first), and each run of equal packs becomes a group one
-    // depth further on, until its texts end. A long common start costs a pass
-    // per three values, not a long comparison per pair. Groups are taken
-    // first to last, so ranks are handed out in order.
+    // A radix sort on the values from the front, several at a time. Each
+    // value is packed as its distance from the smallest one plus 1 (0 stands
+    // past the end, so a shorter text comes first), as many as fit in 64
+    // bits: four characters of Chinese titles, nine of codes and numbers. At
+    // each depth the keys of one group (equal so far) are sorted by their
+    // next pack, and each run of equal packs becomes a group one pack
+    // further on, until its texts end. A long common start costs a pass per
+    // pack, not a long comparison per pair. Groups are taken first to last,
+    // so ranks are handed out in order.
     struct Item {
         quint64 pack;
         quint32 key;
@@ -340,12 +343,22 @@ quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
         quint32 depth;
         bool equal; // the texts are equal: one rank
     };
-    const auto packAt = [this](quint32 k, quint32 depth) {
+    char32_t smallest = 0;
+    char32_t largest = 0;
+    if (!m_values.empty()) {
+        const auto [low, high] = std::minmax_element(m_values.begin(), m_values.end());
+        smallest = *low;
+        largest = *high;
+    }
+    const int bits = int(std::bit_width(quint32(largest - smallest) + 1));
+    const quint32 perPack = quint32(64 / bits);
+    const quint64 lastSymbol = (quint64(1) << bits) - 1;
+    const auto packAt = [this, smallest, bits, perPack](quint32 k, quint32 depth) {
         const Key &key = m_keys[k];
         const char32_t *values = m_values.data() + key.offset;
         quint64 pack = 0;
-        for (quint32 i = depth; i < depth + 3; ++i)
-            pack = (pack << 21) | (i < key.length ? quint64(values[i]) + 1 : 0);
+        for (quint32 i = depth; i < depth + perPack; ++i)
+            pack = (pack << bits) | (i < key.length ? quint64(values[i] - smallest) + 1 : 0);
         return pack;
     };
     // Small groups by comparison, from the depth where they are known equal.
@@ -361,7 +374,6 @@ quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
         return x.length < y.length ? -1 : (x.length > y.length ? 1 : 0);
     };
     constexpr size_t kSmall = 16;
-    constexpr quint64 kLastValue = (quint64(1) << 21) - 1;
 
     std::vector<Item> items(m_keys.size());
     for (quint32 k = 0; k < items.size(); ++k)
@@ -404,9 +416,9 @@ quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
             const quint64 pack = items[begin].pack;
             while (begin > g.begin && items[begin - 1].pack == pack)
                 --begin;
-            // The third value past the end: the texts of the run end here.
-            const bool ended = (pack & kLastValue) == 0;
-            groups.push_back({begin, end, g.depth + 3, ended});
+            // The last symbol past the end: the texts of the run end here.
+            const bool ended = (pack & lastSymbol) == 0;
+            groups.push_back({begin, end, g.depth + perPack, ended});
             end = begin;
         }
     }

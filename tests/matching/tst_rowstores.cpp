@@ -180,6 +180,31 @@ private Q_SLOTS:
         QCOMPARE(copy.text(0, MatchedRows::Owner), QStringLiteral("shop2"));
     }
 
+    // Removing most rows and rewriting others gives their bytes back; what
+    // stays keeps its texts.
+    void matchedRowsGiveBackUnusedBytes()
+    {
+        MatchedTable table;
+        for (int i = 0; i < 3000; ++i)
+            table.add({"shop1", QByteArray::number(i).repeated(500), QByteArray::number(i)}, i, 5, 8);
+        MatchedRows rows = table.read();
+        const qint64 held = rows.heldBytes();
+        QList<int> gone;
+        for (int row = 0; row < 2900; ++row)
+            gone << row;
+        rows.removeRows(gone);
+        for (int row = 0; row < 100; ++row)
+            rows.setText(row, MatchedRows::Quantity, QStringLiteral("10"));
+        QVERIFY2(rows.heldBytes() < held / 2, qPrintable(QString::number(rows.heldBytes())));
+        QCOMPARE(rows.rowCount(), 100);
+        for (const int row : {0, 99}) {
+            QCOMPARE(rows.utf8(row, MatchedRows::Title), QByteArray::number(row + 2900).repeated(500));
+            QCOMPARE(rows.text(row, MatchedRows::OuterId), QString::number(row + 2900));
+            QCOMPARE(rows.text(row, MatchedRows::Quantity), QStringLiteral("10"));
+            QCOMPARE(rows.ordinal(row), quint32(row + 2900));
+        }
+    }
+
     // Every character of the first plane (and a few past it) sorts as the
     // rules compare the texts: the fold table agrees with QString's folding.
     void everyCharacterSortsAsTheTextsCompare()
