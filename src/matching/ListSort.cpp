@@ -154,7 +154,7 @@ void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
     // Mostly distinct texts (item numbers, SKU codes): once nearly every row
     // of a stretch brings a new text, looking them up costs more than it
     // saves (rows of equal texts rank equal anyway).
-    constexpr size_t kStretch = 16384;
+    constexpr size_t kStretch = 4096;
     if (!m_table.empty() && m_rowKey.size() % kStretch == 0) {
         if ((m_keys.size() - m_keysBefore) * 10 > kStretch * 9) {
             m_table.clear();
@@ -427,6 +427,24 @@ quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
 
 std::vector<int> ColumnSortKeys::rankedOrder(bool descending) const
 {
+    // Rows nearly in order already (a list sorted by a related column): a
+    // merge sort by comparison runs through them faster than ranking would,
+    // and every stable sort gives this same order.
+    const size_t rows = m_rowKey.size();
+    size_t descents = 0;
+    for (size_t row = 1; row < rows && descents * 8 < rows; ++row) {
+        const int c = compare(row - 1, row);
+        descents += descending ? c < 0 : c > 0;
+    }
+    if (descents * 8 < rows) {
+        std::vector<int> order(rows);
+        std::iota(order.begin(), order.end(), 0);
+        if (descents > 0)
+            std::stable_sort(order.begin(), order.end(), [this, descending](int a, int b) {
+                return descending ? compare(size_t(b), size_t(a)) < 0 : compare(size_t(a), size_t(b)) < 0;
+            });
+        return order;
+    }
     std::vector<quint32> ranks(m_keys.size());
     const quint32 rankCount = m_kinds[Text] > 0 ? rankTexts(ranks) : rankNumbers(ranks);
     if (descending)

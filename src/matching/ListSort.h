@@ -52,7 +52,12 @@ public:
     // CaseInsensitive: two numbers by their rounded value (a number that is
     // not finite or past 2147483647 equal to every number), anything else by
     // QString::compare(a, b, Qt::CaseInsensitive).
-    int compare(size_t a, size_t b) const { return compareKeys(m_keys[m_rowKey[a]], m_keys[m_rowKey[b]]); }
+    int compare(size_t a, size_t b) const
+    {
+        const quint32 x = m_rowKey[a];
+        const quint32 y = m_rowKey[b];
+        return x == y ? 0 : compareKeys(m_keys[x], m_keys[y]);
+    }
 
     // Whether compare() orders the rows totally: every cell a text, or every
     // cell a number (all of them ordered, or none). Then every stable sort by
