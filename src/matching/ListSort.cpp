@@ -119,6 +119,7 @@ ColumnSortKeys::ColumnSortKeys(TextRule rule, size_t rows)
     m_keys.reserve(rows);
     m_values.reserve(rows * 8);
     m_raw.reserve(rows * 16);
+    // Grown with the distinct texts, so a column of few stays in the cache.
     m_table.assign(1024, 0);
 }
 
@@ -151,16 +152,14 @@ void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
         m_rowKey.push_back(m_rowKey.back());
         return;
     }
-    // Mostly distinct texts (item numbers, SKU codes): once nearly every row
-    // of a stretch brings a new text, looking them up costs more than it
-    // saves (rows of equal texts rank equal anyway).
-    constexpr size_t kStretch = 4096;
-    if (!m_table.empty() && m_rowKey.size() % kStretch == 0) {
-        if ((m_keys.size() - m_keysBefore) * 10 > kStretch * 9) {
-            m_table.clear();
-            m_table.shrink_to_fit();
-        }
-        m_keysBefore = m_keys.size();
+    // Mostly distinct texts (item numbers, SKU codes): once nine rows in ten
+    // have brought a text of their own (checked at 65536 rows, then each time
+    // the rows double), looking them up costs more than it saves; rows of
+    // equal texts still rank equal.
+    const size_t seen = m_rowKey.size();
+    if (!m_table.empty() && seen >= 65536 && (seen & (seen - 1)) == 0 && m_keys.size() * 10 > seen * 9) {
+        m_table.clear();
+        m_table.shrink_to_fit();
     }
     if (m_table.empty()) {
         m_rowKey.push_back(quint32(m_keys.size()));
@@ -427,22 +426,17 @@ quint32 ColumnSortKeys::rankTexts(std::vector<quint32> &ranks) const
 
 std::vector<int> ColumnSortKeys::rankedOrder(bool descending) const
 {
-    // Rows nearly in order already (a list sorted by a related column): a
-    // merge sort by comparison runs through them faster than ranking would,
-    // and every stable sort gives this same order.
+    // Rows in order already (sorted by this column or a related one) stay.
     const size_t rows = m_rowKey.size();
-    size_t descents = 0;
-    for (size_t row = 1; row < rows && descents * 8 < rows; ++row) {
-        const int c = compare(row - 1, row);
-        descents += descending ? c < 0 : c > 0;
+    size_t inOrder = 1;
+    for (; inOrder < rows; ++inOrder) {
+        const int c = compare(inOrder - 1, inOrder);
+        if (descending ? c < 0 : c > 0)
+            break;
     }
-    if (descents * 8 < rows) {
+    if (inOrder >= rows) {
         std::vector<int> order(rows);
         std::iota(order.begin(), order.end(), 0);
-        if (descents > 0)
-            std::stable_sort(order.begin(), order.end(), [this, descending](int a, int b) {
-                return descending ? compare(size_t(b), size_t(a)) < 0 : compare(size_t(a), size_t(b)) < 0;
-            });
         return order;
     }
     std::vector<quint32> ranks(m_keys.size());

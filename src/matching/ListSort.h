@@ -113,7 +113,6 @@ private:
     // Open addressing over the keys: hash << 32 | key + 1, 0 when free;
     // empty once the texts proved mostly distinct.
     std::vector<quint64> m_table;
-    size_t m_keysBefore = 0;       // keys at the start of the stretch of rows
     size_t m_kinds[3] = {0, 0, 0}; // keys of each kind
 };
 

@@ -304,18 +304,18 @@ private Q_SLOTS:
                 text += letters[random.bounded(int(letters.size()))];
             generated << text;
         }
-        // Nearly in order already: byte order with a few rows out of place.
-        QList<QByteArray> nearlySorted = generated;
-        std::sort(nearlySorted.begin(), nearlySorted.end());
-        for (qsizetype i = 0; i + 1 < nearlySorted.size(); i += 97)
-            std::swap(nearlySorted[i], nearlySorted[i + 1]);
+        // In order already but for one pair (rows in order stay as they are).
+        QList<QByteArray> nearlySorted = {"a", "A", "a", "b", "B", "c"};
+        QList<QByteArray> swapped = nearlySorted;
+        std::swap(swapped[3], swapped[5]);
         const QList<QByteArray> numbers = {"9", "10", "12.4", "12.5", "12.3", "13.5", "0", "007", "1.50", "9", "10"};
         const QList<QByteArray> unordered = {"2147483648", "52000000001", "2147483647.5", "99999999999"};
         for (const bool caption : {false, true}) {
             const char *c = caption ? "caption" : "column";
             QTest::addRow("tricky texts, %s", c) << scrambled << caption << true;
             QTest::addRow("generated texts, %s", c) << generated << caption << true;
-            QTest::addRow("texts nearly in order, %s", c) << nearlySorted << caption << true;
+            QTest::addRow("texts in order, %s", c) << nearlySorted << caption << true;
+            QTest::addRow("texts in order but for a pair, %s", c) << swapped << caption << true;
             QTest::addRow("numbers, %s", c) << numbers << caption << true;
             QTest::addRow("unordered numbers, %s", c) << unordered << caption << true;
             QTest::addRow("numbers and unordered ones, %s", c) << numbers + unordered << caption << caption;
