@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(rows.text(2, MatchedRows::Quantity), QStringLiteral("30"));
 
         MatchedRows copy;
-        copy.appendRowOf(rows, 2, true);
-        copy.appendRowOf(rows, 0, false);
+        copy.appendCopy(rows, 2, true);
+        copy.appendCopy(rows, 0, false);
         rows.clear(); // the copies hold their own texts
         QCOMPARE(copy.rowCount(), 2);
         QCOMPARE(copy.text(0, MatchedRows::OuterId), QStringLiteral("B"));
