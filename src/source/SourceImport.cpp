@@ -375,7 +375,6 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         return insertSingly(kBatchRows);
     };
 
-    CaptionPace pace(false); // the first caption is the one shown here
     if (progress && !progress(0, outcome.lines)) {
         outcome.end = ImportOutcome::End::Cancelled;
         return outcome; // rolled back
@@ -391,7 +390,7 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         const char *data = block.constData();
         for (const TextLine &line : lines) {
             const int index = i++;
-            if (progress && (index & 511) == 511 && pace.due()) {
+            if (progress && (index & 511) == 511) {
                 if (!progress(index, outcome.lines)) {
                     outcome.end = ImportOutcome::End::Cancelled;
                     outcome.imported = 0;
@@ -524,10 +523,14 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
         ImportOptions used = options;
         if (!f.list)
             used = ImportOptions{false, true};
-        // Cancel hides the panel: the import is undone.
-        outcome = ImportFile(m_db, format, path, used, [this, &caption](int line, int lines) {
-            return PumpProgress(m_panel, caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
-                                             + QString::number(lines) + QLatin1Char(')'));
+        // Cancel hides the panel: the import is undone. The first call
+        // (before the first line) shows its caption at once.
+        ProgressPump pump(m_panel);
+        outcome = ImportFile(m_db, format, path, used, [&pump, &caption](int line, int lines) {
+            return pump.step([&] {
+                return caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
+                       + QString::number(lines) + QLatin1Char(')');
+            });
         });
     } catch (const FileError &e) {
         outcome.end = ImportOutcome::End::Failed;
