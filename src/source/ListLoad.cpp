@@ -29,6 +29,10 @@ std::unique_ptr<Database> openReader(Database &db)
     }
 }
 
+// Program steps of a reader's statement between two turns (a few
+// microseconds): a turn looks at the clock, the events run at their pace.
+constexpr int kStepsPerTurn = 2000;
+
 } // namespace
 
 ListRead::ListRead(Database &db, const ListSelect &select, const std::function<bool()> &stopped)
@@ -86,8 +90,37 @@ ListRead::ListRead(Database &db, const ListSelect &select, const std::function<b
         std::rethrow_exception(failure);
 }
 
+bool ListRead::step(const std::function<bool()> &turn)
+{
+    if (!m_reader)
+        return m_hasRow = m_statement->step();
+    if (m_turn != &turn) {
+        m_turn = &turn;
+        sqlite3_progress_handler(
+            m_reader->handle(), kStepsPerTurn,
+            [](void *context) {
+                auto *read = static_cast<ListRead *>(context);
+                if (!read->m_turnStopped && !(*read->m_turn)())
+                    read->m_turnStopped = true;
+                return read->m_turnStopped ? 1 : 0;
+            },
+            this);
+    }
+    try {
+        m_hasRow = m_statement->step();
+    } catch (const DbError &) {
+        if (!m_turnStopped)
+            throw;
+        m_cancelled = true;
+        m_hasRow = false;
+    }
+    return m_hasRow;
+}
+
 ListRead::~ListRead()
 {
+    if (m_reader)
+        sqlite3_progress_handler(m_reader->handle(), 0, nullptr, nullptr);
     // The statement goes before its connection.
     m_statement.reset();
 }

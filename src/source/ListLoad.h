@@ -67,8 +67,12 @@ public:
     // Whether the statement stands on a row (the first one after opening).
     bool hasRow() const { return m_hasRow; }
     sqlite3_stmt *handle() const { return m_statement ? m_statement->handle() : nullptr; }
-    // To the next row.
-    bool step() { return m_hasRow = m_statement->step(); }
+    // To the next row. On a connection of its own, a step that runs long
+    // (rows the filter skips) has turn() called every few thousand of its
+    // program's steps; turn() may let the window's events run (they use
+    // other connections) and returns false to stop the read: the load is
+    // then cancelled and this returns false.
+    bool step(const std::function<bool()> &turn);
     // Whether the statements ran on a connection of their own.
     bool ownConnection() const { return m_reader != nullptr; }
 
@@ -77,6 +81,8 @@ private:
 
     std::unique_ptr<Database> m_reader;
     std::optional<Statement> m_statement;
+    const std::function<bool()> *m_turn = nullptr; // the steps' turn, while they run
+    bool m_turnStopped = false;
     QList<QList<qint64>> m_counts;
     int m_total = 0;
     bool m_hasRow = false;
@@ -111,18 +117,21 @@ ListReadEnd ReadListRows(Database &db, ProgressDisplay &panel, Model &model, con
             const QString countText = QLatin1Char('/') + QString::number(read.total()) + QLatin1Char(')');
             ProgressPump pump(panel);
             int n = 0;
-            for (bool row = read.hasRow(); row; row = read.step()) {
+            // A turn between rows, and within a step that runs long.
+            const std::function<bool()> turn = [&] {
+                const bool shown =
+                    pump.step([&] { return QStringLiteral("读取数据中...(") + QString::number(n) + countText; });
+                return shown && !cancelRequested();
+            };
+            for (bool row = read.hasRow(); row; row = read.step(turn)) {
                 ++n;
-                if ((n & 255) == 1) {
-                    const bool shown =
-                        pump.step([&] { return QStringLiteral("读取数据中...(") + QString::number(n) + countText; });
-                    if (!shown || cancelRequested()) {
-                        end.cancelled = true;
-                        break;
-                    }
+                if ((n & 255) == 1 && !turn()) {
+                    end.cancelled = true;
+                    break;
                 }
                 append(rows, read.handle(), n);
             }
+            end.cancelled = end.cancelled || read.cancelled();
         }
     } catch (const DbError &) {
         panel.hidePanel();
