@@ -32,6 +32,13 @@ public:
         return m_panel.isPanelVisible();
     }
 
+    // The window's events alone, when due (PassPump::events).
+    bool events()
+    {
+        m_pump.events();
+        return m_panel.isPanelVisible();
+    }
+
 private:
     ProgressDisplay &m_panel;
     PassPump m_pump;

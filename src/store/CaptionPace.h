@@ -81,16 +81,17 @@ public:
         m_events = captionDueAtOnce ? -m_eventsMs : 0;
         m_caption = captionDueAtOnce ? -m_captionMs : 0;
     }
-    // When the events are due: first showCaption() if the caption is due
-    // too, then the window's events. True when the events ran. The events'
-    // pace counts from the end of their turn, so the pass keeps its share
-    // of the time however long a turn takes.
+    // When the events or the caption are due: first showCaption() if the
+    // caption is, then the window's events. True when the events ran. The
+    // events' pace counts from the end of their turn, so the pass keeps its
+    // share of the time however long a turn takes.
     template<typename ShowCaption> bool operator()(ShowCaption &&showCaption)
     {
         const qint64 now = m_clock.elapsed();
-        if (now - m_events < m_eventsMs)
+        const bool captionDue = now - m_caption >= m_captionMs;
+        if (!captionDue && now - m_events < m_eventsMs)
             return false;
-        if (now - m_caption >= m_captionMs) {
+        if (captionDue) {
             m_caption = now;
             showCaption();
         }
@@ -102,6 +103,16 @@ public:
     bool operator()()
     {
         return (*this)([] {});
+    }
+    // The events alone when due, the caption's clock left as it is (a
+    // stretch before the pass's first caption).
+    bool events()
+    {
+        if (m_clock.elapsed() - m_events < m_eventsMs)
+            return false;
+        QCoreApplication::processEvents(m_flags);
+        m_events = m_clock.elapsed();
+        return true;
     }
 
 private:
