@@ -24,11 +24,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("calls");
         QTest::addColumn<QString>("done");
         const qint64 never = 1000000000;
-        QTest::newRow("events between captions") << qint64(0) << never << true << "cccc" << "CEEE";
-        QTest::newRow("a due caption runs the events") << never << qint64(0) << false << "ccc" << "CCC";
-        QTest::newRow("nothing due") << never << never << false << "cc" << "--";
-        QTest::newRow("first caption at once") << never << never << true << "cc" << "C-";
-        QTest::newRow("events alone keep the caption due") << qint64(0) << never << true << "eec" << "EEC";
+        QTest::newRow("events between captions") << qint64(0) << never << true << "cccc"
+                                                 << "CEEE";
+        QTest::newRow("a due caption runs the events") << never << qint64(0) << false << "ccc"
+                                                       << "CCC";
+        QTest::newRow("nothing due") << never << never << false << "cc"
+                                     << "--";
+        QTest::newRow("first caption at once") << never << never << true << "cc"
+                                               << "C-";
+        QTest::newRow("events alone keep the caption due") << qint64(0) << never << true << "eec"
+                                                           << "EEC";
     }
     void turns()
     {
@@ -50,7 +55,10 @@ private Q_SLOTS:
             else
                 pump.events();
             const bool ran = turns.turns() > before;
-            seen += captioned && ran ? QLatin1Char('C') : ran ? QLatin1Char('E') : captioned ? QLatin1Char('?') : QLatin1Char('-');
+            seen += captioned && ran ? QLatin1Char('C')
+                    : ran            ? QLatin1Char('E')
+                    : captioned      ? QLatin1Char('?')
+                                     : QLatin1Char('-');
         }
         turns.stop();
         QCOMPARE(seen, done);
