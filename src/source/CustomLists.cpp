@@ -149,7 +149,7 @@ bool CustomList::load(const CustomListQuery &query)
 
     try {
         ReadListRows(
-            m_db, m_panel, m_model, {columns, from, QStringLiteral(" order by a.Uniqid"), binds},
+            m_db, m_panel, m_model, {columns, from, QStringLiteral(" order by a.Uniqid"), binds, {}},
             CustomListRows(int(captions(m_kind).size()) - 1),
             [](CustomListRows &rows, sqlite3_stmt *st, int n) { rows.append(st, n); }, [] { return false; });
     } catch (const DbError &) {

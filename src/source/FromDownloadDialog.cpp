@@ -272,11 +272,7 @@ FromDownloadDialog::FromDownloadDialog(Database &db, Prompter &prompter, QWidget
                 updateStatus();
             }
         },
-        [this](const QString &caption) {
-            m_panelCaption->setText(caption);
-            // Lets the window paint and the panel's cancel button work.
-            QCoreApplication::processEvents();
-        });
+        [this](const QString &caption) { m_panelCaption->setText(caption); });
 }
 
 void FromDownloadDialog::prepare(UrlListMode mode, const QString &caption)

@@ -110,9 +110,10 @@ void SourceDownload::recordFigures(int stored)
 bool SourceDownload::finalPassStep(int n, int count)
 {
     // The cancel button of the panel must be able to end the pass.
-    if (m_captionPace.due())
-        PumpProgress(panel(), QString::fromUtf8(kFinalPassCaption) + QString::number(n) + QLatin1Char('/')
-                                  + QString::number(count));
+    m_finalPassPump([&] {
+        panel().setCaption(QString::fromUtf8(kFinalPassCaption) + QString::number(n) + QLatin1Char('/')
+                           + QString::number(count));
+    });
     if (cancelRequested()) {
         clearCancel();
         return false;
@@ -127,7 +128,7 @@ void SourceDownload::finish()
         SetParameter(m_db, nm::LastSourceDownload, m_startTime);
         recordFigures(int(m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong()));
         setCaption(QString::fromUtf8(kFinalPassCaption));
-        m_captionPace.restart();
+        m_finalPassPump.restart();
         ApplyOuterIdReplacements(m_db, [this](int n, int count) { return finalPassStep(n, count); });
         hidePanel();
         if (m_hooks.reloadViews)

@@ -91,7 +91,7 @@ private:
     QString m_trayHint;
     int m_unsaved = 0;
     int m_unread = 0;
-    CaptionPace m_captionPace;
+    PassPump m_finalPassPump; // restarted by the final pass
 };
 
 } // namespace yq

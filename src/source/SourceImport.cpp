@@ -186,7 +186,8 @@ public:
     }
 
     // The lines of the whole file, then back to its start.
-    int countLines()
+    // turn() runs after each block.
+    int countLines(const std::function<void()> &turn)
     {
         std::vector<TextLine> lines;
         qint64 count = 0;
@@ -196,6 +197,8 @@ public:
             splitLines(raw, lines);
             count += qint64(lines.size());
             detector.add(raw);
+            if (turn)
+                turn();
         }
         // UTF-8 without the mark is told by the whole file's bytes.
         m_plainUtf8 = detector.kind() != FileTextKind::Ansi;
@@ -298,12 +301,12 @@ private:
 } // namespace
 
 ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path, const ImportOptions &options,
-                         const std::function<bool(int, int)> &progress)
+                         const std::function<bool(int, int)> &progress, const std::function<void()> &countTurn)
 {
     const FormatLayout &f = layoutOf(format);
     ImportFileReader reader(path, Settings::instance().intValue(kImportBlockBytes));
     ImportOutcome outcome;
-    outcome.lines = reader.countLines();
+    outcome.lines = reader.countLines(countTurn);
     const int fieldCount = int(f.fields.size());
 
     Transaction tx(db);
@@ -375,7 +378,6 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         return insertSingly(kBatchRows);
     };
 
-    CaptionPace pace(false); // the first caption is the one shown here
     if (progress && !progress(0, outcome.lines)) {
         outcome.end = ImportOutcome::End::Cancelled;
         return outcome; // rolled back
@@ -391,7 +393,7 @@ ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path,
         const char *data = block.constData();
         for (const TextLine &line : lines) {
             const int index = i++;
-            if (progress && (index & 511) == 511 && pace.due()) {
+            if (progress && (index & 511) == 511) {
                 if (!progress(index, outcome.lines)) {
                     outcome.end = ImportOutcome::End::Cancelled;
                     outcome.imported = 0;
@@ -524,11 +526,18 @@ void SourceImport::run(ImportFormat format, const ImportOptions &options)
         ImportOptions used = options;
         if (!f.list)
             used = ImportOptions{false, true};
-        // Cancel hides the panel: the import is undone.
-        outcome = ImportFile(m_db, format, path, used, [this, &caption](int line, int lines) {
-            return PumpProgress(m_panel, caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
-                                             + QString::number(lines) + QLatin1Char(')'));
-        });
+        // Cancel hides the panel: the import is undone. The first call
+        // (before the first line) shows its caption at once.
+        ProgressPump pump(m_panel);
+        outcome = ImportFile(
+            m_db, format, path, used,
+            [&pump, &caption](int line, int lines) {
+                return pump.step([&] {
+                    return caption + QLatin1Char('(') + QString::number(line + 1) + QLatin1Char('/')
+                           + QString::number(lines) + QLatin1Char(')');
+                });
+            },
+            [&pump] { pump.events(); });
     } catch (const FileError &e) {
         outcome.end = ImportOutcome::End::Failed;
         outcome.error = e.text();

@@ -60,11 +60,15 @@ inline constexpr SettingKey kImportBlockBytes{"import/block_bytes", "1048576"};
 // committed also when a line fails (the rows before it stay, as does the
 // deletion of the old rows) and rolled back when `progress` returns false or
 // the file cannot be read to its end. `progress(lineIndex, lineCount)` runs
-// before the first line and then at most every 50 ms. Throws FileError when
+// before the first line and then every 512 lines (a pump that looks at its
+// clock); `countTurn()` runs after each block while the file is counted,
+// before anything changed (a cancel meanwhile is noticed by the first
+// `progress`). Throws FileError when
 // the file cannot be read (before anything changed, when it cannot be opened
 // or counted), DbError when the database refuses the transaction.
 ImportOutcome ImportFile(Database &db, ImportFormat format, const QString &path, const ImportOptions &options,
-                         const std::function<bool(int, int)> &progress = {});
+                         const std::function<bool(int, int)> &progress = {},
+                         const std::function<void()> &countTurn = {});
 
 // The template line of a list: the captions of its columns after "序号".
 QString ImportTemplateLine(ImportFormat format);

@@ -20,6 +20,7 @@ namespace yq {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+const QString kTotalsSql = QStringLiteral("select count(*), coalesce(sum(outer_id<>''), 0) from TB_Source");
 
 // Columns compared by the "仅搜索" field, in the order of SearchFieldCaptions().
 // "SKU商家编码" searches the column the list shows under that caption.
@@ -117,26 +118,52 @@ void SourceView::fill(const SourceQuery &query)
         + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
 
     ListSelect select{
-        SourceViewRows::selectList(), from, QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"), {}};
+        SourceViewRows::selectList(), from, QStringLiteral(" order by a.outer_id, a.color, a.sku, a.Uniqid"), {}, {}};
     if (!pattern.isEmpty() || query.fieldOnly)
         select.binds << pattern;
-    const bool cancelled = ReadListRows(
+    // The counts the total line needs are taken with the rows, off the
+    // window's thread where the rows' statements run on a reader. Rows of the
+    // whole table count themselves: a last column tells which have an outer id.
+    const bool totalsForm = query.listShown && query.outerId == SourceQuery::OuterIdFilter::All;
+    const bool totalsFromRows = totalsForm && where.isEmpty();
+    const bool hiddenCounted = query.countHidden && !where.isEmpty();
+    if (totalsFromRows)
+        select.columns += QStringLiteral(", a.outer_id<>''");
+    else if (totalsForm)
+        select.counts << kTotalsSql;
+    if (hiddenCounted)
+        select.counts << QStringLiteral("select count(*) from TB_Source");
+    qint64 withOuterId = 0;
+    const ListReadEnd read = ReadListRows(
         m_db, m_panel, m_model, select, SourceViewRows(),
-        [](SourceViewRows &rows, sqlite3_stmt *st, int) { rows.append(st); }, [this] { return m_cancel; });
+        [&](SourceViewRows &rows, sqlite3_stmt *st, int) {
+            rows.append(st);
+            if (totalsFromRows)
+                withOuterId += sqlite3_column_int(st, sqlite3_column_count(st) - 1);
+        },
+        [this] { return m_cancel; });
     m_cancel = false;
+    const bool cancelled = read.cancelled;
 
     setUpdate(QStringLiteral("源宝贝库存更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
     m_panel.hidePanel();
     QString total = ShownCountText(m_model.rowCount());
-    if (query.countHidden && !cancelled && !where.isEmpty()) {
-        const qint64 hidden =
-            m_db.scalar(QStringLiteral("select count(*) from TB_Source")).toLongLong() - m_model.rowCount();
+    if (hiddenCounted && !cancelled) {
+        const qint64 hidden = read.counts.last().value(0) - m_model.rowCount();
         if (hidden > 0)
             total += QStringLiteral("(当前筛选隐藏了 ") + QString::number(hidden) + QStringLiteral(" 项)");
     }
     setTotal(total);
-    if (query.listShown && query.outerId == SourceQuery::OuterIdFilter::All)
-        GetTotal_Source();
+    if (!totalsForm)
+        return;
+    if (totalsFromRows ? cancelled : read.counts.isEmpty()) {
+        // Cancelled before the table was counted: the count follows.
+        requestTotals();
+        return;
+    }
+    const QList<qint64> counted = totalsFromRows ? QList<qint64>{m_model.rowCount(), withOuterId} : read.counts.first();
+    showTotals({counted.value(0), counted.value(1)});
+    setUpdate(QStringLiteral("更新时间:") + GetParameter(m_db, nm::LastSourceDownload));
 }
 
 void SourceView::showError(const DbError &e)
@@ -146,7 +173,7 @@ void SourceView::showError(const DbError &e)
 
 SourceView::Totals SourceView::countTotals(Database &db)
 {
-    Statement st = db.prepare(QStringLiteral("select count(*), coalesce(sum(outer_id<>''), 0) from TB_Source"));
+    Statement st = db.prepare(kTotalsSql);
     st.step();
     return {st.int64(0), st.int64(1)};
 }

@@ -85,11 +85,11 @@ void UrlListConfig::hidePanel()
 void UrlListConfig::caption(const QString &text, bool force)
 {
     if (force)
-        m_captionPace.restart(false);
-    else if (!m_captionPace.due())
-        return;
-    if (m_caption)
-        m_caption(text);
+        m_pump.restart(true);
+    m_pump([&] {
+        if (m_caption)
+            m_caption(text);
+    });
 }
 
 void UrlListConfig::open(UrlListMode mode)

@@ -42,9 +42,10 @@ class UrlListConfig
 public:
     UrlListConfig(Database &db, Prompter &prompter);
 
-    // Progress of long steps: panel shown/hidden and its caption. The window
-    // lets pending events run in the caption callback (so its cancel button
-    // works); captions come at most every 50 ms, and always the first.
+    // Progress of long steps: panel shown/hidden and its caption. Captions
+    // come at the caption's pace (store/CaptionPace.h), and always the first;
+    // the window's events run at the finer pace of the events meanwhile (so
+    // the panel's cancel button works).
     void setProgressCallbacks(std::function<void(bool visible)> panel, std::function<void(const QString &)> caption);
     void requestCancel() { m_cancel = true; }
     void clearCancel() { m_cancel = false; }
@@ -135,7 +136,7 @@ private:
     bool m_ascending = false; // flipped before each sort: the first click sorts ascending
     bool m_cancel = false;
     bool m_busy = false;
-    CaptionPace m_captionPace;
+    PassPump m_pump;
     std::function<void(bool)> m_panel;
     std::function<void(const QString &)> m_caption;
 };

@@ -40,15 +40,14 @@ QStringList SplitTextLimited(const QString &text, const QString &separator, int 
     if (separator.isEmpty())
         return {text};
     QStringList pieces;
-    CaptionPace pace(false);
+    PassPump pump(false);
     qsizetype from = 0;
     int splits = 0;
     while (limit <= 0 || splits < limit) {
         const qsizetype at = text.indexOf(separator, from);
         if (at < 0)
             break;
-        if (pace.due())
-            QCoreApplication::processEvents();
+        pump();
         pieces.append(text.mid(from, at - from));
         from = at + separator.size();
         ++splits;

@@ -31,7 +31,7 @@ QStringList SplitText(const QString &text, QChar separator);
 
 // Splits at each occurrence of `separator` (any length); with limit > 0 at most
 // `limit` splits are made and the unsplit remainder is the last piece. Lets the
-// window process events now and then (at the pace of store/CaptionPace.h) while it works.
+// window process events now and then (at the events' pace of store/CaptionPace.h) while it works.
 // An empty separator gives the whole text as one piece.
 QStringList SplitTextLimited(const QString &text, const QString &separator, int limit);
 

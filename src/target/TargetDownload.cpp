@@ -2,7 +2,7 @@
 #include "store/ObjectNames.h"
 
 #include "api/ApiRequest.h"
-#include "source/ProgressPump.h"
+#include "store/CaptionPace.h"
 #include "store/Database.h"
 #include "store/ParameterKeys.h"
 #include "store/Parameters.h"
@@ -159,13 +159,12 @@ void TargetDownload::applyCompletionSteps()
         }
     }
     auto update = m_db.prepare(QStringLiteral("update TB_Object set outer_id=?1 where UserID=?2 and num_iid=?3"));
-    CaptionPace captionPace;
+    // Painting only: the panel is showing, so no command may start.
+    PassPump pump(true, QEventLoop::ExcludeUserInputEvents);
     for (qsizetype i = 0; i < overrides.size(); ++i) {
-        if (captionPace.due()) {
+        pump([&] {
             setCaption(closing + QString::number(i + 1) + QLatin1Char('/') + QString::number(overrides.size()));
-            // Painting only: the panel is showing, so no command may start.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        });
         update.reset();
         update.bind(1, overrides.at(i).outerId).bind(2, m_account).bind(3, overrides.at(i).numIid);
         update.exec();

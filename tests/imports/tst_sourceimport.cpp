@@ -4,6 +4,7 @@
 
 #include "FakeShell.h"
 #include "ImportsFixture.h"
+#include "PassTurns.h"
 #include "TestMain.h"
 
 #include "source/SourceImport.h"
@@ -247,6 +248,34 @@ private Q_SLOTS:
         };
         f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), "T\r\nA1,R,S,,H1,3\r\n"));
         f.importer.run(ImportFormat::StockList, {true, false});
+        QCOMPARE(f.stockRows(), QStringList{QStringLiteral("OLD|||||1")});
+        QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("请确认是否要从文件导入商品库存数据?")});
+    }
+
+    // The window's events run between two captions as well: a cancel pressed
+    // in such a turn undoes the import, with no caption after the first count.
+    void cancelNoticedBetweenCaptions()
+    {
+        ImportRun f;
+        QByteArray bytes = "T\r\n";
+        for (int i = 0; i < 3000; ++i)
+            bytes += "A" + QByteArray::number(i) + ",R,S,,H1,3\r\n";
+        f.prompter.answerFile(f.writeFile(QStringLiteral("in.csv"), bytes));
+        // The events at every look, no caption after the first.
+        const test::ScopedPassPaces paces(0, 1000000000);
+        test::EventTurns turns;
+        turns.onTurn = [&p = f.panel](int turn) {
+            if (turn == 3)
+                p.visible = false;
+        };
+        f.panel.onCaption = [&turns](const QString &caption) {
+            if (caption.endsWith(QLatin1Char(')')))
+                turns.start();
+        };
+        f.importer.run(ImportFormat::StockList, {true, false});
+        turns.stop();
+        const QString caption = QStringLiteral("正在从文件导入商品库存数据...");
+        QCOMPARE(f.panel.captions, (QStringList{caption, caption + QStringLiteral("(1/3001)")}));
         QCOMPARE(f.stockRows(), QStringList{QStringLiteral("OLD|||||1")});
         QCOMPARE(f.prompter.texts(), QStringList{QStringLiteral("请确认是否要从文件导入商品库存数据?")});
     }

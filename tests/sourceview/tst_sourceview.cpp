@@ -11,6 +11,7 @@
 #include "store/Parameters.h"
 #include "store/Schema.h"
 #include "FakeShell.h"
+#include "PassTurns.h"
 #include "RecordingPanel.h"
 #include "ScriptedPrompter.h"
 #include "store/TextCodec.h"
@@ -68,6 +69,19 @@ struct Fixture {
             values << view.model().cellText(row, column);
         return values;
     }
+    // `count` more rows with outer ids M0000, M0001, ...
+    void addRows(int count)
+    {
+        Transaction tx(*db);
+        Statement insert = db->prepare(QStringLiteral("insert into TB_Source (outer_id, outer_id_sku) values (?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            const QString outer = QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+            insert.reset();
+            insert.bindAll(outer, outer + QStringLiteral("-1"));
+            insert.exec();
+        }
+        tx.commit();
+    }
     bool load(SourceQuery::OuterIdFilter filter, const QString &keyword = QString())
     {
         SourceQuery q;
@@ -99,6 +113,11 @@ private Q_SLOTS:
     void tintsAndColumns();
     void cancelStopsTheFill();
     void hiddenPanelStopsTheFill();
+    void cancelNoticedBetweenCaptions();
+    void countsTakenWithTheRows_data();
+    void countsTakenWithTheRows();
+    void cancelledWholeLoadCountsTheTotalsAfter();
+    void openTransactionRowsAreShown();
 };
 
 using Filter = SourceQuery::OuterIdFilter;
@@ -432,6 +451,120 @@ void TestSourceView::hiddenPanelStopsTheFill()
     QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
     QCOMPARE(f.enables, (QList<bool>{false, true}));
     QVERIFY(!f.view.isLoading());
+}
+
+// The window's events run between two captions as well: a cancel pressed in
+// such a turn stops the load there, with no caption after the first count.
+void TestSourceView::cancelNoticedBetweenCaptions()
+{
+    Fixture f;
+    f.addRows(1000);
+    // The events at every look, no caption after the first.
+    const test::ScopedPassPaces paces(0, 1000000000);
+    test::EventTurns turns;
+    turns.onTurn = [&f](int turn) {
+        if (turn == 3)
+            f.panel.hidePanel();
+    };
+    f.panel.onCaption = [&turns](const QString &caption) {
+        if (caption.startsWith(QStringLiteral("读取数据中...(")))
+            turns.start();
+    };
+    QVERIFY(f.load(Filter::WithOuterId));
+    turns.stop();
+    QCOMPARE(f.panel.captions, (QStringList{QStringLiteral("读取数据中..."), QStringLiteral("读取数据中...(1/1003)")}));
+    const int rows = f.view.model().rowCount();
+    QVERIFY2(rows > 0 && rows < 1003, qPrintable(QString::number(rows)));
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 %1 项").arg(rows));
+    QVERIFY(!f.view.isLoading());
+}
+
+void TestSourceView::countsTakenWithTheRows_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("listShown");
+    QTest::addColumn<bool>("countHidden");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("totals"); // the total line's texts, in order
+    QTest::addColumn<QString>("update");
+    const QString totalsForm = QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项");
+    const QString updated = QStringLiteral("更新时间:2024/05/06 07:08:09");
+    QTest::newRow("显示所有") << int(Filter::All) << QString() << true << false << 4
+                              << QStringList{QStringLiteral(" 当前显示共 4 项"), totalsForm} << updated;
+    QTest::newRow("显示所有, keyword") << int(Filter::All) << QStringLiteral("春装") << true << false << 2
+                                       << QStringList{QStringLiteral(" 当前显示共 2 项"), totalsForm} << updated;
+    QTest::newRow("hidden counted") << int(Filter::WithOuterId) << QString() << false << true << 3
+                                    << QStringList{QStringLiteral(" 当前显示共 3 项(当前筛选隐藏了 1 项)")}
+                                    << QStringLiteral("源宝贝库存更新时间:2024/05/06 07:08:09");
+    QTest::newRow("nothing hidden") << int(Filter::All) << QString() << false << true << 4
+                                    << QStringList{QStringLiteral(" 当前显示共 4 项")}
+                                    << QStringLiteral("源宝贝库存更新时间:2024/05/06 07:08:09");
+}
+
+// The counts of the total line come with the rows: none of the load's
+// statements over TB_Source runs on the window's connection.
+void TestSourceView::countsTakenWithTheRows()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, keyword);
+    QFETCH(bool, listShown);
+    QFETCH(bool, countHidden);
+    QFETCH(int, rows);
+    QFETCH(QStringList, totals);
+    QFETCH(QString, update);
+    Fixture f;
+    QStringList seen;
+    f.db->setStatementObserver([&](const QString &sql) { seen << sql; });
+    QStringList lines;
+    connect(&f.view, &SourceView::textsChanged, this, [&] {
+        const QString line = f.view.totalText();
+        if (!line.isEmpty() && (lines.isEmpty() || lines.last() != line))
+            lines << line;
+    });
+    SourceQuery q;
+    q.outerId = Filter(filter);
+    q.keyword = keyword;
+    q.listShown = listShown;
+    q.countHidden = countHidden;
+    QVERIFY(f.view.GetData_TB_Source(q));
+    QCOMPARE(f.view.model().rowCount(), rows);
+    QCOMPARE(lines, totals);
+    QCOMPARE(f.view.updateText(), update);
+    QVERIFY(!f.view.countingTotals());
+    for (const QString &sql : std::as_const(seen))
+        QVERIFY2(!sql.contains(QLatin1String("TB_Source"), Qt::CaseInsensitive), qPrintable(sql));
+}
+
+// A "显示所有" load cancelled before its end has not seen the whole table:
+// the totals form follows once the table is counted on its own.
+void TestSourceView::cancelledWholeLoadCountsTheTotalsAfter()
+{
+    Fixture f;
+    f.panel.onCaption = [&f](const QString &caption) {
+        if (caption.startsWith(QStringLiteral("读取数据中...(")))
+            f.view.requestCancel();
+    };
+    QVERIFY(f.load(Filter::All));
+    QCOMPARE(f.view.model().rowCount(), 0);
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 当前显示共 0 项"));
+    QCOMPARE(f.view.updateText(), QStringLiteral("更新时间:2024/05/06 07:08:09"));
+    QTRY_COMPARE(f.view.totalText(), QStringLiteral(" 共 4 项,其中有商家编码 3 项,无商家编码 1 项"));
+}
+
+// Rows of a transaction still open on the window's connection are not seen
+// by another one: the load then reads on the window's connection.
+void TestSourceView::openTransactionRowsAreShown()
+{
+    Fixture f;
+    f.db->exec(QStringLiteral("begin; insert into TB_Source (outer_id, outer_id_sku) values ('Z9', 'Z9-1')"));
+    SourceQuery q;
+    q.outerId = Filter::All;
+    QVERIFY(f.view.GetData_TB_Source(q));
+    f.db->exec(QStringLiteral("rollback"));
+    QCOMPARE(f.shown(), (QStringList{QString(), QStringLiteral("A1-S"), QStringLiteral("A1-XS"), QStringLiteral("B2-M"),
+                                     QStringLiteral("Z9-1")}));
+    QCOMPARE(f.view.totalText(), QStringLiteral(" 共 5 项,其中有商家编码 4 项,无商家编码 1 项"));
 }
 
 YQ_REGISTER_TEST(TestSourceView)
