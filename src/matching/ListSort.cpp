@@ -113,6 +113,7 @@ quint64 TextHash(QByteArrayView text, bool mayBeNumber)
 
 ColumnSortKeys::ColumnSortKeys(TextRule rule, size_t rows)
     : m_rule(rule)
+    , m_rows(rows)
 {
     // Reserved, not touched: only what the texts fill costs pages.
     m_rowKey.reserve(rows);
@@ -146,25 +147,37 @@ void ColumnSortKeys::growTable()
 
 void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
 {
-    // Rows sharing a text share its key: a list's SKUs of one item repeat its
-    // title, and most columns hold few distinct values.
-    if (!m_rowKey.empty() && sameText(m_keys[m_rowKey.back()], utf8, mayBeNumber)) {
-        m_rowKey.push_back(m_rowKey.back());
-        return;
-    }
-    // Mostly distinct texts (item numbers, SKU codes): once nine rows in ten
-    // have brought a text of their own (checked at 65536 rows, then each time
-    // the rows double), looking them up costs more than it saves; rows of
-    // equal texts still rank equal.
-    const size_t seen = m_rowKey.size();
+    m_rowKey.push_back(keyOf(utf8, mayBeNumber));
+}
+
+void ColumnSortKeys::set(size_t row, QByteArrayView utf8, bool mayBeNumber)
+{
+    if (m_given == 0)
+        m_rowKey.assign(m_rows, 0);
+    m_rowKey[row] = keyOf(utf8, mayBeNumber);
+}
+
+quint32 ColumnSortKeys::keyOf(QByteArrayView utf8, bool mayBeNumber)
+{
+    // Cells sharing a text share its key: a list's SKUs of one item repeat
+    // its title, and most columns hold few distinct values. Which rows share
+    // a key changes no comparison, only the work: equal texts compare equal
+    // either way.
+    const size_t seen = m_given++;
+    if (seen > 0 && sameText(m_keys[m_lastKey], utf8, mayBeNumber))
+        return m_lastKey;
+    // Mostly distinct texts (item numbers, SKU codes): once nine cells in ten
+    // have brought a text of their own (checked at 65536 cells, then each
+    // time the cells double), looking them up costs more than it saves; rows
+    // of equal texts still rank equal.
     if (!m_table.empty() && seen >= 65536 && (seen & (seen - 1)) == 0 && m_keys.size() * 10 > seen * 9) {
         m_table.clear();
         m_table.shrink_to_fit();
     }
+    m_lastKey = quint32(m_keys.size());
     if (m_table.empty()) {
-        m_rowKey.push_back(quint32(m_keys.size()));
         addKey(utf8, mayBeNumber, 0);
-        return;
+        return m_lastKey;
     }
     const quint32 hash = quint32(TextHash(utf8, mayBeNumber) >> 32);
     const size_t mask = m_table.size() - 1;
@@ -175,15 +188,15 @@ void ColumnSortKeys::append(QByteArrayView utf8, bool mayBeNumber)
             continue;
         const quint32 key = quint32(entry) - 1;
         if (sameText(m_keys[key], utf8, mayBeNumber)) {
-            m_rowKey.push_back(key);
-            return;
+            m_lastKey = key;
+            return key;
         }
     }
     m_table[slot] = (quint64(hash) << 32) | quint64(m_keys.size() + 1);
-    m_rowKey.push_back(quint32(m_keys.size()));
     addKey(utf8, mayBeNumber, hash);
     if (m_keys.size() * 2 > m_table.size())
         growTable();
+    return m_lastKey;
 }
 
 void ColumnSortKeys::addKey(QByteArrayView utf8, bool mayBeNumber, quint32 hash)

@@ -46,6 +46,11 @@ public:
     // Appends the next row's cell. mayBeNumber: false for a caption column,
     // which always compares as text.
     void append(QByteArrayView utf8, bool mayBeNumber);
+    // Gives row `row` (below the count given at construction) its cell, the
+    // rows in any order, each once; instead of append(), never mixed with it.
+    // The order changes nothing but the speed: cells read in the order they
+    // lie in memory stream, and rows sharing a text there share its key at once.
+    void set(size_t row, QByteArrayView utf8, bool mayBeNumber);
     size_t rowCount() const { return m_rowKey.size(); }
 
     // -1, 0 or 1. Folded: CompareSortKeys(MakeSortKey(a), MakeSortKey(b)).
@@ -96,6 +101,8 @@ private:
     }
     int compareTexts(const Key &x, const Key &y) const;
     bool sameText(const Key &key, QByteArrayView utf8, bool mayBeNumber) const;
+    // The key of the next cell given, added when its text is new.
+    quint32 keyOf(QByteArrayView utf8, bool mayBeNumber);
     void addKey(QByteArrayView utf8, bool mayBeNumber, quint32 hash);
     bool appendFoldedUnits(QByteArrayView utf8);
     void growTable();
@@ -107,6 +114,9 @@ private:
     TextRule m_rule;
     std::vector<Key> m_keys;
     std::vector<quint32> m_rowKey; // per row, its key
+    size_t m_rows;                 // the count given at construction
+    size_t m_given = 0;            // cells given so far
+    quint32 m_lastKey = 0;         // the key of the last one
     // Per key, the values its characters compare by.
     std::vector<char32_t> m_values;
     std::vector<char> m_raw;

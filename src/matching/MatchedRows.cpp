@@ -38,6 +38,14 @@ qint64 MatchedRows::textBytes() const
     return bytes;
 }
 
+std::vector<quint32> MatchedRows::rowsInStorageOrder() const
+{
+    std::vector<PackedTexts::Place> places(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        places[i] = m_rows[i].place;
+    return PackedTexts::storageOrder(places);
+}
+
 QString MatchedRows::text(int row, int column) const
 {
     const QByteArrayView bytes = utf8(row, column);

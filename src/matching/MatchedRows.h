@@ -57,6 +57,10 @@ public:
     QString text(int row, int column) const;
     // Valid until the rows next change.
     QByteArrayView utf8(int row, int column) const { return m_texts.cell(m_rows[size_t(row)].place, column); }
+    // Every row once, in the order its texts lie: a pass over a column reads
+    // fastest this way once the rows were sorted (200,000 rows' cells read in
+    // a sorted list's order cost more than sorting them).
+    std::vector<quint32> rowsInStorageOrder() const;
     // Replaces one cell (an upload writing back "数量"); the difference flags
     // follow the texts.
     void setText(int row, int column, const QString &text);

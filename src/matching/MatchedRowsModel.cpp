@@ -150,8 +150,8 @@ void MatchedRowsModel::sortByColumn(int column, bool descending)
     std::vector<int> order;
     {
         ColumnSortKeys keys(ColumnSortKeys::TextRule::Folded, size_t(m_rows.rowCount()));
-        for (int row = 0; row < m_rows.rowCount(); ++row)
-            keys.append(m_rows.utf8(row, column), column != MatchedRows::Owner);
+        for (const quint32 row : m_rows.rowsInStorageOrder())
+            keys.set(row, m_rows.utf8(int(row), column), column != MatchedRows::Owner);
         order = keys.ordersTotally()
                     ? keys.rankedOrder(descending)
                     : SortedRowOrder(

@@ -1,6 +1,8 @@
 #include "matching/PackedTexts.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 #include <numeric>
 
 namespace yq {
@@ -124,15 +126,61 @@ bool PackedTexts::wantsCompaction() const
     return m_unused > kChunkBytes && m_unused > m_used / 8;
 }
 
+std::vector<quint32> PackedTexts::storageOrder(const std::vector<Place> &places)
+{
+    const size_t count = places.size();
+    std::vector<quint32> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    const auto before = [](const Place &x, const Place &y) {
+        return x.chunk != y.chunk ? x.chunk < y.chunk : x.start < y.start;
+    };
+    // Rows as they were loaded lie in their order already.
+    if (std::is_sorted(places.begin(), places.end(), before))
+        return order;
+    quint32 lastChunk = 0;
+    quint32 lastStart = 0;
+    for (const Place &p : places) {
+        lastChunk = std::max(lastChunk, p.chunk);
+        lastStart = std::max(lastStart, p.start);
+    }
+    const int indexBits = std::bit_width(quint64(count));
+    const int startBits = std::bit_width(lastStart);
+    const int keyBits = std::bit_width(lastChunk) + startBits;
+    if (indexBits + keyBits > 64) {
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return before(places[a], places[b]); });
+        return order;
+    }
+    // A radix sort on (chunk, start) with each index in the low bits: a few
+    // passes of at most 13 bits instead of a comparison sort, the same order.
+    std::vector<quint64> items(count);
+    std::vector<quint64> spare(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = (((quint64(places[i].chunk) << startBits) | places[i].start) << indexBits) | i;
+    const int passes = (keyBits + 12) / 13;
+    const int digitBits = passes > 0 ? (keyBits + passes - 1) / passes : 0;
+    std::vector<size_t> counts(size_t(1) << digitBits);
+    const quint64 digitMask = (quint64(1) << digitBits) - 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = indexBits + pass * digitBits;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const quint64 item : items)
+            ++counts[size_t((item >> shift) & digitMask)];
+        size_t total = 0;
+        for (size_t &c : counts)
+            total += std::exchange(c, total);
+        for (const quint64 item : items)
+            spare[counts[size_t((item >> shift) & digitMask)]++] = item;
+        items.swap(spare);
+    }
+    const quint64 indexMask = (quint64(1) << indexBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+        order[i] = quint32(items[i] & indexMask);
+    return order;
+}
+
 void PackedTexts::compact(std::vector<Place> &places)
 {
-    std::vector<quint32> order(places.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&places](quint32 a, quint32 b) {
-        const Place &x = places[a];
-        const Place &y = places[b];
-        return x.chunk != y.chunk ? x.chunk < y.chunk : x.start < y.start;
-    });
+    const std::vector<quint32> order = storageOrder(places);
     std::vector<Chunk> fresh;
     size_t used = 0;
     quint32 passed = 0; // chunks below this one are freed

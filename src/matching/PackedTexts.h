@@ -69,6 +69,10 @@ public:
     // holds its rows twice.
     void compact(std::vector<Place> &places);
 
+    // The indices of places (rows of this store, no two alike) in the order
+    // the rows lie: reading rows in this order streams through memory.
+    static std::vector<quint32> storageOrder(const std::vector<Place> &places);
+
     // Bytes allocated for the texts (chunks and their list).
     qint64 heldBytes() const;
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
 
 using namespace yq;
 
@@ -125,6 +126,36 @@ private Q_SLOTS:
         // The deep copy of the store holds the same rows.
         const PackedTexts duplicate(texts);
         expect(duplicate, place, cells);
+    }
+
+    // Rows of several chunks (one longer than a chunk), some rewritten at the
+    // end, come in the order they lie whatever order their places are in.
+    void storageOrderFollowsThePlaces()
+    {
+        PackedTexts texts(2);
+        std::vector<PackedTexts::Place> places;
+        QRandomGenerator random(7);
+        for (int i = 0; i < 4000; ++i) {
+            const QByteArray cell = Filled(i == 1500 ? 3 << 20 : int(random.bounded(1200)));
+            const QByteArrayView cells[2] = {cell, "x"};
+            places.push_back(texts.append(cells));
+        }
+        for (size_t i = 0; i < places.size(); i += 7)
+            places[i] = texts.replace(places[i], 1, "longer");
+        const auto before = [](const PackedTexts::Place &x, const PackedTexts::Place &y) {
+            return x.chunk != y.chunk ? x.chunk < y.chunk : x.start < y.start;
+        };
+        for (const bool shuffled : {false, true}) {
+            if (shuffled)
+                std::shuffle(places.begin(), places.end(), std::mt19937(11));
+            else
+                std::sort(places.begin(), places.end(), before);
+            const std::vector<quint32> order = PackedTexts::storageOrder(places);
+            QCOMPARE(order.size(), places.size());
+            for (size_t i = 1; i < order.size(); ++i)
+                QVERIFY(before(places[order[i - 1]], places[order[i]]));
+        }
+        QVERIFY(PackedTexts::storageOrder({}).empty());
     }
 
     // The matched list's rows keep texts, flags, identity and the index they
@@ -338,6 +369,26 @@ private Q_SLOTS:
                 continue;
             QCOMPARE(keys.rankedOrder(false), StableOrder(keys, false));
             QCOMPARE(keys.rankedOrder(true), StableOrder(keys, true));
+        }
+        // The cells given row by row in another order (the order they lie
+        // in memory) compare and sort the same.
+        std::vector<size_t> rows(size_t(cells.size()));
+        std::iota(rows.begin(), rows.end(), size_t(0));
+        std::shuffle(rows.begin(), rows.end(), std::mt19937(5));
+        for (const auto rule : {ColumnSortKeys::TextRule::Folded, ColumnSortKeys::TextRule::CaseInsensitive}) {
+            ColumnSortKeys keys(rule, size_t(cells.size()));
+            ColumnSortKeys given(rule, size_t(cells.size()));
+            for (qsizetype i = 0; i < cells.size(); ++i)
+                keys.append(cells[i], !caption);
+            for (const size_t row : rows)
+                given.set(row, cells[qsizetype(row)], !caption);
+            QCOMPARE(given.rowCount(), keys.rowCount());
+            QCOMPARE(given.ordersTotally(), total);
+            for (const bool descending : {false, true}) {
+                QCOMPARE(StableOrder(given, descending), StableOrder(keys, descending));
+                if (total)
+                    QCOMPARE(given.rankedOrder(descending), keys.rankedOrder(descending));
+            }
         }
     }
 };
