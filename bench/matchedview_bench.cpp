@@ -7,6 +7,7 @@
 //   --window  the whole main window at start-up instead of a bare table view
 
 #include "BenchReport.h"
+#include "ShopRows.h"
 
 #include "accounts/Accounts.h"
 #include "app/MainWindow.h"
@@ -47,13 +48,7 @@ const int kItems = benchreport::size(50000, 5000); // x 4 SKUs = 200,000 rows on
 void fill(Database &db, bool target)
 {
     Transaction tx(db);
-    Statement st = db.prepare(
-        target ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
-                                "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
-                                "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
-               : QStringLiteral(
-                   "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, "
-                   "sku_id, approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)"));
+    Statement st = benchshop::prepareSkuInsert(db, target);
     const char *const colors[] = {"黑色", "米白色"};
     const char *const sizes[] = {"M", "XL"};
     for (int i = 0; i < kItems; ++i) {

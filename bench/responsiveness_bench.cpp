@@ -29,6 +29,7 @@
 //     responsiveness_bench [--slow]   (--slow: also print each gap over 50 ms)
 
 #include "BenchReport.h"
+#include "ShopRows.h"
 
 #include "app/MainWindow.h"
 #include "app/ShellSettings.h"
@@ -96,13 +97,7 @@ QString titleOf(int item)
 void fill(Database &db, bool target)
 {
     Transaction tx(db);
-    Statement st = db.prepare(
-        target ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
-                                "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
-                                "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
-               : QStringLiteral(
-                   "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, "
-                   "sku_id, approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)"));
+    Statement st = benchshop::prepareSkuInsert(db, target);
     const char *const colors[] = {"黑色", "米白色"};
     const char *const sizes[] = {"M", "XL"};
     const int items = target ? kTargetItems : kSourceItems;

@@ -4,6 +4,7 @@
 // about 90%, and the way back to the list without keyword.
 
 #include "BenchReport.h"
+#include "ShopRows.h"
 #include "SearchBench.h"
 
 #include "store/Schema.h"
@@ -24,13 +25,7 @@ const int kSourceItems = kItems * 5 / 2;           // x 4 = 500,000 source rows,
 void fill(Database &db, bool target)
 {
     Transaction tx(db);
-    Statement st = db.prepare(
-        target ? QStringLiteral("insert into TB_Object (UserID, title, outer_id, color, sku, num, price, outer_id_sku, "
-                                "num_iid, sku_id, approve_status, sku_properties, oldcode, bcheck) "
-                                "values ('shop1',?,?,?,?,?,?,?,?,?,'onsale',?,?,0)")
-               : QStringLiteral(
-                   "insert into TB_Source (title, outer_id, color, sku, num, price, outer_id_sku, num_iid, "
-                   "sku_id, approve_status, sku_properties, oldcode) values (?,?,?,?,?,?,?,?,?,'onsale',?,?)"));
+    Statement st = benchshop::prepareSkuInsert(db, target);
     const char *const colors[] = {"黑色", "米白色"};
     const char *const sizes[] = {"M", "XL"};
     for (int i = 0; i < (target ? kItems : kSourceItems); ++i) {

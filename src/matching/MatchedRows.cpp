@@ -65,14 +65,7 @@ void MatchedRows::setText(int row, int column, const QString &text)
 
 void MatchedRows::compactTexts()
 {
-    if (!m_texts.wantsCompaction())
-        return;
-    std::vector<PackedTexts::Place> places(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        places[i] = m_rows[i].place;
-    m_texts.compact(places);
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        m_rows[i].place = places[i];
+    m_texts.compactRows(m_rows);
 }
 
 void MatchedRows::appendCopy(const MatchedRows &from, int row, bool checked)

@@ -68,6 +68,19 @@ public:
     // lie, and each chunk is freed once it is passed, so the store never
     // holds its rows twice.
     void compact(std::vector<Place> &places);
+    // compact() over a row store's records, each holding its row's `place`,
+    // when wantsCompaction() says so.
+    template<typename Rows> void compactRows(Rows &rows)
+    {
+        if (!wantsCompaction())
+            return;
+        std::vector<Place> places(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            places[i] = rows[i].place;
+        compact(places);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].place = places[i];
+    }
 
     // The indices of places (rows of this store, no two alike) in the order
     // the rows lie: reading rows in this order streams through memory.

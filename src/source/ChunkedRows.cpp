@@ -71,14 +71,7 @@ void ChunkedRows::setText(int rowIndex, int cell, const QString &text)
 
 void ChunkedRows::compactTexts()
 {
-    if (!m_texts.wantsCompaction())
-        return;
-    std::vector<PackedTexts::Place> places(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        places[i] = m_rows[i].place;
-    m_texts.compact(places);
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        m_rows[i].place = places[i];
+    m_texts.compactRows(m_rows);
 }
 
 void ChunkedRows::removeRows(const QList<int> &rows)
