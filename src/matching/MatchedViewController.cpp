@@ -257,10 +257,7 @@ void MatchedViewController::loadFromDatabase(const MatchSettings &settings)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     if (outcome.status == ReloadStatus::Shown) {
-        m_model->setColouring(settings.updateMode, settings.filter == DisplayFilter::PriceList);
-        m_model->replaceRows(std::move(rows));
-        setTotals(outcome.totalsLine);
-        m_c.updateLabel->setText(TargetUpdateLabel(m_db));
+        showRows(settings, std::move(rows), outcome.totalsLine);
         m_loaded.remember(m_db, settings, CurrentGeneration(m_db, m_model->textEdits()), m_model->rowCount());
     } else {
         // Stopped early: the list stays empty, and its line must not keep
@@ -291,11 +288,17 @@ bool MatchedViewController::serveLoaded(const MatchSettings &settings)
     }
     // As a reload ends, without its panel and writing nothing.
     MatchedRows rows = m_loaded.serve(settings, m_model->takeRows());
+    const QString totals = TotalsLine(rows, settings.filter);
+    showRows(settings, std::move(rows), totals);
+    return true;
+}
+
+void MatchedViewController::showRows(const MatchSettings &settings, MatchedRows &&rows, const QString &totalsLine)
+{
     m_model->setColouring(settings.updateMode, settings.filter == DisplayFilter::PriceList);
     m_model->replaceRows(std::move(rows));
-    setTotals(TotalsLine(m_model->rows(), settings.filter));
+    setTotals(totalsLine);
     m_c.updateLabel->setText(TargetUpdateLabel(m_db));
-    return true;
 }
 
 void MatchedViewController::clearList()

@@ -181,6 +181,8 @@ private:
     void loadFromDatabase(const MatchSettings &settings);
     void setTotals(const QString &line);
     void showFiltersInForce();
+    // The rows, totals line and update label as a finished reload shows them.
+    void showRows(const MatchSettings &settings, MatchedRows &&rows, const QString &totalsLine);
     // Shows the rows for `settings` from those already loaded when they are
     // exactly what a reload would show (LoadedRows); false: reload.
     bool serveLoaded(const MatchSettings &settings);
